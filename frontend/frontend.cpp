@@ -1,0 +1,112 @@
+#include "frontend/frontend.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "display/persistence.h"
+#include "display/raster.h"
+#include "hardware/beam.h"
+#include "hardware/bus.h"
+#include "hardware/frame.h"
+#include "platform/platform.h"
+#include "sound/psg.h"
+
+namespace {
+
+struct frontend_state {
+    uint16_t* surface;     // the platform's current drawing surface
+    bool first_pass;       // nothing has been presented yet
+    uint32_t frame_count;  // frames run; never reset
+    uint32_t emu_sum;      // ticks spent in emulate_frame since the last report
+    uint32_t render_sum;   // ticks spent in compose_frame since the last report
+};
+
+frontend_state fe;
+
+}  // namespace
+
+frontend_controls frontend_map_controls(uint32_t mask) {
+    frontend_controls c{128, 128, 0xFF};
+    // Later tests override earlier ones: down wins over up, right over left.
+    if (mask & BUTTON_UP) c.pot_y = 255;
+    if (mask & BUTTON_DOWN) c.pot_y = 0;
+    if (mask & BUTTON_LEFT) c.pot_x = 0;
+    if (mask & BUTTON_RIGHT) c.pot_x = 255;
+    if (mask & BUTTON_1) c.buttons &= static_cast<uint8_t>(~0x01);
+    if (mask & BUTTON_2) c.buttons &= static_cast<uint8_t>(~0x02);
+    if (mask & BUTTON_3) c.buttons &= static_cast<uint8_t>(~0x04);
+    if (mask & BUTTON_4) c.buttons &= static_cast<uint8_t>(~0x08);
+    return c;
+}
+
+frontend_report frontend_report_averages(uint32_t emu_sum, uint32_t render_sum) {
+    frontend_report r;
+    r.emu_avg = emu_sum / FRONTEND_REPORT_PERIOD;
+    r.render_avg = render_sum / FRONTEND_REPORT_PERIOD;
+    r.total = r.emu_avg + r.render_avg;
+    return r;
+}
+
+int frontend_format_report(char* out, size_t size, const frontend_report& r) {
+    // A tick is a tenth of a millisecond: each figure prints as ms.tenths.
+    return std::snprintf(out, size, "avg ticks: emu: %d.%dms render: %d.%dms total: %d.%dms\n",
+                         static_cast<int>(r.emu_avg / 10), static_cast<int>(r.emu_avg % 10),
+                         static_cast<int>(r.render_avg / 10), static_cast<int>(r.render_avg % 10),
+                         static_cast<int>(r.total / 10), static_cast<int>(r.total % 10));
+}
+
+void frontend_startup() {
+    std::printf("Init\n");
+    platform_init(PLATFORM_TICKS_PER_SECOND, 16, PLATFORM_SAMPLE_RATE, 16, 1, 60, 1);
+    fe.surface = platform_screen();
+    machine_init();
+    std::printf("Emu reset\n");
+    build_persistence_tables();
+    // The whole storage, margin included: the first frames show a white
+    // screen that fades out through the afterglow.
+    std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
+    std::printf("Start loop\n");
+    std::fflush(stdout);
+    platform_sound_pause(0);
+    platform_set_volume(90, 90);
+    fe.frame_count = 0;
+    fe.emu_sum = 0;
+    fe.render_sum = 0;
+    fe.first_pass = true;
+}
+
+void frontend_frame() {
+    if (!fe.first_pass) {
+        platform_present();
+        fe.surface = platform_screen();
+    }
+    fe.first_pass = false;
+
+    const frontend_controls c = frontend_map_controls(platform_read_buttons(0));
+    joy_pot_x = c.pot_x;
+    joy_pot_y = c.pot_y;
+    psg_set_port_a_input(c.buttons);
+
+    const uint32_t t0 = platform_ticks();
+    emulate_frame();
+    const uint32_t t1 = platform_ticks();
+    compose_frame(fe.surface, intensity_buffer);
+    const uint32_t t2 = platform_ticks();
+
+    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
+    ++fe.frame_count;
+    fe.emu_sum += t1 - t0;
+    fe.render_sum += t2 - t1;
+    if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
+        char line[128];
+        frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+        fe.emu_sum = 0;
+        fe.render_sum = 0;
+    }
+}
+
+uint32_t frontend_frame_count() { return fe.frame_count; }
+
+uint16_t* frontend_surface() { return fe.surface; }

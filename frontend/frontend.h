@@ -1,0 +1,47 @@
+// The front end: start-up, one pass of the frame loop, the mapping of the
+// handheld's controls onto the console's joystick and buttons, and the timing
+// report. `main` runs frontend_startup and then frontend_frame for ever; the
+// tests and the headless runner run the same code for a given number of frames.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr uint32_t FRONTEND_REPORT_PERIOD = 100;  // frames between timing reports
+inline constexpr uint8_t FRONTEND_STARTUP_FILL = 0xFF;   // the start-up flash
+
+// What the d-pad and buttons become on the console's side.
+struct frontend_controls {
+    int32_t pot_x;    // joystick horizontal pot: 0 left, 128 centre, 255 right
+    int32_t pot_y;    // joystick vertical pot: 0 down, 128 centre, 255 up
+    uint8_t buttons;  // sound generator port A input: bits 0-3 = buttons 1-4, 0 = pressed
+};
+
+// Maps a button_mask; down wins over up and right over left.
+frontend_controls frontend_map_controls(uint32_t button_mask);
+
+// The report's figures in ticks: truncated averages over the report period
+// and their sum (the sum of the truncated averages, not a third average).
+struct frontend_report {
+    uint32_t emu_avg;
+    uint32_t render_avg;
+    uint32_t total;
+};
+frontend_report frontend_report_averages(uint32_t emu_sum, uint32_t render_sum);
+
+// Writes the report line, newline included, into `out`; returns its length.
+int frontend_format_report(char* out, size_t size, const frontend_report& report);
+
+// Start-up: platform, machine, persistence tables, start-up flash, sound.
+void frontend_startup();
+
+// One pass of the frame loop: present the previous frame (not on the first
+// pass), read the controls, emulate and compose a frame, count it, and print
+// the timing report every 100 frames.
+void frontend_frame();
+
+// Frames run so far.
+uint32_t frontend_frame_count();
+
+// The drawing surface that the last frame was composed into.
+uint16_t* frontend_surface();

@@ -1,0 +1,56 @@
+// The console's 64 KiB address space as the CPU sees it, its bus decoding and
+// the machine's one-time start-up.
+//
+// Memory map (every address falls into exactly one row):
+//   0x0000-0x7FFF  cartridge area: reads the array (zeros), writes ignored
+//   0x8000-0xBFFF  empty: reads the array (zeros), writes ignored
+//   0xC000-0xCFFF  4 KiB RAM, not mirrored
+//   0xD000-0xDFFF  the VIA: register = address AND 0x0F
+//   0xE000-0xFFFF  the system ROM: writes ignored
+//
+// The CPU fetches its instruction stream straight from `address_space`; only
+// data accesses pass through bus_read8 and bus_write8, and those are inline so
+// that a read outside the I/O window costs one test of the top four bits.
+#pragma once
+
+#include <cstdint>
+
+#include "hardware/via.h"
+
+inline constexpr uint32_t ADDRESS_SPACE_SIZE = 65536;
+inline constexpr uint32_t SYSTEM_ROM_SIZE = 8192;
+inline constexpr uint16_t SYSTEM_ROM_BASE = 0xE000;
+inline constexpr uint16_t RAM_BASE = 0xC000;
+inline constexpr uint16_t RAM_SIZE = 4096;
+inline constexpr uint16_t IO_BASE = 0xD000;
+inline constexpr int32_t BEAM_UNITS_PER_PIXEL = 170;
+
+alignas(64) extern uint8_t address_space[ADDRESS_SPACE_SIZE];  // the whole emulated address space
+extern const uint8_t system_rom[SYSTEM_ROM_SIZE];               // the system ROM image supplied with the build
+extern int32_t beam_units_per_pixel;                             // beam units per pixel; 170 after machine_init
+
+// The CPU's data read: the VIA for 0xD000-0xDFFF, the array everywhere else.
+inline uint8_t bus_read8(uint16_t address) {
+    if ((address >> 12) == 0xD) return via_read(address & 0x0F);
+    return address_space[address];
+}
+
+// The CPU's data write: RAM stores, the I/O window reaches the VIA, all else
+// (cartridge area, empty area, ROM) is dropped without a word.
+inline void bus_write8(uint16_t address, uint8_t value) {
+    switch (address >> 12) {
+    case 0xC: address_space[address] = value; break;
+    case 0xD: via_write(address & 0x0F, value); break;
+    default: break;
+    }
+}
+
+// One-time start-up of the emulated machine: clears the displayed intensity
+// buffer, sets the beam scale, installs the system ROM, empties the cartridge
+// area, resets the CPU, centres the beam and initialises the sound generator.
+void machine_init();
+
+// Installs `image` (8,192 bytes) in place of the built-in ROM for the next
+// machine_init; nullptr returns to the built-in image. For the headless
+// runner's --rom option and for tests.
+void machine_use_rom(const uint8_t* image);

@@ -1,0 +1,96 @@
+// The headless platform: two memory surfaces, no window, no sound device.
+// Its buttons come from the caller, and its sound is pulled by the caller in
+// step with the frames, so that a run is reproducible.
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "sound/psg.h"
+
+namespace {
+
+constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
+
+struct headless_state {
+    alignas(64) uint16_t surfaces[2][surface_pixels];  // drawing surfaces, RGB565
+    int current;                                        // index of the current surface
+    const uint16_t* presented;                          // last surface presented, or nullptr
+    uint32_t present_count;                             // platform_present calls
+    uint32_t buttons;                                   // button_mask reported by platform_read_buttons
+    bool sound_paused;                                  // the pause flag of the sound "thread"
+    int volume_left, volume_right;                      // mixer levels after scaling
+    bool fixed_ticks;                                   // the caller sets the tick count
+    uint32_t ticks;                                     // the fixed tick count
+    uint32_t timer_rate;                                // ticks per second
+};
+
+headless_state hs;
+
+std::chrono::steady_clock::time_point clock_origin;
+
+}  // namespace
+
+void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
+    std::memset(hs.surfaces, 0, sizeof hs.surfaces);
+    hs.current = 0;
+    hs.presented = nullptr;
+    hs.present_count = 0;
+    hs.sound_paused = true;
+    hs.timer_rate = timer_rate ? timer_rate : PLATFORM_TICKS_PER_SECOND;
+    clock_origin = std::chrono::steady_clock::now();
+}
+
+uint16_t* platform_screen() { return hs.surfaces[hs.current]; }
+
+void platform_present() {
+    hs.presented = hs.surfaces[hs.current];
+    ++hs.present_count;
+    // Two surfaces, swapped at every present, like a double-buffered display:
+    // callers must take platform_screen anew after each present.
+    hs.current ^= 1;
+}
+
+uint32_t platform_read_buttons(int) { return hs.buttons; }
+
+uint32_t platform_ticks() {
+    if (hs.fixed_ticks) return hs.ticks;
+    const auto elapsed = std::chrono::steady_clock::now() - clock_origin;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    return static_cast<uint32_t>(static_cast<uint64_t>(us) * hs.timer_rate / 1000000u);
+}
+
+void platform_sound_pause(int pause) { hs.sound_paused = pause != 0; }
+
+void platform_set_volume(int left, int right) {
+    hs.volume_left = platform_mixer_level(left);
+    hs.volume_right = platform_mixer_level(right);
+}
+
+void headless_set_buttons(uint32_t mask) { hs.buttons = mask; }
+
+bool headless_render_sound(int16_t* out, int frames) {
+    if (hs.sound_paused) {
+        std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
+        return false;
+    }
+    while (frames > 0) {
+        const int n = frames < PLATFORM_SOUND_BLOCK ? frames : PLATFORM_SOUND_BLOCK;
+        audio_fill(nullptr, out, n);
+        out += 2 * n;
+        frames -= n;
+    }
+    return true;
+}
+
+void headless_set_ticks(uint32_t ticks) {
+    hs.fixed_ticks = true;
+    hs.ticks = ticks;
+}
+
+const uint16_t* headless_presented_screen() { return hs.presented; }
+uint32_t headless_present_count() { return hs.present_count; }
+int headless_volume_left() { return hs.volume_left; }
+int headless_volume_right() { return hs.volume_right; }
+bool headless_sound_paused() { return hs.sound_paused; }

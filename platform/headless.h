@@ -1,0 +1,31 @@
+// The headless platform's extras for its callers (tests, the headless runner):
+// the buttons it reports, the sound pulled in step with the frames, and what
+// it has presented.
+#pragma once
+
+#include <cstdint>
+
+// The button_mask that platform_read_buttons returns from now on.
+void headless_set_buttons(uint32_t mask);
+
+// Renders `frames` stereo frames of sound into `out` (2 * frames samples) by
+// calling audio_fill in blocks of at most 128 frames, as the sound thread
+// would; silence while the sound is paused. Returns false while paused.
+bool headless_render_sound(int16_t* out, int frames);
+
+// Replaces the tick clock with a fixed count that the caller advances
+// (for reproducible timing); `ticks` is the count returned from now on.
+void headless_set_ticks(uint32_t ticks);
+
+// The last surface passed to platform_present, or nullptr before the first present.
+const uint16_t* headless_presented_screen();
+
+// Number of platform_present calls so far.
+uint32_t headless_present_count();
+
+// The level last set by platform_set_volume (after its scaling), per channel.
+int headless_volume_left();
+int headless_volume_right();
+
+// Whether platform_sound_pause currently holds the sound thread.
+bool headless_sound_paused();

@@ -1,0 +1,64 @@
+// The platform: screen, tick timer, controls and the sound thread.
+//
+// The front end is the only caller of the screen, input and timer operations.
+// Two implementations exist, each linked in its place: the desktop one on
+// SDL2 (platform/sdl.cpp) and the headless one (platform/headless.cpp) used by
+// the tests and the headless runner.
+//
+// Sound-thread contract: after platform_init the platform owns a sound thread
+// that is paused. While the pause flag is non-zero it never calls audio_fill;
+// once platform_sound_pause(0) clears it, the thread repeatedly calls
+// audio_fill(nullptr, block, PLATFORM_SOUND_BLOCK) for blocks of 128 stereo
+// frames (signed 16-bit, left then right, 44100 Hz), paced by the device.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t PLATFORM_TICKS_PER_SECOND = 10000;
+inline constexpr int PLATFORM_SCREEN_WIDTH = 320;
+inline constexpr int PLATFORM_SCREEN_HEIGHT = 240;
+inline constexpr int PLATFORM_SAMPLE_RATE = 44100;
+inline constexpr int PLATFORM_SOUND_BLOCK = 128;  // stereo frames per audio_fill call
+
+// button_mask bits: a set bit means held.
+inline constexpr uint32_t BUTTON_UP = 1u << 0;
+inline constexpr uint32_t BUTTON_UP_LEFT = 1u << 1;
+inline constexpr uint32_t BUTTON_LEFT = 1u << 2;
+inline constexpr uint32_t BUTTON_DOWN_LEFT = 1u << 3;
+inline constexpr uint32_t BUTTON_DOWN = 1u << 4;
+inline constexpr uint32_t BUTTON_DOWN_RIGHT = 1u << 5;
+inline constexpr uint32_t BUTTON_RIGHT = 1u << 6;
+inline constexpr uint32_t BUTTON_UP_RIGHT = 1u << 7;
+inline constexpr uint32_t BUTTON_1 = 1u << 12;
+inline constexpr uint32_t BUTTON_2 = 1u << 13;
+inline constexpr uint32_t BUTTON_3 = 1u << 14;
+inline constexpr uint32_t BUTTON_4 = 1u << 15;
+
+// Sets up the screen (320x240, `depth` bits per pixel, every surface black),
+// the tick timer at `timer_rate` ticks per second, the sound device and its
+// paused thread, and an exit hook. `sound_period_hz` and `text_opaque` are
+// kept as given; nothing depends on them.
+void platform_init(uint32_t timer_rate, int depth, int sample_rate, int sample_bits, int stereo,
+                   int sound_period_hz, int text_opaque);
+
+// The current drawing surface: 320x240 RGB565, row stride 320 pixels, 4-byte
+// aligned. Valid until the next platform_present.
+uint16_t* platform_screen();
+
+// Shows the current surface and may make another surface current.
+void platform_present();
+
+// The held controls as a button_mask. `which` 0 is the platform's own controls.
+uint32_t platform_read_buttons(int which);
+
+// Ticks at the rate given to platform_init, as an unsigned 32-bit count that wraps.
+uint32_t platform_ticks();
+
+// Non-zero pauses the sound thread; 0 lets it call audio_fill.
+void platform_sound_pause(int pause);
+
+// Sets both channels' level, 0-100; the platform applies level * 80 / 100.
+void platform_set_volume(int left, int right);
+
+// The level that platform_set_volume applies for a requested level (integer division).
+constexpr int platform_mixer_level(int requested) { return requested * 80 / 100; }

@@ -1,0 +1,244 @@
+// The desktop platform on SDL2: a resizable window showing the 320x240
+// surface at a whole scale (3x at start, letterboxed), keyboard and game
+// controller input, an SDL audio device whose callback runs audio_fill, and a
+// monotonic tick clock.
+//
+// Keyboard: arrow keys are the d-pad, A S D F the four buttons, F11 toggles
+// full screen, Escape or closing the window ends the program. Any game
+// controller: its d-pad and left stick (past half way) are the d-pad, its
+// A B X Y the four buttons; controllers may come and go while running.
+//
+// NOTE: the console ran unpaced on the handheld, which was about as fast as
+// the console itself. A desktop is many times faster, so platform_present
+// waits until 1/50 s (one console frame) has passed since the previous
+// present, and never longer. The front end itself stays unpaced.
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/platform.h"
+#include "sound/psg.h"
+
+namespace {
+
+constexpr int surface_count = 3;  // the handheld rotated through three surfaces
+constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
+constexpr int start_scale = 3;
+constexpr auto frame_period = std::chrono::microseconds(20000);  // 1/50 s
+constexpr Sint16 stick_threshold = 16384;                       // half way
+
+struct sdl_platform {
+    alignas(64) uint16_t surfaces[surface_count][surface_pixels];  // RGB565 drawing surfaces
+    int current;                                                   // index of the current surface
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;                     // 320x240 RGB565, streamed at every present
+    SDL_AudioDeviceID audio;                  // 0 when no audio device could be opened
+    SDL_GameController* controllers[8];       // open controllers, by slot
+    uint32_t timer_rate;                      // ticks per second
+    std::chrono::steady_clock::time_point clock_origin;
+    std::chrono::steady_clock::time_point last_present;
+    bool presented_once;
+};
+
+sdl_platform sp;
+std::atomic<int> volume_level{0};  // mixer level 0-80, read by the audio thread
+
+void platform_shutdown() {
+    if (sp.audio) SDL_CloseAudioDevice(sp.audio);
+    sp.audio = 0;
+    SDL_Quit();
+}
+
+// Runs on SDL's audio thread: fills the device's buffer block by block, as
+// the handheld's sound thread filled one fragment per call.
+void audio_callback(void*, Uint8* stream, int len) {
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    int frames = len / 4;
+    const int level = volume_level.load(std::memory_order_relaxed);
+    while (frames > 0) {
+        const int n = frames < PLATFORM_SOUND_BLOCK ? frames : PLATFORM_SOUND_BLOCK;
+        audio_fill(nullptr, out, n);
+        for (int i = 0; i < 2 * n; ++i) out[i] = static_cast<int16_t>(out[i] * level / 100);
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+void open_controller(int device_index) {
+    if (!SDL_IsGameController(device_index)) return;
+    for (auto& slot : sp.controllers) {
+        if (slot == nullptr) {
+            slot = SDL_GameControllerOpen(device_index);
+            if (slot) std::printf("controller connected: %s\n", SDL_GameControllerName(slot));
+            return;
+        }
+    }
+}
+
+void close_controller(SDL_JoystickID id) {
+    for (auto& slot : sp.controllers) {
+        if (slot && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(slot)) == id) {
+            std::printf("controller disconnected\n");
+            SDL_GameControllerClose(slot);
+            slot = nullptr;
+        }
+    }
+}
+
+void toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(sp.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(sp.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void handle_events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+        case SDL_QUIT: std::exit(0);
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_ESCAPE) std::exit(0);
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggle_fullscreen();
+            break;
+        case SDL_CONTROLLERDEVICEADDED: open_controller(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: close_controller(e.cdevice.which); break;
+        default: break;
+        }
+    }
+}
+
+}  // namespace
+
+void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, int, int) {
+    sp.timer_rate = timer_rate ? timer_rate : PLATFORM_TICKS_PER_SECOND;
+    sp.clock_origin = std::chrono::steady_clock::now();
+    std::memset(sp.surfaces, 0, sizeof sp.surfaces);
+
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "afterglow: cannot open a display: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    std::atexit(platform_shutdown);
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    sp.window = SDL_CreateWindow("Afterglow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 PLATFORM_SCREEN_WIDTH * start_scale, PLATFORM_SCREEN_HEIGHT * start_scale,
+                                 SDL_WINDOW_RESIZABLE);
+    if (!sp.window) {
+        std::fprintf(stderr, "afterglow: cannot open a window: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    sp.renderer = SDL_CreateRenderer(sp.window, -1, 0);
+    if (!sp.renderer) {
+        std::fprintf(stderr, "afterglow: cannot draw into the window: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    // Whole-number scaling with black bars, whatever the window's size.
+    SDL_RenderSetLogicalSize(sp.renderer, PLATFORM_SCREEN_WIDTH, PLATFORM_SCREEN_HEIGHT);
+    SDL_RenderSetIntegerScale(sp.renderer, SDL_TRUE);
+    sp.texture = SDL_CreateTexture(sp.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
+                                   PLATFORM_SCREEN_WIDTH, PLATFORM_SCREEN_HEIGHT);
+    if (!sp.texture) {
+        std::fprintf(stderr, "afterglow: cannot create the screen texture: %s\n", SDL_GetError());
+        std::exit(1);
+    }
+    SDL_SetRenderDrawColor(sp.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sp.renderer);
+    SDL_RenderPresent(sp.renderer);
+
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+        for (int i = 0; i < SDL_NumJoysticks(); ++i) open_controller(i);
+    } else {
+        std::printf("no game controller support: %s\n", SDL_GetError());
+    }
+
+    // Sound: a missing device leaves the program running silent.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::printf("no sound: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_AudioSpec want{};
+    SDL_AudioSpec have{};
+    want.freq = sample_rate;
+    want.format = AUDIO_S16LSB;
+    want.channels = static_cast<Uint8>(stereo ? 2 : 1);
+    want.samples = 512;
+    want.callback = audio_callback;
+    sp.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (sp.audio == 0) std::printf("no sound: %s\n", SDL_GetError());
+    // The device starts paused, as the handheld's sound thread did.
+}
+
+uint16_t* platform_screen() { return sp.surfaces[sp.current]; }
+
+void platform_present() {
+    SDL_UpdateTexture(sp.texture, nullptr, sp.surfaces[sp.current], PLATFORM_SCREEN_WIDTH * 2);
+    SDL_RenderClear(sp.renderer);
+    SDL_RenderCopy(sp.renderer, sp.texture, nullptr, nullptr);
+    SDL_RenderPresent(sp.renderer);
+    sp.current = (sp.current + 1) % surface_count;
+    handle_events();
+
+    // Pace to the console's 50 frames a second, never waiting longer.
+    const auto now = std::chrono::steady_clock::now();
+    if (sp.presented_once) {
+        const auto due = sp.last_present + frame_period;
+        if (now < due) {
+            std::this_thread::sleep_until(due);
+            sp.last_present = due;
+        } else {
+            sp.last_present = now;
+        }
+    } else {
+        sp.last_present = now;
+        sp.presented_once = true;
+    }
+}
+
+uint32_t platform_read_buttons(int) {
+    handle_events();
+    uint32_t mask = 0;
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    if (keys[SDL_SCANCODE_UP]) mask |= BUTTON_UP;
+    if (keys[SDL_SCANCODE_DOWN]) mask |= BUTTON_DOWN;
+    if (keys[SDL_SCANCODE_LEFT]) mask |= BUTTON_LEFT;
+    if (keys[SDL_SCANCODE_RIGHT]) mask |= BUTTON_RIGHT;
+    if (keys[SDL_SCANCODE_A]) mask |= BUTTON_1;
+    if (keys[SDL_SCANCODE_S]) mask |= BUTTON_2;
+    if (keys[SDL_SCANCODE_D]) mask |= BUTTON_3;
+    if (keys[SDL_SCANCODE_F]) mask |= BUTTON_4;
+    for (SDL_GameController* gc : sp.controllers) {
+        if (!gc) continue;
+        const Sint16 ax = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX);
+        const Sint16 ay = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY);
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP) || ay < -stick_threshold) mask |= BUTTON_UP;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN) || ay > stick_threshold) mask |= BUTTON_DOWN;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT) || ax < -stick_threshold) mask |= BUTTON_LEFT;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || ax > stick_threshold) mask |= BUTTON_RIGHT;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A)) mask |= BUTTON_1;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_B)) mask |= BUTTON_2;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_X)) mask |= BUTTON_3;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_Y)) mask |= BUTTON_4;
+    }
+    return mask;
+}
+
+uint32_t platform_ticks() {
+    const auto elapsed = std::chrono::steady_clock::now() - sp.clock_origin;
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
+    return static_cast<uint32_t>(static_cast<uint64_t>(us) * sp.timer_rate / 1000000u);
+}
+
+void platform_sound_pause(int pause) {
+    if (sp.audio) SDL_PauseAudioDevice(sp.audio, pause != 0);
+}
+
+void platform_set_volume(int left, int right) {
+    // One device level for both channels: the mixer took the same value for each.
+    (void)right;
+    volume_level.store(platform_mixer_level(left), std::memory_order_relaxed);
+}
