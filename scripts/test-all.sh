@@ -17,3 +17,12 @@ cmake --build build-asan -j"$jobs"
 # one-time allocations are not ours to report.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== ThreadSanitizer build (the sound thread's sharing)"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAFTERGLOW_TSAN=ON -DAFTERGLOW_DESKTOP=OFF > /dev/null
+cmake --build build-tsan -j"$jobs"
+if ctest --test-dir build-tsan -N -L '^sound$' | grep -q 'Total Tests: [1-9]'; then
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L '^sound$'
+else
+  echo "no sound tests yet"
+fi
