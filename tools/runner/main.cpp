@@ -1,0 +1,158 @@
+// afterglow-run: the emulator's front end on the headless platform for a
+// given number of frames, with its screens, sound and statistics written to
+// files and standard output; or the CPU alone over a flat 64 KiB RAM.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/frontend.h"
+#include "hardware/bus.h"
+#include "platform/headless.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+// Every output file of the run, so that a failure can remove them all.
+runner_file wav_file, trace_file;
+
+[[noreturn]] void runner_fail(const std::string& message) {
+    runner_file_discard(wav_file);
+    runner_file_discard(trace_file);
+    std::fflush(stdout);
+    std::fprintf(stderr, "afterglow-run: %s\n", message.c_str());
+    std::exit(RUNNER_EXIT_BAD_INPUT);
+}
+
+std::vector<uint8_t> read_whole_file(const std::string& path, const char* what) {
+    const std::string failure = "cannot read " + std::string(what) + " " + path;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) runner_fail(failure + ": " + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool failed = std::ferror(in) != 0;
+    const int saved = errno;
+    std::fclose(in);
+    if (failed) runner_fail(failure + ": " + std::strerror(saved));
+    return bytes;
+}
+
+void open_output(runner_file& file, const std::string& path) {
+    std::string error;
+    if (!runner_file_open(file, path, error)) runner_fail(error);
+}
+
+void commit_output(runner_file& file) {
+    std::string error;
+    if (!runner_file_commit(file, error)) runner_fail(error);
+}
+
+// Writes one screen to its own file, whole or not at all.
+void write_png(const std::string& path, const uint16_t* screen) {
+    runner_file file;
+    open_output(file, path);
+    std::string error;
+    if (!runner_write_png(file.stream, screen, error)) {
+        runner_file_discard(file);
+        runner_fail(path + ": " + error);
+    }
+    commit_output(file);
+}
+
+// Fails now, before any frame runs, if a screenshot's folder cannot take it.
+void probe_png_path(const std::string& path) {
+    runner_file file;
+    open_output(file, path);
+    runner_file_discard(file);
+}
+
+int run_machine(const runner_options& o) {
+    std::vector<uint8_t> rom;
+    if (!o.rom_path.empty()) {
+        rom = read_whole_file(o.rom_path, "ROM image");
+        if (rom.size() != SYSTEM_ROM_SIZE)
+            runner_fail("ROM image " + o.rom_path + " is " + std::to_string(rom.size()) +
+                        " bytes; a system ROM image must be exactly " + std::to_string(SYSTEM_ROM_SIZE) + " bytes");
+    }
+
+    std::vector<runner_input_change> changes;
+    if (!o.input_path.empty()) {
+        const std::vector<uint8_t> bytes = read_whole_file(o.input_path, "input script");
+        runner_input_error error;
+        if (!runner_parse_input(std::string(bytes.begin(), bytes.end()), changes, error))
+            runner_fail(o.input_path + ":" + std::to_string(error.line) + ": " + error.message);
+    }
+
+    if (!o.wav_path.empty()) {
+        if (static_cast<uint64_t>(o.frames) * RUNNER_SAMPLES_PER_FRAME * 4 > 0xFFFFFFFFull - 36)
+            runner_fail("--wav: " + std::to_string(o.frames) + " frames of sound do not fit in one WAV file");
+        open_output(wav_file, o.wav_path);
+        if (!runner_wav_begin(wav_file.stream)) runner_fail("cannot write " + o.wav_path);
+    }
+    const std::vector<uint32_t> png_frames = runner_png_frames(o);
+    if (!png_frames.empty()) probe_png_path(runner_png_name(o.png_pattern, png_frames.front()));
+
+    // Without --bench the clock is a count advanced by a frame's worth of
+    // ticks before each frame: the timing report, and with it the whole of
+    // standard output, is then the same on every run.
+    if (!o.bench) headless_set_ticks(0);
+    if (!rom.empty()) machine_use_rom(rom.data());
+    frontend_startup();
+
+    static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
+    uint64_t samples = 0;
+    size_t next_change = 0, next_png = 0;
+    uint32_t held = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t frame = 1; frame <= o.frames; ++frame) {
+        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
+        headless_set_buttons(held);
+        if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
+
+        frontend_frame();
+
+        if (wav_file.stream) {
+            headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
+            if (!runner_wav_append(wav_file.stream, sound, 2 * RUNNER_SAMPLES_PER_FRAME))
+                runner_fail("cannot write " + o.wav_path);
+            samples += 2 * RUNNER_SAMPLES_PER_FRAME;
+        }
+        if (next_png < png_frames.size() && png_frames[next_png] == frame) {
+            write_png(runner_png_name(o.png_pattern, frame), frontend_surface());
+            ++next_png;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (wav_file.stream) {
+        if (!runner_wav_finish(wav_file.stream, samples)) runner_fail("cannot write " + o.wav_path);
+        commit_output(wav_file);
+    }
+    std::fflush(stdout);
+
+    if (o.bench) {
+        const double fps = seconds > 0 ? o.frames / seconds : 0.0;
+        std::printf("bench: %u frames in %.3f s: %.1f frames/s, %.1fx real time\n", o.frames, seconds, fps,
+                    fps / RUNNER_FRAMES_PER_SECOND);
+    }
+    return RUNNER_EXIT_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    runner_options options;
+    std::string error;
+    if (!runner_parse_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "afterglow-run: %s\nTry 'afterglow-run --help'.\n", error.c_str());
+        return RUNNER_EXIT_BAD_INPUT;
+    }
+    if (options.help) {
+        std::fputs(runner_usage(), stdout);
+        return RUNNER_EXIT_OK;
+    }
+    return run_machine(options);
+}
