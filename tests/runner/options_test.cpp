@@ -24,7 +24,7 @@ TEST(RunnerOptions, DefaultsAndValues) {
     EXPECT_TRUE(runner_png_frames(o).empty());
 
     ASSERT_TRUE(parse({"--frames", "300", "--input=keys.txt", "--png", "s%04d.png", "--png-at", "300,1,20,20",
-                       "--wav", "a.wav", "--rom", "r.bin", "--stats", "--trace", "t.txt"},
+                       "--wav", "a.wav", "--rom", "r.bin", "--hash"},
                       o, error))
         << error;
     EXPECT_EQ(o.frames, 300u);
@@ -34,9 +34,9 @@ TEST(RunnerOptions, DefaultsAndValues) {
     EXPECT_EQ(runner_png_frames(o), (std::vector<uint32_t>{1, 20, 300}));
     EXPECT_EQ(o.wav_path, "a.wav");
     EXPECT_EQ(o.rom_path, "r.bin");
-    EXPECT_TRUE(o.stats);
+    EXPECT_TRUE(o.hash);
+    EXPECT_FALSE(o.stats);
     EXPECT_FALSE(o.bench);
-    EXPECT_EQ(o.trace_path, "t.txt");
 
     ASSERT_TRUE(parse({"--frames", "10", "--png", "f%d.png", "--png-every", "3"}, o, error)) << error;
     EXPECT_EQ(runner_png_frames(o), (std::vector<uint32_t>{3, 6, 9}));
@@ -44,6 +44,15 @@ TEST(RunnerOptions, DefaultsAndValues) {
     ASSERT_TRUE(parse({"--frames", "0x10", "--png", "last.png"}, o, error)) << error;
     EXPECT_EQ(runner_png_frames(o), (std::vector<uint32_t>{16}));  // --png alone: the last frame
 
+    EXPECT_FALSE(parse({"--bogus", "--help"}, o, error));  // a bad option is refused even beside --help
+    ASSERT_TRUE(parse({"-h"}, o, error)) << error;
+    EXPECT_TRUE(o.help);
+}
+
+TEST(RunnerOptions, CpuModeDefaultsAndValues) {
+    if (!RUNNER_HAS_CPU) GTEST_SKIP() << "this build has no CPU-only mode";
+    runner_options o;
+    std::string error;
     ASSERT_TRUE(parse({"--cpu", "prog.bin"}, o, error)) << error;
     EXPECT_EQ(o.load, 0x0100);
     EXPECT_EQ(o.entry, 0x0100);  // the load address
@@ -67,15 +76,31 @@ TEST(RunnerOptions, DefaultsAndValues) {
     ASSERT_TRUE(parse({"--cpu", "p", "--load", "0x200", "--entry", "0x2F0"}, o, error)) << error;
     EXPECT_EQ(o.entry, 0x2F0);
 
-    EXPECT_FALSE(parse({"--bogus", "--help"}, o, error));  // a bad option is refused even beside --help
-    ASSERT_TRUE(parse({"-h"}, o, error)) << error;
-    EXPECT_TRUE(o.help);
+}
+
+TEST(RunnerOptions, StatsAndTraceFlags) {
+    runner_options o;
+    std::string error;
+    if (RUNNER_HAS_STATS) {
+        ASSERT_TRUE(parse({"--stats", "--bench"}, o, error)) << error;
+        EXPECT_TRUE(o.stats);
+        EXPECT_TRUE(o.bench);
+    } else {
+        EXPECT_FALSE(parse({"--stats"}, o, error));  // not offered by a build without the frame statistics
+    }
+    if (RUNNER_HAS_TRACE) {
+        ASSERT_TRUE(parse({"--trace", "t.txt"}, o, error)) << error;
+        EXPECT_EQ(o.trace_path, "t.txt");
+    } else {
+        EXPECT_FALSE(parse({"--trace", "t.txt"}, o, error));
+    }
 }
 
 struct refused_case {
     const char* name;
     std::vector<std::string> args;
     const char* message_part;
+    bool available = true;  // the options involved are part of this build
 };
 
 TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
@@ -87,7 +112,7 @@ TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
         {"frames zero", {"--frames", "0"}, "not a positive whole number"},
         {"frames negative", {"--frames", "-5"}, "not a positive whole number"},
         {"option twice", {"--frames", "5", "--frames", "6"}, "--frames given twice"},
-        {"flag with a value", {"--stats=yes"}, "--stats takes no value"},
+        {"flag with a value", {"--hash=yes"}, "--hash takes no value"},
         {"png-every without png", {"--png-every", "5"}, "--png-every needs --png"},
         {"png-at without png", {"--png-at", "5"}, "--png-at needs --png"},
         {"both png choices", {"--png", "a%d.png", "--png-every", "2", "--png-at", "4"}, "cannot be used together"},
@@ -98,14 +123,15 @@ TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
         {"two %d", {"--png", "%d-%d.png", "--png-at", "1,2"}, "more than one %d"},
         {"other conversion", {"--png", "%s.png"}, "may hold only"},
         {"wide width", {"--png", "%012d.png"}, "may hold only"},
-        {"cpu option without cpu", {"--load", "0x100"}, "--load needs --cpu"},
-        {"machine option with cpu", {"--cpu", "p", "--frames", "5"}, "--frames cannot be used with --cpu"},
-        {"address too large", {"--cpu", "p", "--out", "0x10000"}, "not an address"},
-        {"entry junk", {"--cpu", "p", "--entry", "start"}, "'start' is not an address 0-0xFFFF or reset"},
-        {"out and exit the same", {"--cpu", "p", "--out", "0xFF01"}, "same address"},
+        {"cpu option without cpu", {"--load", "0x100"}, "--load needs --cpu", RUNNER_HAS_CPU},
+        {"machine option with cpu", {"--cpu", "p", "--frames", "5"}, "--frames cannot be used with --cpu", RUNNER_HAS_CPU},
+        {"address too large", {"--cpu", "p", "--out", "0x10000"}, "not an address", RUNNER_HAS_CPU},
+        {"entry junk", {"--cpu", "p", "--entry", "start"}, "'start' is not an address 0-0xFFFF or reset", RUNNER_HAS_CPU},
+        {"out and exit the same", {"--cpu", "p", "--out", "0xFF01"}, "same address", RUNNER_HAS_CPU},
         {"empty file name", {"--wav="}, "--wav needs a file name"},
     };
     for (const refused_case& c : cases) {
+        if (!c.available) continue;
         SCOPED_TRACE(c.name);
         runner_options o;
         std::string error;

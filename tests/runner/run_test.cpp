@@ -151,11 +151,60 @@ TEST(RunnerProgram, ScreenshotsShowTheStartUpFlashFading) {
     }
 }
 
+// The whole image of a PNG as 8-bit RGB.
+std::vector<uint8_t> png_rgb(const fs::path& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    return rgb;
+}
+
+// 64-bit FNV-1a: offset basis 14695981039346656037, prime 1099511628211.
+struct fnv1a {
+    uint64_t h = 14695981039346656037ull;
+    void add(uint8_t byte) { h = (h ^ byte) * 1099511628211ull; }
+};
+
+TEST(RunnerProgram, HashCoversEveryScreenAndAllTheSound) {
+    constexpr int frames = 12;
+    const fs::path dir = fresh_dir("hash");
+    const run_result r =
+        run(dir, {"--frames", std::to_string(frames), "--png", "f%d.png", "--png-every", "1", "--wav", "s.wav", "--hash"});
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    // Screens: each PNG back to RGB565 (the 8-bit channels repeat the top
+    // bits, so the top bits are the original), low byte first.
+    fnv1a screen;
+    for (int f = 1; f <= frames; ++f) {
+        const std::vector<uint8_t> rgb = png_rgb(dir / (std::string("f").append(std::to_string(f)).append(".png")));
+        ASSERT_EQ(rgb.size(), 320u * 240u * 3u) << "frame " << f;
+        for (size_t i = 0; i < rgb.size(); i += 3) {
+            const uint16_t p = static_cast<uint16_t>((rgb[i] >> 3) << 11 | (rgb[i + 1] >> 2) << 5 | rgb[i + 2] >> 3);
+            screen.add(static_cast<uint8_t>(p & 0xFF));
+            screen.add(static_cast<uint8_t>(p >> 8));
+        }
+    }
+    // Sound: the WAV's data bytes, already little-endian.
+    fnv1a sound;
+    const std::string wav = slurp_text(dir / "s.wav");
+    ASSERT_EQ(wav.size(), 44u + frames * 882u * 4u);
+    for (size_t i = 44; i < wav.size(); ++i) sound.add(static_cast<uint8_t>(wav[i]));
+
+    char expected[80];
+    std::snprintf(expected, sizeof expected, "hash: screen=%016llx sound=%016llx\n",
+                  static_cast<unsigned long long>(screen.h), static_cast<unsigned long long>(sound.h));
+    EXPECT_NE(r.out.find(expected), std::string::npos) << r.out << "expected " << expected;
+}
+
 TEST(RunnerProgram, HelpListsTheOptions) {
     const fs::path dir = fresh_dir("help");
     const run_result r = run(dir, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--frames", "--input", "--png", "--png-every", "--png-at", "--wav", "--rom"}) {
+    for (const char* option : {"--frames", "--input", "--png", "--png-every", "--png-at", "--wav", "--rom", "--hash"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(r.out.find(option), std::string::npos);
     }

@@ -10,14 +10,18 @@
 #include "frontend/frontend.h"
 #include "hardware/bus.h"
 #include "platform/headless.h"
-#include "tools/runner/runner.h"
+#include "tools/runner/runner_main.h"
 
 namespace {
+
+constexpr size_t SCREEN_PIXELS = 320 * 240;
 
 // Every output file of the run, so that a failure can remove them all.
 runner_file wav_file, trace_file;
 
-[[noreturn]] void runner_fail(const std::string& message) {
+}  // namespace
+
+void runner_fail(const std::string& message) {
     runner_file_discard(wav_file);
     runner_file_discard(trace_file);
     std::fflush(stdout);
@@ -25,7 +29,7 @@ runner_file wav_file, trace_file;
     std::exit(RUNNER_EXIT_BAD_INPUT);
 }
 
-std::vector<uint8_t> read_whole_file(const std::string& path, const char* what) {
+std::vector<uint8_t> runner_read_file(const std::string& path, const char* what) {
     const std::string failure = "cannot read " + std::string(what) + " " + path;
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) runner_fail(failure + ": " + std::strerror(errno));
@@ -40,6 +44,8 @@ std::vector<uint8_t> read_whole_file(const std::string& path, const char* what) 
     return bytes;
 }
 
+namespace {
+
 void open_output(runner_file& file, const std::string& path) {
     std::string error;
     if (!runner_file_open(file, path, error)) runner_fail(error);
@@ -50,6 +56,7 @@ void commit_output(runner_file& file) {
     if (!runner_file_commit(file, error)) runner_fail(error);
 }
 
+#ifdef AFTERGLOW_RUNNER_PNG
 // Writes one screen to its own file, whole or not at all.
 void write_png(const std::string& path, const uint16_t* screen) {
     runner_file file;
@@ -68,11 +75,14 @@ void probe_png_path(const std::string& path) {
     open_output(file, path);
     runner_file_discard(file);
 }
+#endif
 
-int run_machine(const runner_options& o) {
+}  // namespace
+
+int runner_run_machine(const runner_options& o) {
     std::vector<uint8_t> rom;
     if (!o.rom_path.empty()) {
-        rom = read_whole_file(o.rom_path, "ROM image");
+        rom = runner_read_file(o.rom_path, "ROM image");
         if (rom.size() != SYSTEM_ROM_SIZE)
             runner_fail("ROM image " + o.rom_path + " is " + std::to_string(rom.size()) +
                         " bytes; a system ROM image must be exactly " + std::to_string(SYSTEM_ROM_SIZE) + " bytes");
@@ -80,7 +90,7 @@ int run_machine(const runner_options& o) {
 
     std::vector<runner_input_change> changes;
     if (!o.input_path.empty()) {
-        const std::vector<uint8_t> bytes = read_whole_file(o.input_path, "input script");
+        const std::vector<uint8_t> bytes = runner_read_file(o.input_path, "input script");
         runner_input_error error;
         if (!runner_parse_input(std::string(bytes.begin(), bytes.end()), changes, error))
             runner_fail(o.input_path + ":" + std::to_string(error.line) + ": " + error.message);
@@ -92,8 +102,11 @@ int run_machine(const runner_options& o) {
         open_output(wav_file, o.wav_path);
         if (!runner_wav_begin(wav_file.stream)) runner_fail("cannot write " + o.wav_path);
     }
+#ifdef AFTERGLOW_RUNNER_PNG
     const std::vector<uint32_t> png_frames = runner_png_frames(o);
     if (!png_frames.empty()) probe_png_path(runner_png_name(o.png_pattern, png_frames.front()));
+    size_t next_png = 0;
+#endif
 
     // Without --bench the clock is a count advanced by a frame's worth of
     // ticks before each frame: the timing report, and with it the whole of
@@ -103,8 +116,10 @@ int run_machine(const runner_options& o) {
     frontend_startup();
 
     static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
+    const bool render_sound = wav_file.stream || o.hash;
     uint64_t samples = 0;
-    size_t next_change = 0, next_png = 0;
+    uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
+    size_t next_change = 0;
     uint32_t held = 0;
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t frame = 1; frame <= o.frames; ++frame) {
@@ -114,16 +129,22 @@ int run_machine(const runner_options& o) {
 
         frontend_frame();
 
-        if (wav_file.stream) {
+        if (render_sound) {
             headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
-            if (!runner_wav_append(wav_file.stream, sound, 2 * RUNNER_SAMPLES_PER_FRAME))
-                runner_fail("cannot write " + o.wav_path);
             samples += 2 * RUNNER_SAMPLES_PER_FRAME;
+            if (o.hash)
+                sound_hash = runner_fnv1a16(sound_hash, reinterpret_cast<const uint16_t*>(sound),
+                                            2 * RUNNER_SAMPLES_PER_FRAME);
+            if (wav_file.stream && !runner_wav_append(wav_file.stream, sound, 2 * RUNNER_SAMPLES_PER_FRAME))
+                runner_fail("cannot write " + o.wav_path);
         }
+        if (o.hash) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
+#ifdef AFTERGLOW_RUNNER_PNG
         if (next_png < png_frames.size() && png_frames[next_png] == frame) {
             write_png(runner_png_name(o.png_pattern, frame), frontend_surface());
             ++next_png;
         }
+#endif
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -131,6 +152,9 @@ int run_machine(const runner_options& o) {
         if (!runner_wav_finish(wav_file.stream, samples)) runner_fail("cannot write " + o.wav_path);
         commit_output(wav_file);
     }
+    if (o.hash)
+        std::printf("hash: screen=%016llx sound=%016llx\n", static_cast<unsigned long long>(screen_hash),
+                    static_cast<unsigned long long>(sound_hash));
     std::fflush(stdout);
 
     if (o.bench) {
@@ -141,8 +165,6 @@ int run_machine(const runner_options& o) {
     return RUNNER_EXIT_OK;
 }
 
-}  // namespace
-
 int main(int argc, char** argv) {
     runner_options options;
     std::string error;
@@ -151,8 +173,8 @@ int main(int argc, char** argv) {
         return RUNNER_EXIT_BAD_INPUT;
     }
     if (options.help) {
-        std::fputs(runner_usage(), stdout);
+        std::fputs(runner_usage().c_str(), stdout);
         return RUNNER_EXIT_OK;
     }
-    return run_machine(options);
+    return runner_run_machine(options);
 }

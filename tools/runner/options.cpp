@@ -38,28 +38,30 @@ enum class option_kind { flag, text, count, address, list, entry };
 struct option_spec {
     const char* name;
     option_kind kind;
-    bool cpu_mode;     // belongs to --cpu mode
-    bool machine_mode; // belongs to the whole-machine mode
+    bool cpu_mode;      // belongs to --cpu mode
+    bool machine_mode;  // belongs to the whole-machine mode
+    bool available;     // built into this program
 };
 
 constexpr option_spec option_specs[] = {
-    {"--help", option_kind::flag, true, true},
-    {"--frames", option_kind::count, false, true},
-    {"--input", option_kind::text, false, true},
-    {"--png", option_kind::text, false, true},
-    {"--png-every", option_kind::count, false, true},
-    {"--png-at", option_kind::list, false, true},
-    {"--wav", option_kind::text, false, true},
-    {"--rom", option_kind::text, false, true},
-    {"--stats", option_kind::flag, false, true},
-    {"--bench", option_kind::flag, false, true},
-    {"--trace", option_kind::text, true, true},
-    {"--cpu", option_kind::text, true, false},
-    {"--load", option_kind::address, true, false},
-    {"--entry", option_kind::entry, true, false},
-    {"--out", option_kind::address, true, false},
-    {"--exit", option_kind::address, true, false},
-    {"--max-cycles", option_kind::count, true, false},
+    {"--help", option_kind::flag, true, true, true},
+    {"--frames", option_kind::count, false, true, true},
+    {"--input", option_kind::text, false, true, true},
+    {"--png", option_kind::text, false, true, RUNNER_HAS_PNG},
+    {"--png-every", option_kind::count, false, true, RUNNER_HAS_PNG},
+    {"--png-at", option_kind::list, false, true, RUNNER_HAS_PNG},
+    {"--wav", option_kind::text, false, true, true},
+    {"--rom", option_kind::text, false, true, true},
+    {"--hash", option_kind::flag, false, true, true},
+    {"--stats", option_kind::flag, false, true, RUNNER_HAS_STATS},
+    {"--bench", option_kind::flag, false, true, RUNNER_HAS_STATS},
+    {"--trace", option_kind::text, true, true, RUNNER_HAS_TRACE},
+    {"--cpu", option_kind::text, true, false, RUNNER_HAS_CPU},
+    {"--load", option_kind::address, true, false, RUNNER_HAS_CPU},
+    {"--entry", option_kind::entry, true, false, RUNNER_HAS_CPU},
+    {"--out", option_kind::address, true, false, RUNNER_HAS_CPU},
+    {"--exit", option_kind::address, true, false, RUNNER_HAS_CPU},
+    {"--max-cycles", option_kind::count, true, false, RUNNER_HAS_CPU},
 };
 
 bool fail(std::string& error, std::string message) {
@@ -76,6 +78,7 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         if (name == "--help") o.help = true;
         else if (name == "--stats") o.stats = true;
         else if (name == "--bench") o.bench = true;
+        else if (name == "--hash") o.hash = true;
         return true;
     case option_kind::text:
         if (value.empty()) return fail(error, name + " needs a file name");
@@ -154,7 +157,7 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& o, 
         }
         const option_spec* spec = nullptr;
         for (const option_spec& s : option_specs)
-            if (arg == s.name) spec = &s;
+            if (arg == s.name && s.available) spec = &s;
         if (!spec) {
             if (arg.rfind("-", 0) == 0) return fail(error, "unknown option '" + arg + "'");
             return fail(error, "unexpected argument '" + arg + "'");
@@ -255,48 +258,69 @@ std::string runner_png_name(const std::string& pattern, uint32_t frame) {
     return name;
 }
 
-const char* runner_usage() {
-    return "Usage: afterglow-run [OPTION]...\n"
-           "       afterglow-run --cpu FILE [OPTION]...\n"
-           "Runs the emulator without a window: the same start-up and frame loop as\n"
-           "afterglow, on a headless platform, for a given number of frames.\n"
-           "Frames count from 1. Runs are reproducible: the same options and input give\n"
-           "the same screens, sound and output, byte for byte (unless --bench).\n"
-           "\n"
-           "  --frames N        run N frames (default 50, one second of console time)\n"
-           "  --input FILE      held controls: lines 'FRAME WORD...', WORD one of up down\n"
-           "                    left right b1 b2 b3 b4 or none; held until the next line;\n"
-           "                    # starts a comment\n"
-           "  --png PATTERN     write the 320x240 screen as PNG after the last frame, or\n"
-           "                    after the frames chosen below; %d (or %05d) in PATTERN\n"
-           "                    becomes the frame number\n"
-           "  --png-every K     ... after every K-th frame\n"
-           "  --png-at LIST     ... after the frames in LIST (e.g. 1,50,100)\n"
-           "  --wav FILE        write the sound, 882 stereo samples a frame, as a WAV file\n"
-           "                    (44100 Hz, 16-bit, stereo)\n"
-           "  --rom FILE        run this 8,192-byte system ROM image instead of the built-in one\n"
-           "  --stats           one line per frame: frame=N cycles=C segments=S psg_writes=W\n"
-           "  --bench           run against the real clock and print frames/s, cycles/s,\n"
-           "                    the real-time factor and the timing report's averages,\n"
-           "                    ending with one line 'bench: frames=N cycles=C seconds=S\n"
-           "                    fps=F mcycles_per_s=M realtime=R'\n"
-           "  --trace FILE      write one line per instruction: cycles, PC, instruction,\n"
-           "                    registers before it runs\n"
-           "  -h, --help        show this text\n"
-           "\n"
-           "CPU-only mode, a 6809 with a flat 64 KiB RAM and both interrupt lines low:\n"
-           "  --cpu FILE        load the raw program FILE and run it\n"
-           "  --load ADDR       load address (default 0x0100)\n"
-           "  --entry ADDR      start address (default the load address); 'reset' takes\n"
-           "                    the reset vector at 0xFFFE\n"
-           "  --out ADDR        a byte written here goes to standard output (default 0xFF00)\n"
-           "  --exit ADDR       a byte written here ends the run with it as the exit\n"
-           "                    status (default 0xFF01)\n"
-           "  --max-cycles N    stop after N cycles with exit status 3\n"
-           "  --trace FILE      as above\n"
-           "At the end a line 'cpu: cycles=C instructions=I seconds=S mhz=M' goes to\n"
-           "standard error.\n"
-           "\n"
-           "Addresses are decimal, 0x-hex or $-hex. Bad options, files or input lines stop\n"
-           "the run before anything is written, with exit status 2.\n";
+std::string runner_usage() {
+    struct usage_line {
+        bool shown;
+        const char* text;
+    };
+    const usage_line lines[] = {
+        {true, "Usage: afterglow-run [OPTION]...\n"},
+        {RUNNER_HAS_CPU, "       afterglow-run --cpu FILE [OPTION]...\n"},
+        {true,
+         "Runs the emulator without a window: the same start-up and frame loop as\n"
+         "afterglow, on a headless platform, for a given number of frames.\n"
+         "Frames count from 1. Runs are reproducible: the same options and input give\n"
+         "the same screens, sound and output, byte for byte.\n"
+         "\n"
+         "  --frames N        run N frames (default 50, one second of console time)\n"
+         "  --input FILE      held controls: lines 'FRAME WORD...', WORD one of up down\n"
+         "                    left right b1 b2 b3 b4 or none; held until the next line;\n"
+         "                    # starts a comment\n"},
+        {RUNNER_HAS_PNG,
+         "  --png PATTERN     write the 320x240 screen as PNG after the last frame, or\n"
+         "                    after the frames chosen below; %d (or %05d) in PATTERN\n"
+         "                    becomes the frame number\n"
+         "  --png-every K     ... after every K-th frame\n"
+         "  --png-at LIST     ... after the frames in LIST (e.g. 1,50,100)\n"},
+        {true,
+         "  --wav FILE        write the sound, 882 stereo samples a frame, as a WAV file\n"
+         "                    (44100 Hz, 16-bit, stereo)\n"
+         "  --rom FILE        run this 8,192-byte system ROM image instead of the built-in one\n"
+         "  --hash            at the end, print 'hash: screen=S sound=A': 64-bit FNV-1a\n"
+         "                    hashes of every frame's screen (RGB565, little-endian) and\n"
+         "                    of the sound (16-bit samples, little-endian)\n"},
+        {RUNNER_HAS_STATS,
+         "  --stats           one line per frame: frame=N cycles=C segments=S psg_writes=W\n"
+         "  --bench           run against the real clock and print frames/s, cycles/s,\n"
+         "                    the real-time factor and the timing report's averages,\n"
+         "                    ending with one line 'bench: frames=N cycles=C seconds=S\n"
+         "                    fps=F mcycles_per_s=M realtime=R'\n"},
+        {RUNNER_HAS_TRACE,
+         "  --trace FILE      write one line per instruction: cycles, PC, instruction,\n"
+         "                    registers before it runs\n"},
+        {true, "  -h, --help        show this text\n"},
+        {RUNNER_HAS_CPU,
+         "\n"
+         "CPU-only mode, a 6809 with a flat 64 KiB RAM and both interrupt lines low:\n"
+         "  --cpu FILE        load the raw program FILE and run it\n"
+         "  --load ADDR       load address (default 0x0100)\n"
+         "  --entry ADDR      start address (default the load address); 'reset' takes\n"
+         "                    the reset vector at 0xFFFE\n"
+         "  --out ADDR        a byte written here goes to standard output (default 0xFF00)\n"
+         "  --exit ADDR       a byte written here ends the run with it as the exit\n"
+         "                    status (default 0xFF01)\n"
+         "  --max-cycles N    stop after N cycles with exit status 3\n"},
+        {RUNNER_HAS_CPU && RUNNER_HAS_TRACE, "  --trace FILE      as above\n"},
+        {RUNNER_HAS_CPU,
+         "At the end a line 'cpu: cycles=C instructions=I seconds=S mhz=M' goes to\n"
+         "standard error.\n"},
+        {true,
+         "\n"
+         "Numbers are decimal, 0x-hex or $-hex. Bad options, files or input lines stop\n"
+         "the run before anything is written, with exit status 2.\n"},
+    };
+    std::string text;
+    for (const usage_line& l : lines)
+        if (l.shown) text += l.text;
+    return text;
 }

@@ -12,6 +12,17 @@
 #include <string>
 #include <vector>
 
+// What this build of the runner can do; options of a missing piece are
+// neither accepted nor listed.
+#ifdef AFTERGLOW_RUNNER_PNG
+inline constexpr bool RUNNER_HAS_PNG = true;
+#else
+inline constexpr bool RUNNER_HAS_PNG = false;
+#endif
+inline constexpr bool RUNNER_HAS_STATS = false;  // per-frame cycles, segments and sound writes
+inline constexpr bool RUNNER_HAS_TRACE = false;  // per-instruction trace with disassembly
+inline constexpr bool RUNNER_HAS_CPU = false;    // the CPU over a flat 64 KiB RAM
+
 // Exit statuses of the runner.
 inline constexpr int RUNNER_EXIT_OK = 0;
 inline constexpr int RUNNER_EXIT_BAD_INPUT = 2;    // bad option, file or script; nothing written
@@ -61,6 +72,7 @@ struct runner_options {
     std::vector<uint32_t> png_at;       // --png-at LIST, ascending, no repeats
     std::string wav_path;               // --wav
     std::string rom_path;               // --rom
+    bool hash = false;                  // --hash
     bool stats = false;                 // --stats
     bool bench = false;                 // --bench
 
@@ -81,8 +93,8 @@ struct runner_options {
 // Parses argv[1..argc-1]. On error returns false with a one-line message.
 bool runner_parse_options(int argc, const char* const* argv, runner_options& options, std::string& error);
 
-// The --help text.
-const char* runner_usage();
+// The --help text, listing only what this build can do.
+std::string runner_usage();
 
 // Frames that get a PNG, ascending: --png-at's list, every K-th frame, or
 // the last frame when --png is given alone.
@@ -112,6 +124,13 @@ bool runner_file_open(runner_file& file, const std::string& path, std::string& e
 bool runner_file_commit(runner_file& file, std::string& error);
 // Closes and removes the temporary file, if open.
 void runner_file_discard(runner_file& file);
+
+// 64-bit FNV-1a, continued from `hash` over `count` bytes.
+inline constexpr uint64_t RUNNER_FNV_OFFSET = 0xCBF29CE484222325ull;
+inline constexpr uint64_t RUNNER_FNV_PRIME = 0x100000001B3ull;
+uint64_t runner_fnv1a(uint64_t hash, const uint8_t* bytes, size_t count);
+// The same over 16-bit values taken as little-endian byte pairs.
+uint64_t runner_fnv1a16(uint64_t hash, const uint16_t* values, size_t count);
 
 // Encodes a 320x240 RGB565 screen as an 8-bit RGB PNG into `stream`.
 bool runner_write_png(FILE* stream, const uint16_t* screen, std::string& error);
