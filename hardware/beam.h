@@ -40,6 +40,7 @@ struct beam_state {
     bool segment_open;     // a lit stretch has started and not yet ended
     int32_t segment_x0;    // where the open segment started
     int32_t segment_y0;
+    bool operator==(const beam_state&) const = default;
 };
 static_assert(std::is_trivially_copyable_v<beam_state>);
 

@@ -89,6 +89,7 @@ struct via_state {
     uint8_t ier;            // interrupt enables, bits 0-6; takes no part in the IRQ output
     uint8_t ca2_level;      // CA2 output decoded from pcr: 0 asserts ZERO, 1 releases it
     bool frame_end;         // timer 2 passed below zero in timed mode; cleared by emulate_frame
+    bool operator==(const via_state&) const = default;
 };
 static_assert(std::is_trivially_copyable_v<via_state>);
 

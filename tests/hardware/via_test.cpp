@@ -5,7 +5,6 @@
 // a free-running one every latch + 1 cycles.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -348,7 +347,7 @@ TEST_F(ViaTest, ReadsChangeNothing) {
     for (int reg = 0; reg < 16; ++reg) {
         SCOPED_TRACE(reg);
         via_read(reg);
-        EXPECT_EQ(0, std::memcmp(&via, &before, sizeof via));
+        EXPECT_TRUE(via == before);
     }
 }
 
