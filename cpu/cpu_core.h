@@ -620,7 +620,12 @@ inline void execute(int& cycles) {
         cpu.wait_state = CPU_WAIT_SYNC;
         cycles += 2;
         break;
-    case 0x16: long_branch<Bus>(1, cycles); break;  // LBRA
+    case 0x16: {  // LBRA: 5 cycles, one fewer than the taken conditional forms
+        const uint16_t offset = fetch16<Bus>();
+        cpu.pc = uint16_t(cpu.pc + offset);
+        cycles += 5;
+        break;
+    }
     case 0x17: {                                    // LBSR
         const uint16_t offset = fetch16<Bus>();
         cpu.s = uint16_t(cpu.s - 1);
