@@ -204,7 +204,8 @@ TEST(RunnerProgram, HelpListsTheOptions) {
     const fs::path dir = fresh_dir("help");
     const run_result r = run(dir, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--frames", "--input", "--png", "--png-every", "--png-at", "--wav", "--rom", "--hash"}) {
+    for (const char* option : {"--frames", "--input", "--png", "--png-every", "--png-at", "--wav", "--rom", "--hash", "--stats", "--bench", "--cpu",
+                           "--load", "--entry", "--out", "--exit", "--max-cycles"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(r.out.find(option), std::string::npos);
     }

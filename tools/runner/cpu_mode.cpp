@@ -35,7 +35,6 @@ int runner_run_cpu(const runner_options& o) {
     if (o.load + program.size() > 65536)
         runner_fail("program " + o.cpu_path + " is " + std::to_string(program.size()) + " bytes and does not fit " +
                     "between its load address and 0xFFFF");
-    if (!o.trace_path.empty()) runner_trace_open(o.trace_path);
 
     std::memset(flat_memory, 0, sizeof flat_memory);
     std::memcpy(&flat_memory[o.load], program.data(), program.size());
@@ -49,17 +48,14 @@ int runner_run_cpu(const runner_options& o) {
 
     uint64_t cycles = 0, instructions = 0;
     const uint64_t limit = o.max_cycles ? o.max_cycles : UINT64_MAX;
-    const bool tracing = runner_tracing();
     const auto start = std::chrono::steady_clock::now();
     while (!cm.exited && cycles < limit) {
-        if (tracing && cpu.wait_state == 0) runner_trace_instruction(cycles, flat_memory);
+        if (cpu.wait_state == CPU_RUNNING) ++instructions;
         cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
-        ++instructions;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     flat_listen_writes(0, 0, nullptr);
     std::fflush(stdout);
-    runner_trace_close();
 
     std::fprintf(stderr, "cpu: cycles=%llu instructions=%llu seconds=%.3f mhz=%.1f\n",
                  static_cast<unsigned long long>(cycles), static_cast<unsigned long long>(instructions), seconds,

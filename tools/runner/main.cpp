@@ -9,7 +9,9 @@
 
 #include "frontend/frontend.h"
 #include "hardware/bus.h"
+#include "hardware/frame.h"
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "tools/runner/runner_main.h"
 
 namespace {
@@ -77,6 +79,25 @@ void probe_png_path(const std::string& path) {
 }
 #endif
 
+// Speed figures of a --bench run. The real-time factor compares with the
+// console's 50 frames a second; the averages are the timing report's, over
+// the whole run instead of the last 100 frames.
+void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds) {
+    const double fps = seconds > 0 ? frames / seconds : 0.0;
+    const double mcycles = seconds > 0 ? static_cast<double>(cycles) / seconds / 1e6 : 0.0;
+    const double realtime = fps / RUNNER_FRAMES_PER_SECOND;
+    const frontend_tick_totals ticks = frontend_total_ticks();
+    const double ms_per_tick = 1000.0 / PLATFORM_TICKS_PER_SECOND;
+    const double emu_ms = static_cast<double>(ticks.emu) * ms_per_tick / frames;
+    const double render_ms = static_cast<double>(ticks.render) * ms_per_tick / frames;
+    std::printf("bench: %u frames, %llu cycles in %.3f s\n", frames, static_cast<unsigned long long>(cycles), seconds);
+    std::printf("bench: %.1f frames/s, %.2f million cycles/s, %.1f times real time\n", fps, mcycles, realtime);
+    std::printf("bench: average per frame: emulation %.4f ms, composition %.4f ms, total %.4f ms\n", emu_ms,
+                render_ms, emu_ms + render_ms);
+    std::printf("bench: frames=%u cycles=%llu seconds=%.6f fps=%.1f mcycles_per_s=%.2f realtime=%.1f\n", frames,
+                static_cast<unsigned long long>(cycles), seconds, fps, mcycles, realtime);
+}
+
 }  // namespace
 
 int runner_run_machine(const runner_options& o) {
@@ -119,6 +140,7 @@ int runner_run_machine(const runner_options& o) {
     const bool render_sound = wav_file.stream || o.hash;
     uint64_t samples = 0;
     uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
+    uint64_t cycles = 0;
     size_t next_change = 0;
     uint32_t held = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -128,6 +150,10 @@ int runner_run_machine(const runner_options& o) {
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
 
         frontend_frame();
+        cycles += frame_last.cycles;
+        if (o.stats)
+            std::printf("frame=%u cycles=%u segments=%u psg_writes=%u\n", frame, frame_last.cycles,
+                        frame_last.segments, frame_last.psg_writes);
 
         if (render_sound) {
             headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
@@ -157,11 +183,7 @@ int runner_run_machine(const runner_options& o) {
                     static_cast<unsigned long long>(sound_hash));
     std::fflush(stdout);
 
-    if (o.bench) {
-        const double fps = seconds > 0 ? o.frames / seconds : 0.0;
-        std::printf("bench: %u frames in %.3f s: %.1f frames/s, %.1fx real time\n", o.frames, seconds, fps,
-                    fps / RUNNER_FRAMES_PER_SECOND);
-    }
+    if (o.bench) runner_print_bench(o.frames, cycles, seconds);
     return RUNNER_EXIT_OK;
 }
 
@@ -176,5 +198,5 @@ int main(int argc, char** argv) {
         std::fputs(runner_usage().c_str(), stdout);
         return RUNNER_EXIT_OK;
     }
-    return runner_run_machine(options);
+    return options.cpu_path.empty() ? runner_run_machine(options) : runner_run_cpu(options);
 }

@@ -19,9 +19,9 @@ inline constexpr bool RUNNER_HAS_PNG = true;
 #else
 inline constexpr bool RUNNER_HAS_PNG = false;
 #endif
-inline constexpr bool RUNNER_HAS_STATS = false;  // per-frame cycles, segments and sound writes
+inline constexpr bool RUNNER_HAS_STATS = true;   // per-frame cycles, segments and sound writes
 inline constexpr bool RUNNER_HAS_TRACE = false;  // per-instruction trace with disassembly
-inline constexpr bool RUNNER_HAS_CPU = false;    // the CPU over a flat 64 KiB RAM
+inline constexpr bool RUNNER_HAS_CPU = true;     // the CPU over a flat 64 KiB RAM
 
 // Exit statuses of the runner.
 inline constexpr int RUNNER_EXIT_OK = 0;
