@@ -5,6 +5,7 @@
 #include "hardware/via.h"
 
 frame_stats frame_last;
+frame_instruction_hook frame_trace_hook = nullptr;
 
 namespace {
 
@@ -53,12 +54,13 @@ inline bool frame_step_whole_instruction(int n, stepping_mode mode) {
     return true;
 }
 
-template <bool each_cycle>
+template <bool each_cycle, bool traced = false>
 void frame_run() {
     frame_stats stats{};
     const uint32_t segments_before = beam_segment_count;
     const uint32_t psg_writes_before = via_psg_write_count;
     for (;;) {
+        if constexpr (traced) frame_trace_hook(stats.cycles);
         const int n = cpu_step(via.ifr & VIA_IFR_IRQ, 0) & 0xFF;
         const stepping_mode mode = frame_choose_mode();
         if (mode == stepping_mode::idle) {
@@ -85,6 +87,11 @@ void frame_run() {
 
 }  // namespace
 
-void emulate_frame() { frame_run<false>(); }
+void emulate_frame() {
+    if (frame_trace_hook) [[unlikely]]
+        frame_run<false, true>();
+    else
+        frame_run<false>();
+}
 
 void emulate_frame_per_cycle() { frame_run<true>(); }

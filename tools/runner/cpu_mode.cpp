@@ -36,6 +36,12 @@ int runner_run_cpu(const runner_options& o) {
         runner_fail("program " + o.cpu_path + " is " + std::to_string(program.size()) + " bytes and does not fit " +
                     "between its load address and 0xFFFF");
 
+#ifdef AFTERGLOW_RUNNER_TRACE
+    if (!o.trace_path.empty()) runner_trace_open(o.trace_path);
+    const bool tracing = runner_tracing();
+#else
+    constexpr bool tracing = false;
+#endif
     std::memset(flat_memory, 0, sizeof flat_memory);
     std::memcpy(&flat_memory[o.load], program.data(), program.size());
     cpu_reset_flat();
@@ -49,13 +55,28 @@ int runner_run_cpu(const runner_options& o) {
     uint64_t cycles = 0, instructions = 0;
     const uint64_t limit = o.max_cycles ? o.max_cycles : UINT64_MAX;
     const auto start = std::chrono::steady_clock::now();
-    while (!cm.exited && cycles < limit) {
-        if (cpu.wait_state == CPU_RUNNING) ++instructions;
-        cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
+    if (tracing) {
+#ifdef AFTERGLOW_RUNNER_TRACE
+        while (!cm.exited && cycles < limit) {
+            if (cpu.wait_state == CPU_RUNNING) {
+                runner_trace_instruction(cycles, flat_memory);
+                ++instructions;
+            }
+            cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
+        }
+#endif
+    } else {
+        while (!cm.exited && cycles < limit) {
+            if (cpu.wait_state == CPU_RUNNING) ++instructions;
+            cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
+        }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     flat_listen_writes(0, 0, nullptr);
     std::fflush(stdout);
+#ifdef AFTERGLOW_RUNNER_TRACE
+    if (tracing) runner_trace_commit();
+#endif
 
     std::fprintf(stderr, "cpu: cycles=%llu instructions=%llu seconds=%.3f mhz=%.1f\n",
                  static_cast<unsigned long long>(cycles), static_cast<unsigned long long>(instructions), seconds,

@@ -19,13 +19,15 @@ namespace {
 constexpr size_t SCREEN_PIXELS = 320 * 240;
 
 // Every output file of the run, so that a failure can remove them all.
-runner_file wav_file, trace_file;
+runner_file wav_file;
 
 }  // namespace
 
 void runner_fail(const std::string& message) {
     runner_file_discard(wav_file);
-    runner_file_discard(trace_file);
+#ifdef AFTERGLOW_RUNNER_TRACE
+    runner_trace_discard();
+#endif
     std::fflush(stdout);
     std::fprintf(stderr, "afterglow-run: %s\n", message.c_str());
     std::exit(RUNNER_EXIT_BAD_INPUT);
@@ -79,6 +81,15 @@ void probe_png_path(const std::string& path) {
 }
 #endif
 
+// Cycles of the run before the current frame, for the trace's cycle column.
+uint64_t trace_cycles_before_frame = 0;
+
+#ifdef AFTERGLOW_RUNNER_TRACE
+void trace_before_instruction(uint32_t frame_cycles) {
+    runner_trace_instruction(trace_cycles_before_frame + frame_cycles, address_space);
+}
+#endif
+
 // Speed figures of a --bench run. The real-time factor compares with the
 // console's 50 frames a second; the averages are the timing report's, over
 // the whole run instead of the last 100 frames.
@@ -123,6 +134,12 @@ int runner_run_machine(const runner_options& o) {
         open_output(wav_file, o.wav_path);
         if (!runner_wav_begin(wav_file.stream)) runner_fail("cannot write " + o.wav_path);
     }
+#ifdef AFTERGLOW_RUNNER_TRACE
+    if (!o.trace_path.empty()) {
+        runner_trace_open(o.trace_path);
+        frame_trace_hook = trace_before_instruction;
+    }
+#endif
 #ifdef AFTERGLOW_RUNNER_PNG
     const std::vector<uint32_t> png_frames = runner_png_frames(o);
     if (!png_frames.empty()) probe_png_path(runner_png_name(o.png_pattern, png_frames.front()));
@@ -151,6 +168,7 @@ int runner_run_machine(const runner_options& o) {
 
         frontend_frame();
         cycles += frame_last.cycles;
+        trace_cycles_before_frame = cycles;
         if (o.stats)
             std::printf("frame=%u cycles=%u segments=%u psg_writes=%u\n", frame, frame_last.cycles,
                         frame_last.segments, frame_last.psg_writes);
@@ -174,6 +192,12 @@ int runner_run_machine(const runner_options& o) {
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+#ifdef AFTERGLOW_RUNNER_TRACE
+    if (runner_tracing()) {
+        frame_trace_hook = nullptr;
+        runner_trace_commit();
+    }
+#endif
     if (wav_file.stream) {
         if (!runner_wav_finish(wav_file.stream, samples)) runner_fail("cannot write " + o.wav_path);
         commit_output(wav_file);

@@ -20,7 +20,11 @@ inline constexpr bool RUNNER_HAS_PNG = true;
 inline constexpr bool RUNNER_HAS_PNG = false;
 #endif
 inline constexpr bool RUNNER_HAS_STATS = true;   // per-frame cycles, segments and sound writes
-inline constexpr bool RUNNER_HAS_TRACE = false;  // per-instruction trace with disassembly
+#ifdef AFTERGLOW_RUNNER_TRACE
+inline constexpr bool RUNNER_HAS_TRACE = true;  // per-instruction trace with disassembly
+#else
+inline constexpr bool RUNNER_HAS_TRACE = false;
+#endif
 inline constexpr bool RUNNER_HAS_CPU = true;     // the CPU over a flat 64 KiB RAM
 
 // Exit statuses of the runner.

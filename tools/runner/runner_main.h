@@ -18,3 +18,12 @@ std::vector<uint8_t> runner_read_file(const std::string& path, const char* what)
 // The two modes; each returns the exit status.
 int runner_run_machine(const runner_options& options);
 int runner_run_cpu(const runner_options& options);
+
+// The instruction trace (when this build has the disassembler): opened
+// before the run, one line per instruction, committed at its end and
+// discarded by runner_fail.
+void runner_trace_open(const std::string& path);
+bool runner_tracing();
+void runner_trace_instruction(uint64_t cycles, const uint8_t* memory);
+void runner_trace_commit();
+void runner_trace_discard();
