@@ -199,6 +199,54 @@ TEST(RunnerTrace, WholeMachineLinesCountCyclesAcrossFrames) {
     }
 }
 
+// Timer 1 interrupts a spin loop; the handler clears the flag and returns.
+const char* const irq_rom = R"(
+        ORG   $E000
+reset   LDS   #$CC00
+        LDA   #$D0
+        TFR   A,DP
+        SETDP $D0
+        CLR   <$08          ; timer 2: a frame of 512 cycles
+        LDA   #$02
+        STA   <$09
+        LDA   #$C0          ; IER: enable timer 1
+        STA   <$0E
+        LDA   #$10          ; timer 1: 16 cycles
+        STA   <$04
+        CLR   <$05
+        ANDCC #$EF          ; unmask IRQ
+spin    BRA   spin
+irq     LDA   <$04          ; reading T1C-L clears the flag
+        INCB
+        RTI
+        ORG   $FFF8
+        FDB   irq
+        ORG   $FFFE
+        FDB   reset
+)";
+
+TEST(RunnerTrace, AnInterruptIsMarkedAndTheHandlerFollows) {
+    if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
+    const fs::path dir = fresh_dir("irq");
+    write_image(dir / "rom.bin", irq_rom, 0xE000, 0x2000);
+    const run_result r = run(dir, {"--rom", "rom.bin", "--frames", "2", "--trace", "i.trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = lines_of(slurp(dir / "i.trace"));
+    size_t marked = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const trace_line t = split(lines[i]);
+        if (t.instruction != "(IRQ taken)") continue;
+        ++marked;
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(t.pc, "E01A");  // the spin loop's BRA, due when the interrupt came
+        const trace_line next = split(lines[i + 1]);
+        EXPECT_EQ(next.pc, "E01E");  // INCB: the handler's LDA ran in the step that took the interrupt
+        EXPECT_EQ(next.instruction, "INCB");
+        EXPECT_NE(next.registers.find("CC=D"), std::string::npos) << next.registers;  // E and I set, F as it was
+    }
+    EXPECT_GE(marked, 1u);
+}
+
 TEST(RunnerTrace, UnwritableTraceStopsTheRunAndLeavesNothing) {
     if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
     const fs::path dir = fresh_dir("bad");

@@ -59,7 +59,7 @@ int runner_run_cpu(const runner_options& o) {
 #ifdef AFTERGLOW_RUNNER_TRACE
         while (!cm.exited && cycles < limit) {
             if (cpu.wait_state == CPU_RUNNING) {
-                runner_trace_instruction(cycles, flat_memory);
+                runner_trace_instruction(cycles, flat_memory, false);  // both interrupt lines stay low
                 ++instructions;
             }
             cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));

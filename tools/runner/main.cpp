@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cpu/cpu.h"
 #include "frontend/frontend.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
@@ -86,7 +87,9 @@ uint64_t trace_cycles_before_frame = 0;
 
 #ifdef AFTERGLOW_RUNNER_TRACE
 void trace_before_instruction(uint32_t frame_cycles) {
-    runner_trace_instruction(trace_cycles_before_frame + frame_cycles, address_space);
+    // The VIA drives IRQ; the CPU accepts it unless CC masks it (FIRQ is never driven).
+    const bool irq_taken = (via.ifr & VIA_IFR_IRQ) && !(cpu.cc & CC_I);
+    runner_trace_instruction(trace_cycles_before_frame + frame_cycles, address_space, irq_taken);
 }
 #endif
 

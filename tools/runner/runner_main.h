@@ -24,6 +24,6 @@ int runner_run_cpu(const runner_options& options);
 // discarded by runner_fail.
 void runner_trace_open(const std::string& path);
 bool runner_tracing();
-void runner_trace_instruction(uint64_t cycles, const uint8_t* memory);
+void runner_trace_instruction(uint64_t cycles, const uint8_t* memory, bool irq_taken);
 void runner_trace_commit();
 void runner_trace_discard();
