@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <time.h>
 #include <vector>
@@ -102,6 +103,27 @@ void BM_compose_frame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_compose_frame)->UseManualTime();
+
+// A full displayed buffer of the intensities a picture holds: each byte one
+// of the greys that a line drawn at 254 fades through, or black.
+void BM_compose_frame_afterglow(benchmark::State& state) {
+    build_persistence_tables();
+    static constexpr uint8_t LADDER[] = {0, 30, 62, 94, 126, 158, 190, 222, 254};
+    std::vector<uint8_t> picture(INTENSITY_DISPLAYED_BYTES);
+    std::mt19937 rng(778);
+    for (auto& b : picture) b = LADDER[rng() % std::size(LADDER)];
+    alignas(64) static uint16_t screen[SCREEN_WIDTH * SCREEN_HEIGHT];
+    for (auto _ : state) {
+        std::memcpy(intensity_buffer, picture.data(), picture.size());
+        benchmark::ClobberMemory();
+        const double start = thread_cpu_seconds();
+        compose_frame(screen, intensity_buffer);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(thread_cpu_seconds() - start);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_compose_frame_afterglow)->UseManualTime();
 
 // The white start-up flash: every displayed byte 0xFF, put back every frame.
 void BM_compose_frame_flash(benchmark::State& state) {
