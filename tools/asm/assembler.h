@@ -1,0 +1,40 @@
+// Afterglow's MC6809 assembler: Motorola-style source to a 64 KiB image.
+//
+// Source syntax, directives, the local-label convention and the error format
+// are described in docs/assembler.md. The assembler repeats its passes until
+// every symbol's value and every instruction's size settle, and then chooses
+// the shortest encoding that holds each operand unless the source forces one.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct asm_result {
+    bool ok;                                 // true when there were no errors
+    std::vector<std::string> errors;         // each "file:line: error: message"
+    std::vector<uint8_t> memory;             // 65,536 bytes: assembled bytes at their addresses, 0 elsewhere
+    std::vector<bool> written;               // 65,536 flags: which addresses were assembled
+    std::map<std::string, int32_t> symbols;  // every label and EQU/SET symbol, as spelt in the source
+    std::string listing;                     // address, bytes, source line
+};
+
+struct asm_options {
+    std::vector<std::string> include_dirs;  // searched after the including file's own folder
+    bool limit_range = false;               // when set, bytes outside [origin, origin + size) are errors
+    uint32_t origin = 0;                    // first address of the image
+    uint32_t size = 0x10000;                // bytes in the image
+};
+
+// Assembles source text held in memory; `name` is the file name used in
+// error messages and the base for relative INCLUDE paths.
+asm_result asm_assemble(const std::string& source, const std::string& name = "<string>");
+asm_result asm_assemble(const std::string& source, const std::string& name, const asm_options& options);
+
+// Reads and assembles a file; a missing file is reported as an error.
+asm_result asm_assemble_file(const std::string& path, const asm_options& options = {});
+
+// The symbol file: one "name EQU $hhhh" line per symbol, sorted by name,
+// which another source can INCLUDE.
+std::string asm_symbol_file(const asm_result& result);
