@@ -12,8 +12,10 @@
 // (1 for an undefined page-0 opcode, 2 after a prefix, up to the post-byte
 // for an undefined post-byte).
 //
-// The one form that does not assemble back to itself is 0x10 0x20, the
-// four-byte LBRA: it is shown as LBRA, which assembles to the three-byte 0x16.
+// Two encodings do not assemble back to the same bytes: 0x10 0x20, the
+// four-byte LBRA, is shown as LBRA, which assembles to the three-byte 0x16;
+// and PC-relative post-bytes with a register field other than X (which the
+// CPU ignores) are shown as `,PCR`, which assembles with the field 0.
 #pragma once
 
 #include <cstddef>
