@@ -49,6 +49,118 @@ TEST(Assembler, ChoosesDirectOrExtendedBySetdp) {
     }
 }
 
+struct program_case {
+    const char* name;
+    const char* source;  // assembled from $1000 unless it says otherwise
+    uint16_t start;
+    const char* expected;
+};
+
+void check_programs(const std::vector<program_case>& cases) {
+    for (const program_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asm_result r = asm_assemble(std::string(" ORG $1000\n") + c.source, "p.asm");
+        ASSERT_TRUE(r.ok) << r.errors[0];
+        EXPECT_EQ(to_hex(bytes_at(r, c.start)), to_hex(parse_hex(c.expected)));
+    }
+}
+
+TEST(Assembler, Directives) {
+    check_programs({
+        {"FCB and FDB lists", " FCB 1, 2 ,3\n FDB $1234,-1\n", 0x1000, "01 02 03 12 34 FF FF"},
+        {"FCC with any delimiter", " FCC \"a b\"\n FCC /;*/\n FCC 'x'\n", 0x1000, "61 20 62 3B 2A 78"},
+        {"RMB reserves without writing", " FCB 1\n RMB 3\n FCB 2\n", 0x1000, "01 00 00 00 02"},
+        {"FILL", " FILL $E5,4\n FCB 0\n", 0x1000, "E5 E5 E5 E5 00"},
+        {"ALIGN reserves", " FCB 1\n ALIGN 4\nhere FCB *&$FF\n", 0x1000, "01 00 00 00 04"},
+        {"ALIGN fills", " FCB 1\n ALIGN 4,$EE\n FCB 2\n", 0x1000, "01 EE EE EE 02"},
+        {"ALIGN when aligned", " ALIGN 16\n FCB 9\n", 0x1000, "09"},
+        {"ORG moves on", " FCB 1\n ORG $1004\n FCB 2\n", 0x1000, "01 00 00 00 02"},
+        {"label on ORG takes the new address", "here ORG $1002\n FDB here\n", 0x1002, "10 02"},
+        {"EQU", "five EQU 5\n FCB five,five*2\n", 0x1000, "05 0A"},
+        {"SET redefines", "n SET 1\n FCB n\nn SET n+1\n FCB n\n", 0x1000, "01 02"},
+        {"IF true", " IF 1\n FCB 1\n ELSE\n FCB 2\n ENDIF\n", 0x1000, "01"},
+        {"IF false", " IF 0\n FCB 1\n ELSE\n FCB 2\n ENDIF\n", 0x1000, "02"},
+        {"IF nested in a false IF", " IF 0\n IF 1\n FCB 1\n ELSE\n FCB 2\n ENDIF\n ELSE\n FCB 3\n ENDIF\n", 0x1000, "03"},
+        {"IF on a comparison", "v EQU 3\n IF v>2\n FCB 1\n ENDIF\n IF v==2\n FCB 2\n ENDIF\n", 0x1000, "01"},
+        {"IF on a later symbol", " IF later\n FCB 1\n ENDIF\nlater EQU 1\n", 0x1000, "01"},
+        {"skipped lines are not checked", " IF 0\n FROB\n LDA #999\n ENDIF\n NOP\n", 0x1000, "12"},
+        {"END stops", " NOP\n END\n NOP\n", 0x1000, "12"},
+        {"SETDP", " SETDP $10\n LDA $1020\n SETDP 0\n LDA $1020\n", 0x1000, "96 20 B6 10 20"},
+        {"lower case", "        org $1000\n        lda #1\n        fcb 2\n", 0x1000, "86 01 02"},
+    });
+}
+
+TEST(Assembler, Expressions) {
+    check_programs({
+        {"number forms", " FCB $1F,0x1F,0X1f,%11111,31,'A,'A'\n", 0x1000, "1F 1F 1F 1F 1F 41 41"},
+        {"precedence", " FDB 1+2*3,(1+2)*3,2+3<<1,1|2&3,6^3&5\n", 0x1000, "00 07 00 09 00 0A 00 03 00 07"},
+        {"division truncates toward zero", " FDB 7/2,-7/2,7%3,-7%3\n", 0x1000, "00 03 FF FD 00 01 FF FF"},
+        {"unary", " FDB -1,~0,-(-5),!0,!7,+3\n", 0x1000, "FF FF FF FF 00 05 00 01 00 00 00 03"},
+        {"shifts", " FDB 1<<15,$8000>>15,-16>>2\n", 0x1000, "80 00 00 01 FF FC"},
+        {"comparisons", " FCB 1<2,2<1,2<=2,3>=4,5=5,5!=5,5==5\n", 0x1000, "01 00 01 00 01 00 01"},
+        {"current address", " FDB *,*+2\n", 0x1000, "10 00 10 02"},
+        {"spaces around operators", " FDB 1 + 2 , ( 3 * 4 )\n", 0x1000, "00 03 00 0C"},
+        {"space then * starts a comment", " FCB 2 * 3\n", 0x1000, "02"},
+        {"text after the operand is a comment", " LDA #1 load one, or so\n", 0x1000, "86 01"},
+        {"semicolon in a character", " FCB ';,1 ; comment\n", 0x1000, "3B 01"},
+    });
+}
+
+TEST(Assembler, LocalLabelsBelongToThePrecedingLabel) {
+    asm_result r = asm_assemble(
+        "        ORG $1000\n"
+        "first   LDB #2\n"
+        ".loop   DECB\n"
+        "        BNE .loop\n"
+        "second: LDB #3\n"
+        ".loop   DECB\n"
+        "        BNE .loop\n"
+        "        BRA first.loop\n"
+        "k       EQU 4\n"
+        "        BRA .loop\n");
+    ASSERT_TRUE(r.ok) << r.errors[0];
+    EXPECT_EQ(to_hex(bytes_at(r, 0x1000)), "C6 02 5A 26 FD C6 03 5A 26 FD 20 F6 20 F9");
+    EXPECT_EQ(r.symbols.at("first.loop"), 0x1002);
+    EXPECT_EQ(r.symbols.at("second.loop"), 0x1007);
+    EXPECT_EQ(r.symbols.count(".loop"), 0u);
+}
+
+TEST(Assembler, ListsAndExportsSymbols) {
+    asm_result r = asm_assemble(
+        "* header\n"
+        "        ORG $E000\n"
+        "value   EQU $12\n"
+        "start   LDA #value ; load\n"
+        "        FCB 1,2,3,4,5,6,7\n");
+    ASSERT_TRUE(r.ok) << r.errors[0];
+    EXPECT_EQ(r.symbols.at("value"), 0x12);
+    EXPECT_EQ(r.symbols.at("start"), 0xE000);
+    EXPECT_NE(r.listing.find("E000  86 12           start   LDA #value ; load\n"), std::string::npos) << r.listing;
+    EXPECT_NE(r.listing.find("E002  01 02 03 04 05          FCB 1,2,3,4,5,6,7\nE007  06 07\n"), std::string::npos)
+        << r.listing;
+    EXPECT_NE(r.listing.find("= $0012"), std::string::npos) << r.listing;
+    EXPECT_EQ(asm_symbol_file(r), "start EQU $E000\nvalue EQU $0012\n");
+    // The symbol file is itself source.
+    asm_result again = asm_assemble(asm_symbol_file(r) + " ORG $10\n FDB start,value\n");
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(to_hex(bytes_at(again, 0x10)), "E0 00 00 12");
+}
+
+TEST(Assembler, WrittenFlagsMarkExactlyTheAssembledBytes) {
+    asm_result r = asm_assemble(" ORG $C000\n FCB 1\n RMB 2\n FCB 0\n ORG $FFFF\n FCB $FF\n");
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.memory.size(), 0x10000u);
+    ASSERT_EQ(r.written.size(), 0x10000u);
+    size_t count = 0;
+    for (bool w : r.written) count += w;
+    EXPECT_EQ(count, 3u);
+    EXPECT_TRUE(r.written[0xC000]);
+    EXPECT_FALSE(r.written[0xC001]);
+    EXPECT_TRUE(r.written[0xC003]);
+    EXPECT_TRUE(r.written[0xFFFF]);
+    EXPECT_EQ(r.memory[0xFFFF], 0xFF);
+}
+
 TEST(Assembler, ForwardReferencesSettleToTheShortestEncoding) {
     // `near` is defined after its use: the first pass cannot know it fits
     // the direct page, later passes must shrink LDA to two bytes.
