@@ -61,7 +61,10 @@ void check_programs(const std::vector<program_case>& cases) {
         SCOPED_TRACE(c.name);
         asm_result r = asm_assemble(std::string(" ORG $1000\n") + c.source, "p.asm");
         ASSERT_TRUE(r.ok) << r.errors[0];
-        EXPECT_EQ(to_hex(bytes_at(r, c.start)), to_hex(parse_hex(c.expected)));
+        // The expected bytes, then nothing written up to the next gap.
+        std::vector<uint8_t> expected = parse_hex(c.expected), got = bytes_at(r, c.start);
+        if (got.size() > expected.size() && !r.written[c.start + expected.size()]) got.resize(expected.size());
+        EXPECT_EQ(to_hex(got), to_hex(expected));
     }
 }
 
@@ -162,18 +165,23 @@ TEST(Assembler, WrittenFlagsMarkExactlyTheAssembledBytes) {
 }
 
 TEST(Assembler, ForwardReferencesSettleToTheShortestEncoding) {
-    // `near` is defined after its use: the first pass cannot know it fits
-    // the direct page, later passes must shrink LDA to two bytes.
-    asm_result r = asm_assemble(
-        "        ORG $0010\n"
-        "        LDA near\n"
-        "        LDB far\n"
-        "        LEAX small,Y\n"
-        "near    EQU $0040\n"
-        "far     EQU $4000\n"
-        "small   EQU 3\n");
-    ASSERT_TRUE(r.ok) << r.errors[0];
-    EXPECT_EQ(to_hex(bytes_at(r, 0x10)), "96 40 F6 40 00 30 23");
+    check_programs({
+        // The first pass cannot know these fit the direct page or a short
+        // offset; later passes must find the short forms.
+        {"direct, extended and 5-bit offset", " LDA near\n LDB far\n LEAX small,Y\nnear EQU $0040\nfar EQU $4000\nsmall EQU 3\n",
+         0x1000, "96 40 F6 40 00 30 23"},
+        {"offsets of each size", " LDA o1,X\n LDA o2,X\n LDA o3,X\n LDA o4,X\no1 EQU 0\no2 EQU -16\no3 EQU 100\no4 EQU 1000\n", 0x1000,
+         "A6 84 A6 10 A6 88 64 A6 89 03 E8"},
+        {"PCR to a near label", " LEAX data,PCR\n NOP\ndata FCB 1\n", 0x1000, "30 8C 01 12 01"},
+        {"PCR to a far label", " LEAX data,PCR\n RMB 200\ndata FCB 1\n", 0x1000, "30 8D 00 C8"},
+        {"branches forward", " BNE skip\n LBRA skip\n NOP\nskip RTS\n", 0x1000, "26 04 16 00 01 12 39"},
+        {"extended to a later page", " JMP later\n ORG $C000\nlater RTS\n", 0x1000, "7E C0 00"},
+        // The PCR offset fits 8 bits only if the LDA between is direct, which
+        // is known only once zp is defined: both must come out short.
+        {"sizes that depend on each other", " ORG 0\n LEAX target,PCR\n LDA zp\n RMB 125\ntarget RTS\nzp EQU $10\n", 0x0000,
+         "30 8C 7F 96 10"},
+        {"label arithmetic", " LDX #end-start\nstart FCC \"abc\"\nend\n", 0x1000, "8E 00 03 61 62 63"},
+    });
 }
 
 struct error_case {
@@ -184,6 +192,42 @@ struct error_case {
 
 TEST(Assembler, ReportsErrorsWithFileAndLine) {
     const error_case cases[] = {
+        {"undefined local label", "a NOP\n BRA .nowhere\n", "t.asm:2: error: undefined symbol 'a.nowhere'"},
+        {"duplicate EQU", "x EQU 1\nx EQU 2\n", "t.asm:2: error: duplicate symbol 'x'"},
+        {"SET after EQU", "x EQU 1\nx SET 2\n", "t.asm:2: error: duplicate symbol 'x'"},
+        {"unknown directive", " FOO\n", "t.asm:1: error: unknown operation 'FOO'"},
+        {"immediate jump", " JMP #1\n", "t.asm:1: error: addressing mode not valid for JMP"},
+        {"LEA needs indexed", " LEAX $1234\n", "t.asm:1: error: addressing mode not valid for LEAX"},
+        {"5-bit forced outside indexed", " LDA <<5\n", "t.asm:1: error: addressing mode not valid for LDA"},
+        {"5-bit indirect", " LDA [<<5,X]\n", "t.asm:1: error: addressing mode not valid for LDA"},
+        {"offset with auto increment", " LDA 1,X+\n", "t.asm:1: error: addressing mode not valid for LDA"},
+        {"PCR auto increment", " LDA ,PCR+\n", "t.asm:1: error: addressing mode not valid for LDA"},
+        {"S in PSHS", " PSHS A,S\n", "t.asm:1: error: register S cannot be in the list of PSHS"},
+        {"U in PULU", " PULU U\n", "t.asm:1: error: register U cannot be in the list of PULU"},
+        {"16-bit immediate", " LDX #$10000\n", "t.asm:1: error: value out of range: 65536 does not fit in 16 bits"},
+        {"negative byte", " FCB -129\n", "t.asm:1: error: value out of range: -129 does not fit in a byte"},
+        {"word", " FDB 65536\n", "t.asm:1: error: value out of range: 65536 does not fit in a word"},
+        {"5-bit forced", " LDA <<16,X\n", "t.asm:1: error: value out of range: 16 does not fit in 5 bits"},
+        {"8-bit forced", " LDA <128,X\n", "t.asm:1: error: value out of range: 128 does not fit in 8 bits"},
+        {"extended address", " LDA $10000\n", "t.asm:1: error: value out of range: 65536 does not fit in an address"},
+        {"ORG", " ORG -1\n", "t.asm:1: error: value out of range: -1 does not fit in an address"},
+        {"SETDP", " SETDP $100\n", "t.asm:1: error: value out of range: 256 does not fit in a direct page"},
+        {"direct outside the page", " SETDP $D0\n LDA <$C00D\n",
+         "t.asm:2: error: value out of range: address $C00D is not in the direct page $D0"},
+        {"branch backwards", " ORG $1000\n BRA $0F81\n", "t.asm:2: error: branch out of range (offset -129)"},
+        {"branch to a later label", " BEQ far\n RMB 128\nfar NOP\n", "t.asm:1: error: branch out of range (offset 128)"},
+        {"division by zero", " FCB 1/0\n", "t.asm:1: error: division by zero"},
+        {"EQU without a label", " EQU 1\n", "t.asm:1: error: EQU needs a label"},
+        {"ELSE without IF", " ELSE\n", "t.asm:1: error: ELSE without IF"},
+        {"ENDIF without IF", " NOP\n ENDIF\n", "t.asm:2: error: ENDIF without IF"},
+        {"IF without ENDIF", " NOP\n IF 1\n NOP\n", "t.asm:2: error: IF without ENDIF"},
+        {"past the end of memory", " ORG $FFFF\n FDB 1\n", "t.asm:2: error: address beyond $FFFF"},
+        {"missing bracket", " LDA [,X\n", "t.asm:1: error: syntax error: missing ']'"},
+        {"unknown index register", " LDA 1,Q\n", "t.asm:1: error: syntax error: index register expected"},
+        {"TFR with one register", " TFR A\n", "t.asm:1: error: syntax error: TFR needs two registers"},
+        {"trailing junk", " LDA #1x\n", "t.asm:1: error: syntax error: bad number"},
+        {"unclosed string", " FCC \"abc\n", "t.asm:1: error: syntax error: missing closing delimiter"},
+        {"bad label", "1abc NOP\n", "t.asm:1: error: syntax error: bad label"},
         {"undefined symbol", " NOP\n LDA nowhere\n", "t.asm:2: error: undefined symbol 'nowhere'"},
         {"duplicate symbol", "a NOP\na NOP\n", "t.asm:2: error: duplicate symbol 'a'"},
         {"unknown operation", " NOP\n\n FROB 1\n", "t.asm:3: error: unknown operation 'FROB'"},
@@ -196,7 +240,7 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         SCOPED_TRACE(c.name);
         asm_result r = asm_assemble(c.source, "t.asm");
         EXPECT_FALSE(r.ok);
-        ASSERT_EQ(r.errors.size(), 1u);
+        ASSERT_EQ(r.errors.size(), 1u) << r.errors[0] << (r.errors.size() > 1 ? "\n" + r.errors[1] : "");
         EXPECT_EQ(r.errors[0], c.message);
     }
 }
