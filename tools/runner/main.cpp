@@ -13,19 +13,21 @@
 #include "hardware/frame.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "sound/wav.h"
 #include "tools/runner/runner_main.h"
 
 namespace {
 
 constexpr size_t SCREEN_PIXELS = 320 * 240;
+static_assert(RUNNER_SAMPLES_PER_FRAME == SOUND_FRAMES_PER_CONSOLE_FRAME);
 
-// Every output file of the run, so that a failure can remove them all.
-runner_file wav_file;
+// The sound capture, so that a failure can remove its temporary file.
+wav_writer wav;
 
 }  // namespace
 
 void runner_fail(const std::string& message) {
-    runner_file_discard(wav_file);
+    wav_discard(wav);
 #ifdef AFTERGLOW_RUNNER_TRACE
     runner_trace_discard();
 #endif
@@ -134,8 +136,7 @@ int runner_run_machine(const runner_options& o) {
     if (!o.wav_path.empty()) {
         if (static_cast<uint64_t>(o.frames) * RUNNER_SAMPLES_PER_FRAME * 4 > 0xFFFFFFFFull - 36)
             runner_fail("--wav: " + std::to_string(o.frames) + " frames of sound do not fit in one WAV file");
-        open_output(wav_file, o.wav_path);
-        if (!runner_wav_begin(wav_file.stream)) runner_fail("cannot write " + o.wav_path);
+        if (!wav_open(wav, o.wav_path)) runner_fail(wav.error);
     }
 #ifdef AFTERGLOW_RUNNER_TRACE
     if (!o.trace_path.empty()) {
@@ -157,8 +158,7 @@ int runner_run_machine(const runner_options& o) {
     frontend_startup();
 
     static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
-    const bool render_sound = wav_file.stream || o.hash;
-    uint64_t samples = 0;
+    const bool render_sound = wav.file || o.hash;
     uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
     uint64_t cycles = 0;
     size_t next_change = 0;
@@ -178,12 +178,10 @@ int runner_run_machine(const runner_options& o) {
 
         if (render_sound) {
             headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
-            samples += 2 * RUNNER_SAMPLES_PER_FRAME;
             if (o.hash)
                 sound_hash = runner_fnv1a16(sound_hash, reinterpret_cast<const uint16_t*>(sound),
                                             2 * RUNNER_SAMPLES_PER_FRAME);
-            if (wav_file.stream && !runner_wav_append(wav_file.stream, sound, 2 * RUNNER_SAMPLES_PER_FRAME))
-                runner_fail("cannot write " + o.wav_path);
+            if (wav.file && !wav_write(wav, sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
         }
         if (o.hash) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
 #ifdef AFTERGLOW_RUNNER_PNG
@@ -201,10 +199,7 @@ int runner_run_machine(const runner_options& o) {
         runner_trace_commit();
     }
 #endif
-    if (wav_file.stream) {
-        if (!runner_wav_finish(wav_file.stream, samples)) runner_fail("cannot write " + o.wav_path);
-        commit_output(wav_file);
-    }
+    if (wav.file && !wav_close(wav)) runner_fail(wav.error);
     if (o.hash)
         std::printf("hash: screen=%016llx sound=%016llx\n", static_cast<unsigned long long>(screen_hash),
                     static_cast<unsigned long long>(sound_hash));

@@ -138,9 +138,3 @@ uint64_t runner_fnv1a16(uint64_t hash, const uint16_t* values, size_t count);
 
 // Encodes a 320x240 RGB565 screen as an 8-bit RGB PNG into `stream`.
 bool runner_write_png(FILE* stream, const uint16_t* screen, std::string& error);
-
-// WAV, 44100 Hz, 16-bit, stereo, streamed: a header with the sizes left
-// open, the samples, then the sizes filled in.
-bool runner_wav_begin(FILE* stream);
-bool runner_wav_append(FILE* stream, const int16_t* samples, size_t count);  // count = samples, not frames
-bool runner_wav_finish(FILE* stream, uint64_t samples_written);
