@@ -1,7 +1,6 @@
 // CPU-only mode: the console's CPU core over a flat 64 KiB RAM, with an
 // output port and an exit port, for 6809 programs that are not console
 // software (test suites, benchmarks, routines under development).
-#include <chrono>
 #include <cstring>
 
 #include "cpu/cpu_flat.h"
@@ -54,7 +53,7 @@ int runner_run_cpu(const runner_options& o) {
 
     uint64_t cycles = 0, instructions = 0;
     const uint64_t limit = o.max_cycles ? o.max_cycles : UINT64_MAX;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = runner_cpu_seconds();
     if (tracing) {
 #ifdef AFTERGLOW_RUNNER_TRACE
         while (!cm.exited && cycles < limit) {
@@ -71,7 +70,7 @@ int runner_run_cpu(const runner_options& o) {
             cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = runner_cpu_seconds() - start;
     flat_listen_writes(0, 0, nullptr);
     std::fflush(stdout);
 #ifdef AFTERGLOW_RUNNER_TRACE

@@ -3,6 +3,7 @@
 // files and standard output; or the CPU alone over a flat 64 KiB RAM.
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,12 @@ void runner_fail(const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "afterglow-run: %s\n", message.c_str());
     std::exit(RUNNER_EXIT_BAD_INPUT);
+}
+
+double runner_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::vector<uint8_t> runner_read_file(const std::string& path, const char* what) {
@@ -95,10 +102,11 @@ void trace_before_instruction(uint32_t frame_cycles) {
 }
 #endif
 
-// Speed figures of a --bench run. The real-time factor compares with the
-// console's 50 frames a second; the averages are the timing report's, over
-// the whole run instead of the last 100 frames.
-void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds) {
+// Speed figures of a --bench run, from the processor time of the frames.
+// The real-time factor compares with the console's 50 frames a second; the
+// averages are the timing report's (its clock is the wall clock), over the
+// whole run instead of the last 100 frames.
+void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds, double wall_seconds) {
     const double fps = seconds > 0 ? frames / seconds : 0.0;
     const double mcycles = seconds > 0 ? static_cast<double>(cycles) / seconds / 1e6 : 0.0;
     const double realtime = fps / RUNNER_FRAMES_PER_SECOND;
@@ -106,7 +114,8 @@ void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds) {
     const double ms_per_tick = 1000.0 / PLATFORM_TICKS_PER_SECOND;
     const double emu_ms = static_cast<double>(ticks.emu) * ms_per_tick / frames;
     const double render_ms = static_cast<double>(ticks.render) * ms_per_tick / frames;
-    std::printf("bench: %u frames, %llu cycles in %.3f s\n", frames, static_cast<unsigned long long>(cycles), seconds);
+    std::printf("bench: %u frames, %llu cycles in %.3f s of processor time (%.3f s wall clock)\n", frames,
+                static_cast<unsigned long long>(cycles), seconds, wall_seconds);
     std::printf("bench: %.1f frames/s, %.2f million cycles/s, %.1f times real time\n", fps, mcycles, realtime);
     std::printf("bench: average per frame: emulation %.4f ms, composition %.4f ms, total %.4f ms\n", emu_ms,
                 render_ms, emu_ms + render_ms);
@@ -164,6 +173,7 @@ int runner_run_machine(const runner_options& o) {
     size_t next_change = 0;
     uint32_t held = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = runner_cpu_seconds();
     for (uint32_t frame = 1; frame <= o.frames; ++frame) {
         while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
         headless_set_buttons(held);
@@ -191,6 +201,7 @@ int runner_run_machine(const runner_options& o) {
         }
 #endif
     }
+    const double cpu_seconds = runner_cpu_seconds() - cpu_start;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
 #ifdef AFTERGLOW_RUNNER_TRACE
@@ -205,7 +216,7 @@ int runner_run_machine(const runner_options& o) {
                     static_cast<unsigned long long>(sound_hash));
     std::fflush(stdout);
 
-    if (o.bench) runner_print_bench(o.frames, cycles, seconds);
+    if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);
     return RUNNER_EXIT_OK;
 }
 

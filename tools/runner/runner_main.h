@@ -15,6 +15,10 @@
 // The whole of a file; `what` names it in the message if it cannot be read.
 std::vector<uint8_t> runner_read_file(const std::string& path, const char* what);
 
+// The processor time this thread has used, in seconds: what a run costs on
+// one core, whatever else the machine is doing. Speed figures use it.
+double runner_cpu_seconds();
+
 // The two modes; each returns the exit status.
 int runner_run_machine(const runner_options& options);
 int runner_run_cpu(const runner_options& options);
