@@ -1,13 +1,24 @@
+// The CPU over the console's bus.
 #include "cpu/cpu.h"
 
+#include "cpu/cpu_core.h"
 #include "hardware/bus.h"
 
 cpu_state cpu;
 
-void cpu_reset() {
-    cpu = cpu_state{};
-    cpu.pc = static_cast<uint16_t>(address_space[0xFFFE] << 8 | address_space[0xFFFF]);
-    cpu.cc = 0x50;
-}
+namespace {
 
-int cpu_step(int, int) { return 1; }
+// The console's bus: the instruction stream and the vectors come straight
+// from the array (code in the I/O window is never decoded), data accesses
+// go through the memory map and reach the VIA in 0xD000-0xDFFF.
+struct console_bus {
+    static uint8_t fetch(uint16_t address) { return address_space[address]; }
+    static uint8_t read(uint16_t address) { return bus_read8(address); }
+    static void write(uint16_t address, uint8_t value) { bus_write8(address, value); }
+};
+
+}  // namespace
+
+void cpu_reset() { cpu_core::reset<console_bus>(); }
+
+int cpu_step(int irq, int firq) { return cpu_core::step<console_bus>(irq, firq); }

@@ -3,8 +3,54 @@
 beam_state beam;
 int32_t joy_pot_x = 128;
 int32_t joy_pot_y = 128;
+uint32_t beam_segment_count;
+beam_segment_observer beam_observer;
 
 void beam_center() {
-    beam.beam_x = 16500;
-    beam.beam_y = 20500;
+    beam.beam_x = BEAM_CENTER_X;
+    beam.beam_y = BEAM_CENTER_Y;
+}
+
+void beam_update_inputs() {
+    // ZERO shorts the integrators' capacitors while it is asserted; the model
+    // applies it at each port write, and the scheduler keeps the beam still
+    // in between.
+    if (via.ca2_level == 0) beam_center();
+    beam.dac = via.ora ^ 0x80;
+    if (!(via.orb & VIA_PB_MUX_DISABLE)) {
+        // The multiplexer routes the DAC to one sample/hold and one of the
+        // comparator's references to the other comparator input.
+        switch ((via.orb & VIA_PB_MUX_SELECT) >> 1) {
+        case 0:
+            beam.y_hold = beam.dac;
+            beam.compare_ref = joy_pot_x;
+            break;
+        case 1:
+            beam.offset_hold = beam.dac;
+            beam.compare_ref = joy_pot_y;
+            break;
+        case 2:
+            beam.brightness = via.ora;
+            beam.compare_ref = BEAM_BRIGHTNESS_REFERENCE;
+            break;
+        default:
+            // The sound channel: nothing on the beam side holds it.
+            beam.compare_ref = BEAM_BRIGHTNESS_REFERENCE;
+            break;
+        }
+    }
+    beam.compare = beam.dac < beam.compare_ref ? VIA_PB_COMPARE : 0x00;
+    // X takes the DAC directly; Y the held value, inverted, so that a Y value
+    // above the zero reference moves the beam up the screen.
+    beam.dx = beam.dac - beam.offset_hold;
+    beam.dy = beam.offset_hold - beam.y_hold;
+}
+
+void beam_detail::close_segment() {
+    beam.segment_open = false;
+    // A stroke that ends off the beam area is dropped whole, not clipped.
+    if (!on_screen(beam.beam_x, beam.beam_y)) return;
+    draw_line(beam.segment_x0, beam.segment_y0, beam.beam_x, beam.beam_y, beam.brightness);
+    ++beam_segment_count;
+    if (beam_observer) beam_observer(beam.segment_x0, beam.segment_y0, beam.beam_x, beam.beam_y, beam.brightness);
 }

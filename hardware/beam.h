@@ -1,15 +1,120 @@
-// The analog vector generator.
-// NOTE: stand-in until the beam lands.
+// The analog vector generator: the DAC on VIA port A, the sample/hold
+// multiplexer and the comparator steered by port B, the two integrators that
+// move the beam, ZERO (CA2) and BLANK (CB2 from the shift register).
+//
+// Modelled as integer state: the DAC value and the held values give the
+// integrators' rates in beam units per cycle; each stretch of movement with
+// the beam on becomes one straight segment for the rasterizer, from where it
+// opened to where the beam is on the first stepped cycle with the beam
+// blanked. Not modelled: integrator drift and settling, the sound output
+// of multiplexer channel 3, any curvature of a stroke (a bent path is drawn
+// as its chord), clipping (a segment ending off the beam area is dropped).
+//
+// Beam units: X 0-32999 left to right, Y 0-40999 top to bottom; centre
+// (16500, 20500). The rasterizer divides by beam_units_per_pixel (170).
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
+
+#include "display/raster.h"
+#include "hardware/via.h"
+
+inline constexpr int32_t BEAM_X_LIMIT = 33000;  // on screen: 0 <= beam_x < BEAM_X_LIMIT
+inline constexpr int32_t BEAM_Y_LIMIT = 41000;  // on screen: 0 <= beam_y < BEAM_Y_LIMIT
+inline constexpr int32_t BEAM_CENTER_X = 16500;
+inline constexpr int32_t BEAM_CENTER_Y = 20500;
+inline constexpr int32_t BEAM_BRIGHTNESS_REFERENCE = 128;  // comparator reference on channels 2 and 3
 
 struct beam_state {
-    int32_t beam_x, beam_y;  // beam position in beam units
+    int32_t dac;           // DAC output 0-255: port A XOR 0x80 (port A is signed around 128)
+    int32_t y_hold;        // Y-axis sample/hold 0-255, loaded from dac on channel 0
+    int32_t offset_hold;   // zero-reference sample/hold 0-255, loaded from dac on channel 1
+    uint8_t brightness;    // Z sample/hold: the raw port A byte, loaded on channel 2
+    int32_t compare_ref;   // comparator reference 0-255 picked by the multiplexer
+    uint8_t compare;       // comparator output: 0x20 while dac < compare_ref, else 0x00
+    int32_t dx;            // X rate, beam units per cycle: dac - offset_hold (positive = right)
+    int32_t dy;            // Y rate, beam units per cycle: offset_hold - y_hold (positive = down)
+    int32_t beam_x;        // beam position, beam units; never clamped
+    int32_t beam_y;
+    bool segment_open;     // a lit stretch has started and not yet ended
+    int32_t segment_x0;    // where the open segment started
+    int32_t segment_y0;
+    bool operator==(const beam_state&) const = default;
 };
+static_assert(std::is_trivially_copyable_v<beam_state>);
 
 extern beam_state beam;
 extern int32_t joy_pot_x;  // joystick horizontal pot 0-255, 128 centred; written by the front end
 extern int32_t joy_pot_y;  // joystick vertical pot 0-255, 128 centred; written by the front end
 
+// Segments handed to draw_line since start-up; wraps. The frame scheduler
+// reports the difference per frame.
+extern uint32_t beam_segment_count;
+
+// Called once per segment, after draw_line, with the same five values; null
+// (the default) calls nothing. For tests and tools that watch the picture.
+using beam_segment_observer = void (*)(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t intensity);
+extern beam_segment_observer beam_observer;
+
 void beam_center();
+
+// ZERO, DAC, multiplexer, comparator and rates from the VIA's ports; run
+// after every port write.
+void beam_update_inputs();
+
+namespace beam_detail {
+
+inline bool on_screen(int32_t x, int32_t y) {
+    // One unsigned compare per axis covers both ends.
+    return static_cast<uint32_t>(x) < static_cast<uint32_t>(BEAM_X_LIMIT) &&
+           static_cast<uint32_t>(y) < static_cast<uint32_t>(BEAM_Y_LIMIT);
+}
+
+// The integrators are never clamped; a beam left running for seconds wraps
+// round the 32-bit range instead of overflowing.
+inline int32_t advance(int32_t position, int32_t rate, uint32_t cycles) {
+    return static_cast<int32_t>(static_cast<uint32_t>(position) + static_cast<uint32_t>(rate) * cycles);
+}
+
+void close_segment();  // beam blanked with a segment open
+
+}  // namespace beam_detail
+
+// One CPU cycle of the beam: integrate while the ramp runs, then open a
+// segment where a lit beam is on screen, or close the open one once BLANK
+// has switched the beam off.
+inline void beam_step_cycle(bool ramp_active) {
+    if (ramp_active) {
+        beam.beam_x = beam_detail::advance(beam.beam_x, beam.dx, 1);
+        beam.beam_y = beam_detail::advance(beam.beam_y, beam.dy, 1);
+    }
+    if (!beam.segment_open) {
+        if (via.cb2_shift_out && beam_detail::on_screen(beam.beam_x, beam.beam_y)) {
+            beam.segment_x0 = beam.beam_x;
+            beam.segment_y0 = beam.beam_y;
+            beam.segment_open = true;
+        }
+    } else if (!via.cb2_shift_out) {
+        beam_detail::close_segment();
+    }
+}
+
+// n cycles of beam_step_cycle with the same ramp flag and BLANK level on
+// every one of them, in fewer steps: only the cycles on which a segment can
+// open or close are stepped one by one.
+inline void beam_step_cycles(int n, bool ramp_active) {
+    if (via.cb2_shift_out) {
+        while (!beam.segment_open && n > 0) {
+            beam_step_cycle(ramp_active);
+            --n;
+        }
+    } else if (beam.segment_open && n > 0) {
+        beam_step_cycle(ramp_active);
+        --n;
+    }
+    if (ramp_active && n > 0) {
+        beam.beam_x = beam_detail::advance(beam.beam_x, beam.dx, static_cast<uint32_t>(n));
+        beam.beam_y = beam_detail::advance(beam.beam_y, beam.dy, static_cast<uint32_t>(n));
+    }
+}

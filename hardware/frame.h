@@ -1,5 +1,47 @@
 // The frame scheduler: runs the CPU, the VIA and the beam in step for one
 // console frame.
+//
+// Wiring, as the VIA's lines reach the rest of the machine:
+//   port A      -> DAC (X rate, sample/hold input, comparator) and sound data bus
+//   port B 0-2  -> multiplexer enable and channel
+//   port B 3-4  -> sound bus control (BC1, BDIR)
+//   port B 5    <- comparator
+//   port B 7    -> RAMP
+//   PB7 timer 1 -> RAMP while timer 1 runs a one-shot pulse
+//   CA2         -> ZERO
+//   CB2 (SR)    -> BLANK
+//   IFR bit 7   -> CPU IRQ; FIRQ is never driven
+//   timer 2     -> end of the console's frame
 #pragma once
 
+#include <cstdint>
+#include <type_traits>
+
+// A frame also ends after this many cycles without timer 2 passing below
+// zero (a program that set timer 2 to count pulses would otherwise never
+// return control). A frame that ends by itself never reaches it, since timer 2
+// in timed mode passes below zero at least every 65,536 cycles.
+inline constexpr uint32_t FRAME_CYCLE_CAP = 262144;
+
+// What the last frame did; filled when emulate_frame returns.
+struct frame_stats {
+    uint32_t cycles;          // CPU cycles run (each instruction's count modulo 256)
+    uint32_t stepped_cycles;  // of these, cycles on which the beam and shift register were stepped
+    uint32_t instructions;    // cpu_step calls
+    uint32_t segments;        // segments handed to draw_line
+    uint32_t psg_writes;      // sound generator register writes
+    bool capped;              // ended by FRAME_CYCLE_CAP rather than by timer 2
+};
+static_assert(std::is_trivially_copyable_v<frame_stats>);
+
+extern frame_stats frame_last;
+
+// Runs instructions until the one during which timer 2 passed below zero in
+// timed mode has finished, or until FRAME_CYCLE_CAP cycles have run.
 void emulate_frame();
+
+// The same frame with the beam and the VIA stepped one cycle at a time
+// throughout the per-cycle modes. emulate_frame skips the cycles on which
+// nothing but the integrators and the counters move; this is the reference
+// it must match exactly.
+void emulate_frame_per_cycle();
