@@ -929,13 +929,11 @@ private:
         if (c.peek() != ',') {
             size_t save = c.i;
             std::string r = read_register(c);
-            size_t after = c.i;
             c.skip_spaces();
             if ((r == "A" || r == "B" || r == "D") && c.peek() == ',') {
                 accumulator = r == "A" ? 0x86 : r == "B" ? 0x85 : 0x8B;
             } else {
                 c.i = save;
-                (void)after;
                 if (c.peek() == '<' && c.peek(1) == '<') force = 5, c.i += 2;
                 else if (c.peek() == '<') force = 8, ++c.i;
                 else if (c.peek() == '>') force = 16, ++c.i;
