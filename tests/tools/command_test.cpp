@@ -172,8 +172,11 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         write(dir / "bad.asm", c.source);
         run_result r = run(dir, c.args);
         EXPECT_EQ(r.status, c.status);
-        if (c.message) EXPECT_EQ(r.err, c.message);
-        else EXPECT_NE(r.err.find("error:"), std::string::npos) << r.err;
+        if (c.message) {
+            EXPECT_EQ(r.err, c.message);
+        } else {
+            EXPECT_NE(r.err.find("error:"), std::string::npos) << r.err;
+        }
         EXPECT_EQ(outputs(dir), std::vector<std::string>{});
     }
 }
