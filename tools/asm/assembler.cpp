@@ -375,22 +375,32 @@ private:
     }
 
     value parse_unary(cursor& c) {
-        c.skip_spaces();
-        char ch = c.peek();
-        if (ch == '-' || ch == '+' || ch == '~' || (ch == '!' && c.peek(1) != '=')) {
-            ++c.i;
-            value v = parse_unary(c);
-            if (ch == '-') v.v = int32_t(uint32_t(-uint64_t(v.v)));
-            if (ch == '~') v.v = ~v.v;
-            if (ch == '!') v.v = v.v == 0;
-            return v;
+        // Prefix operators are collected first and applied innermost first,
+        // so that a long run of them costs no recursion.
+        std::string prefixes;
+        for (;;) {
+            c.skip_spaces();
+            char ch = c.peek();
+            if (ch == '-' || ch == '+' || ch == '~' || (ch == '!' && c.peek(1) != '=')) {
+                prefixes += ch;
+                ++c.i;
+            } else {
+                break;
+            }
         }
-        return parse_primary(c);
+        value v = parse_primary(c);
+        for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it) {
+            if (*it == '-') v.v = int32_t(uint32_t(-uint64_t(v.v)));
+            if (*it == '~') v.v = ~v.v;
+            if (*it == '!') v.v = v.v == 0;
+        }
+        return v;
     }
 
     value parse_primary(cursor& c) {
         char ch = c.peek();
         if (ch == '(') {
+            if (c.depth >= 64) throw asm_error("syntax error: parentheses nested too deeply");
             ++c.i;
             ++c.depth;
             value v = parse_expression(c);
