@@ -196,6 +196,8 @@ private:
     std::vector<std::string> errors_;
     std::vector<uint8_t> memory_;
     std::vector<bool> written_;
+    std::vector<uint32_t> writer_;             // per address: index into locations_ of the statement that wrote it
+    std::vector<std::string> locations_;       // "file:line" of statements that wrote bytes
     std::string listing_;
     std::vector<if_level> if_stack_;
     bool forms_changed_ = false;
@@ -217,6 +219,8 @@ private:
         errors_.clear();
         memory_.assign(0x10000, 0);
         written_.assign(0x10000, false);
+        writer_.assign(0x10000, 0);
+        locations_.clear();
         listing_.clear();
         if_stack_.clear();
         forms_changed_ = false;
@@ -491,7 +495,8 @@ private:
     }
 
     void flush_bytes() {
-        bool reported_range = false, reported_wrap = false;
+        bool reported_range = false, reported_wrap = false, reported_twice = false;
+        if (!bytes_.empty()) locations_.push_back(file_->name + ":" + std::to_string(line_));
         for (size_t k = 0; k < bytes_.size(); ++k) {
             int64_t address = statement_pc_ + int64_t(k);
             if (address > 0xFFFF) {
@@ -506,8 +511,17 @@ private:
                 reported_range = true;
                 continue;
             }
+            // Two statements writing one address is a layout mistake (code
+            // grown into a fixed routine or the vectors): the first would be
+            // lost without a word.
+            if (written_[size_t(address)] && !reported_twice) {
+                error("address " + hex(uint32_t(address), 4) + " is assembled twice (first at " +
+                      locations_[writer_[size_t(address)]] + ")");
+                reported_twice = true;
+            }
             memory_[size_t(address)] = bytes_[k];
             written_[size_t(address)] = true;
+            writer_[size_t(address)] = uint32_t(locations_.size() - 1);
         }
         pc_ = statement_pc_ + int64_t(bytes_.size());
     }
