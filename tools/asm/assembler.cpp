@@ -157,7 +157,6 @@ public:
     explicit assembler(const asm_options& options) : options_(options) {}
 
     asm_result run(const source_file& top) {
-        std::map<std::string, int32_t> previous_values;
         const int max_passes = 64;
         for (int pass = 1;; ++pass) {
             begin_pass();
@@ -165,8 +164,9 @@ public:
             for (const if_level& level : if_stack_) error_at(level.file, level.line, "IF without ENDIF");
             std::map<std::string, int32_t> values;
             for (auto& [name, s] : symbols_) values[name] = s.value;
-            bool settled = !forms_changed_ && values == previous_values;
-            previous_values = values;
+            // Settled: no size grew and every symbol kept its value, so each
+            // forward reference of this pass used the final value.
+            bool settled = !forms_changed_ && values == previous_;
             previous_ = std::move(values);
             if (settled) break;
             if (pass == max_passes) {
@@ -211,7 +211,6 @@ private:
     int line_ = 0;
     int64_t statement_pc_ = 0;
     std::vector<uint8_t> bytes_;
-    bool statement_has_unknown_ = false;
     std::vector<std::string> statement_errors_;
 
     void begin_pass() {
@@ -283,7 +282,6 @@ private:
         if (it != symbols_.end()) return {it->second.value, true};
         auto p = previous_.find(name);
         if (p != previous_.end()) return {p->second, true};
-        statement_has_unknown_ = true;
         error("undefined symbol '" + name + "'");
         return {0, false};
     }
@@ -454,11 +452,7 @@ private:
         throw asm_error(std::string("syntax error: unexpected '") + ch + "'");
     }
 
-    value expression(cursor& c) {
-        value v = parse_expression(c);
-        if (!v.known) statement_has_unknown_ = true;
-        return v;
-    }
+    value expression(cursor& c) { return parse_expression(c); }
 
     // After the operands: nothing, or a comment.
     void expect_end(cursor& c) {
@@ -562,7 +556,6 @@ private:
     void assemble_line(const std::string& text, int depth) {
         bytes_.clear();
         statement_errors_.clear();
-        statement_has_unknown_ = false;
         statement_pc_ = pc_;
 
         // Fields: label, operation, operands.
