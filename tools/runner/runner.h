@@ -4,7 +4,7 @@
 // The pieces that do not need a running machine live here so that the tests
 // can drive them directly: the input script, the command line, the output
 // files (written under a temporary name and renamed when complete, so that a
-// failed run leaves nothing half-written), the PNG and WAV encoders.
+// failed run leaves nothing half-written), the PNG encoder and the hashes.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +19,11 @@ inline constexpr bool RUNNER_HAS_PNG = true;
 #else
 inline constexpr bool RUNNER_HAS_PNG = false;
 #endif
-inline constexpr bool RUNNER_HAS_STATS = true;   // per-frame cycles, segments and sound writes
 #ifdef AFTERGLOW_RUNNER_TRACE
 inline constexpr bool RUNNER_HAS_TRACE = true;  // per-instruction trace with disassembly
 #else
 inline constexpr bool RUNNER_HAS_TRACE = false;
 #endif
-inline constexpr bool RUNNER_HAS_CPU = true;     // the CPU over a flat 64 KiB RAM
 
 // Exit statuses of the runner.
 inline constexpr int RUNNER_EXIT_OK = 0;
@@ -69,7 +67,6 @@ struct runner_options {
 
     // Whole-machine mode.
     uint32_t frames = 50;               // frames to run
-    bool frames_given = false;
     std::string input_path;             // --input
     std::string png_pattern;            // --png
     uint32_t png_every = 0;             // --png-every K: frames K, 2K, ...
@@ -105,7 +102,7 @@ std::string runner_usage();
 std::vector<uint32_t> runner_png_frames(const runner_options& options);
 
 // Checks a --png pattern: at most one %d (optionally %0Nd), %% for a percent
-// sign, nothing else after a %. `frames_written` tells whether more than one
+// sign, nothing else after a %. `several_files` tells whether more than one
 // file will be written, in which case the %d is required.
 bool runner_check_png_pattern(const std::string& pattern, bool several_files, std::string& error);
 
