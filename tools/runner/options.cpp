@@ -268,7 +268,7 @@ std::string runner_usage() {
          "Runs the emulator without a window: the same start-up and frame loop as\n"
          "afterglow, on a headless platform, for a given number of frames.\n"
          "Frames count from 1. Runs are reproducible: the same options and input give\n"
-         "the same screens, sound and output, byte for byte.\n"
+         "the same screens, sound and output, byte for byte (--bench's timings aside).\n"
          "\n"
          "  --frames N        run N frames (default 50, one second of console time)\n"
          "  --input FILE      held controls: lines 'FRAME WORD...', WORD one of up down\n"
@@ -289,8 +289,9 @@ std::string runner_usage() {
          "                    of the sound (16-bit samples, little-endian)\n"},
         {true,
          "  --stats           one line per frame: frame=N cycles=C segments=S psg_writes=W\n"
-         "  --bench           run against the real clock and print frames/s, cycles/s,\n"
-         "                    the real-time factor and the timing report's averages,\n"
+         "  --bench           run against the real clock and print frames/s, cycles/s\n"
+         "                    (from the processor time used), the real-time factor and\n"
+         "                    the timing report's averages,\n"
          "                    ending with one line 'bench: frames=N cycles=C seconds=S\n"
          "                    fps=F mcycles_per_s=M realtime=R'\n"},
         {RUNNER_HAS_TRACE,
@@ -307,7 +308,7 @@ std::string runner_usage() {
          "  --out ADDR        a byte written here goes to standard output (default 0xFF00)\n"
          "  --exit ADDR       a byte written here ends the run with it as the exit\n"
          "                    status (default 0xFF01)\n"
-         "  --max-cycles N    stop after N cycles with exit status 3\n"},
+         "  --max-cycles N    stop once N cycles have run, with exit status 3\n"},
         {RUNNER_HAS_TRACE, "  --trace FILE      as above\n"},
         {true,
          "At the end a line 'cpu: cycles=C instructions=I seconds=S mhz=M' goes to\n"
