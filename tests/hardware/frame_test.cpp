@@ -309,7 +309,8 @@ TEST_F(FrameTest, StatsCountSoundWrites) {
 // register rewritten while a ramp runs), an unlit trip off screen and a lit
 // return that opens where it enters, a stroke dropped off screen, a stroke
 // integrated by port B's RAMP, a free-running timer 1 expiring inside
-// instructions, sound writes, and a frame timer that runs out mid-stroke.
+// instructions, the timer counters read into RAM, sound writes, and a frame
+// timer that runs out mid-stroke.
 std::string awkward_source() {
     return std::string(hw_programs::VIA_EQUATES) + R"(
         ORG  $E000
@@ -348,8 +349,13 @@ frame   LDA  #$98
         STA  V_T1CL
         LDA  #$00
         STA  V_T1CH
+        LDU  #$C900
+.w1     LDA  V_T1CL
+        STA  ,U+        ; the counters as a program reads them mid-ramp
+        LDA  V_T2CL
+        STA  ,U+
         LDA  #$40
-.w1     BITA V_IFR
+        BITA V_IFR
         BEQ  .w1
         LDA  #-100
         STA  V_ORA      ; lit on the way back
@@ -360,8 +366,12 @@ frame   LDA  #$98
         LDA  #$00
         STA  V_T1CH
         LDA  #$40
-.w2     BITA V_IFR
+.w2     BITA V_IFR      ; enters the screen while nothing touches the VIA
         BEQ  .w2
+        LDA  V_T1CH
+        STA  ,U+
+        LDA  V_T2CH
+        STA  ,U+
         LDA  #$00
         STA  V_SR
         LDA  #90
@@ -408,7 +418,9 @@ frame   LDA  #$98
         LDA  #$0F
         STA  V_SR
         LDB  #30
-.f1     DECB
+.f1     LDA  V_T1CL
+        STA  ,U+
+        DECB
         BNE  .f1
         LDA  #$07
         STA  V_ORA
@@ -454,9 +466,10 @@ struct program_case {
     int frames;
 };
 
-// emulate_frame skips through instructions where nothing but the counters
-// and the integrators move; emulate_frame_per_cycle steps every cycle.
-// Both must leave the same machine behind, frame after frame.
+// emulate_frame applies whole instructions, and runs of instructions that
+// leave the VIA alone, in one step where nothing but the counters and the
+// integrators move; emulate_frame_per_cycle steps every cycle. Both must
+// leave the same machine behind, frame after frame.
 TEST_F(FrameTest, WholeInstructionStepsMatchCycleSteps) {
     const program_case cases[] = {
         {"square and joystick", hw_programs::square_source(), 6},
