@@ -10,10 +10,6 @@ uint32_t via_psg_write_count;
 
 namespace {
 
-// TODO: the latched register number belongs beside the sound generator's
-// state; it lives here until the sound generator declares it.
-uint8_t psg_latch;
-
 // Clearing a flag drops the IRQ output once no flag is left.
 void via_clear_flags(uint8_t bits) {
     via.ifr &= static_cast<uint8_t>(~bits);

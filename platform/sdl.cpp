@@ -124,6 +124,15 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
         std::exit(1);
     }
     std::atexit(platform_shutdown);
+    // SDL falls back to a driver that shows nothing when no display can be
+    // reached; a player would see a program running with no window. Only a
+    // driver asked for by name (SDL_VIDEODRIVER) may be one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_getenv("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr, "afterglow: cannot open a display: no X11 or Wayland display was found\n");
+        std::exit(1);
+    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sp.window = SDL_CreateWindow("Afterglow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  PLATFORM_SCREEN_WIDTH * start_scale, PLATFORM_SCREEN_HEIGHT * start_scale,
