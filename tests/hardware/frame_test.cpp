@@ -305,6 +305,49 @@ TEST_F(FrameTest, StatsCountSoundWrites) {
     EXPECT_TRUE(hex_eq("sound register 8", psg_read_register(8), 0x0F));
 }
 
+struct irq_case {
+    const char* name;
+    uint8_t andcc;  // the mask cleared from CC before the program waits
+    uint8_t irqs;   // IRQ entries counted at $C800
+};
+
+TEST_F(FrameTest, TheViaIrqOutputIsTheCpuIrqLine) {
+    const std::vector<uint8_t> rom = hw_programs::rom_image(R"(
+        ORG  $E000
+reset   BRA  reset
+irq     INC  $C800      ; count the entries
+        LDA  #$40
+        STA  $D00D      ; clear the timer 1 flag
+        RTI
+firq    INC  $C801
+        RTI
+        ORG  $FFF6
+        FDB  firq,irq
+        ORG  $FFFE
+        FDB  reset
+)");
+    ASSERT_FALSE(rom.empty());
+    const irq_case cases[] = {
+        {"IRQ unmasked: timer 1's flag interrupts once", 0xEF, 1},
+        {"IRQ masked", 0xFF, 0},
+        {"FIRQ unmasked: the line is never driven", 0xBF, 0},
+    };
+    for (const irq_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot(rom);
+        run_ops({{VIA_PCR, 0xCE}, {VIA_ACR, 0x00}, {VIA_ORB, 0x81}, {VIA_T1CL, 50}, {VIA_T1CH, 0},
+                 {VIA_T2CL, 0xE8}, {VIA_T2CH, 0x03}});
+        load(0xC000, {0x1C, c.andcc, 0x20, 0xFE});  // ANDCC #mask; BRA *
+        cpu.s = 0xCC00;
+        cpu.pc = 0xC000;
+        emulate_frame();
+        EXPECT_FALSE(frame_last.capped);
+        EXPECT_EQ(address_space[0xC800], c.irqs);
+        EXPECT_EQ(address_space[0xC801], 0);
+        EXPECT_TRUE(hex_eq("ifr T1", via.ifr & VIA_IFR_T1, c.irqs ? 0 : VIA_IFR_T1));
+    }
+}
+
 // A program that is awkward for the scheduler: dashed strokes (the shift
 // register rewritten while a ramp runs), an unlit trip off screen and a lit
 // return that opens where it enters, a stroke dropped off screen, a stroke
