@@ -503,6 +503,56 @@ machine_snapshot snapshot() {
             hw_test::recorded_segments()};
 }
 
+struct run_totals {
+    uint32_t segments;
+    uint32_t stepped_cycles;
+};
+
+// Runs `source` as the system ROM for `frames` frames with emulate_frame,
+// then again from power-on with emulate_frame_per_cycle, and expects the
+// same machine after every frame.
+run_totals expect_same_machines(const std::string& source, int frames) {
+    const std::vector<uint8_t> rom = hw_programs::rom_image(source);
+    EXPECT_FALSE(rom.empty());
+    if (rom.empty()) return {};
+    std::vector<machine_snapshot> fast, exact;
+    run_totals totals{};
+    for (int pass = 0; pass < 2; ++pass) {
+        boot(rom);
+        joy_pot_x = 200;
+        joy_pot_y = 3;
+        for (int frame = 0; frame < frames; ++frame) {
+            hw_test::record_segments();
+            if (pass == 0) {
+                emulate_frame();
+                fast.push_back(snapshot());
+                totals.segments += frame_last.segments;
+                totals.stepped_cycles += frame_last.stepped_cycles;
+            } else {
+                emulate_frame_per_cycle();
+                exact.push_back(snapshot());
+            }
+        }
+    }
+    for (int frame = 0; frame < frames; ++frame) {
+        SCOPED_TRACE(frame);
+        const machine_snapshot& f = fast[frame];
+        const machine_snapshot& e = exact[frame];
+        EXPECT_EQ(f.segments, e.segments);
+        EXPECT_TRUE(same_cpu(f.cpu_regs, e.cpu_regs));
+        EXPECT_TRUE(f.via_regs == e.via_regs);
+        EXPECT_TRUE(f.beam_regs == e.beam_regs);
+        EXPECT_EQ(f.stats.cycles, e.stats.cycles);
+        EXPECT_EQ(f.stats.stepped_cycles, e.stats.stepped_cycles);
+        EXPECT_EQ(f.stats.instructions, e.stats.instructions);
+        EXPECT_EQ(f.stats.segments, e.stats.segments);
+        EXPECT_EQ(f.stats.psg_writes, e.stats.psg_writes);
+        EXPECT_EQ(f.stats.capped, e.stats.capped);
+        EXPECT_EQ(f.ram, e.ram);
+    }
+    return totals;
+}
+
 struct program_case {
     const char* name;
     std::string source;
@@ -521,46 +571,57 @@ TEST_F(FrameTest, WholeInstructionStepsMatchCycleSteps) {
     };
     for (const program_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> rom = hw_programs::rom_image(c.source);
-        ASSERT_FALSE(rom.empty());
-        std::vector<machine_snapshot> fast, exact;
-        uint32_t segments = 0, stepped = 0;
-        for (int pass = 0; pass < 2; ++pass) {
-            boot(rom);
-            joy_pot_x = 200;
-            joy_pot_y = 3;
-            for (int frame = 0; frame < c.frames; ++frame) {
-                hw_test::record_segments();
-                if (pass == 0) {
-                    emulate_frame();
-                    fast.push_back(snapshot());
-                    segments += frame_last.segments;
-                    stepped += frame_last.stepped_cycles;
-                } else {
-                    emulate_frame_per_cycle();
-                    exact.push_back(snapshot());
-                }
-            }
-        }
+        const run_totals totals = expect_same_machines(c.source, c.frames);
         // The programs do draw, in per-cycle modes.
-        EXPECT_GT(segments, 0u);
-        EXPECT_GT(stepped, 0u);
-        for (int frame = 0; frame < c.frames; ++frame) {
-            SCOPED_TRACE(frame);
-            const machine_snapshot& f = fast[frame];
-            const machine_snapshot& e = exact[frame];
-            EXPECT_EQ(f.segments, e.segments);
-            EXPECT_TRUE(same_cpu(f.cpu_regs, e.cpu_regs));
-            EXPECT_TRUE(f.via_regs == e.via_regs);
-            EXPECT_TRUE(f.beam_regs == e.beam_regs);
-            EXPECT_EQ(f.stats.cycles, e.stats.cycles);
-            EXPECT_EQ(f.stats.stepped_cycles, e.stats.stepped_cycles);
-            EXPECT_EQ(f.stats.instructions, e.stats.instructions);
-            EXPECT_EQ(f.stats.segments, e.stats.segments);
-            EXPECT_EQ(f.stats.psg_writes, e.stats.psg_writes);
-            EXPECT_EQ(f.stats.capped, e.stats.capped);
-            EXPECT_EQ(f.ram, e.ram);
+        EXPECT_GT(totals.segments, 0u);
+        EXPECT_GT(totals.stepped_cycles, 0u);
+    }
+}
+
+// A program of random VIA writes and reads, delays and long instructions,
+// repeated for ever: whatever state the VIA is driven into, both ways of
+// stepping agree.
+std::string random_program(uint32_t seed) {
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    static const char* const regs[] = {"V_ORB", "V_ORA", "V_T1CL", "V_T1CH", "V_T2CL", "V_T2CH", "V_SR",
+                                       "V_ACR", "V_PCR", "V_IFR",  "$D00E", "$D00F",  "$D006",  "$D007"};
+    static const int acr_values[] = {0x98, 0x18, 0xD8, 0x58, 0x00, 0x80, 0xC0, 0x9C, 0xB8};
+    std::string src = std::string(hw_programs::VIA_EQUATES) + R"(
+        ORG  $E000
+reset   LDS  #$CC00
+        LDA  #$D0
+        TFR  A,DP
+frame   LDD  #$3075
+        STD  V_T2CL
+)";
+    for (int i = 0; i < 60; ++i) {
+        const int kind = static_cast<int>(next() % 10);
+        const std::string n = std::to_string(i);
+        if (kind < 5) {
+            const char* reg = regs[next() % 14];
+            int value = static_cast<int>(next() & 0xFF);
+            if (std::string(reg) == "V_ACR") value = acr_values[next() % 9];
+            if (std::string(reg) == "V_T2CH") value &= 0x0F;
+            src += "        LDA  #" + std::to_string(value) + "\n        STA  " + reg + "\n";
+        } else if (kind < 7) {
+            src += "        LDA  $D00" + std::string(1, "0123456789ABCDEF"[next() % 16]) + "\n";
+        } else if (kind < 9) {
+            src += "        LDB  #" + std::to_string(1 + next() % 60) + "\nd" + n + "      DECB\n        BNE  d" + n + "\n";
+        } else {
+            src += "        MUL\n        EXG  A,B\n";
         }
+    }
+    src += "        LDA  #$20\n        JMP  poll\n";
+    return src + hw_programs::FRAME_END;
+}
+
+TEST_F(FrameTest, RandomViaProgramsStepTheSameEitherWay) {
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        expect_same_machines(random_program(seed), 5);
     }
 }
 
