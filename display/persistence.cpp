@@ -1,12 +1,57 @@
 #include "display/persistence.h"
 
-// NOTE: stand-in until the persistence tables land: a plain grey conversion.
-void build_persistence_tables() {}
+#include <bit>
+#include <cstring>
+
+#include "display/raster.h"
+
+alignas(64) uint32_t pair_colour_table[PERSISTENCE_PAIRS];
+alignas(64) uint16_t pair_decay_table[PERSISTENCE_PAIRS];
+
+// Both the pair index and the screen words are little-endian by definition;
+// the composition moves them as native words.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+// RGB565 grey: the 8-bit intensity cut to 5 bits of red and blue and 6 bits
+// of green, so that 4-7 still light the green's lowest bit.
+constexpr uint32_t persistence_colour(uint32_t v) { return (v >> 3) << 11 | (v >> 2) << 5 | (v >> 3); }
+
+constexpr uint32_t persistence_decay(uint32_t v) { return v > PERSISTENCE_DECAY ? v - PERSISTENCE_DECAY : 0; }
+
+}  // namespace
+
+void build_persistence_tables() {
+    for (uint32_t right = 0; right < 256; ++right) {
+        for (uint32_t left = 0; left < 256; ++left) {
+            const uint32_t index = right << 8 | left;
+            pair_colour_table[index] = persistence_colour(right) << 16 | persistence_colour(left);
+            pair_decay_table[index] = static_cast<uint16_t>(persistence_decay(right) << 8 | persistence_decay(left));
+        }
+    }
+}
 
 void compose_frame(uint16_t* frame_buffer, uint8_t* intensity) {
-    for (int i = 0; i < 320 * 240; ++i) {
-        const uint8_t v = intensity[i];
-        frame_buffer[i] = static_cast<uint16_t>((v >> 3) << 11 | (v >> 2) << 5 | (v >> 3));
-        intensity[i] = v > 32 ? v - 32 : 0;
+    // The displayed rows follow one another in both buffers (stride 320
+    // bytes and 640 bytes), so the pass is one run in address order, four
+    // pairs per step: one 8-byte read and write of intensities and two 8-byte
+    // writes of screen words.
+    static_assert(INTENSITY_DISPLAYED_BYTES % 8 == 0);
+    auto* screen = reinterpret_cast<uint8_t*>(frame_buffer);
+    for (uint32_t i = 0; i < INTENSITY_DISPLAYED_BYTES; i += 8) {
+        uint64_t pixels;
+        std::memcpy(&pixels, intensity + i, 8);
+        const auto p0 = static_cast<uint16_t>(pixels);
+        const auto p1 = static_cast<uint16_t>(pixels >> 16);
+        const auto p2 = static_cast<uint16_t>(pixels >> 32);
+        const auto p3 = static_cast<uint16_t>(pixels >> 48);
+        const uint64_t faded = uint64_t{pair_decay_table[p0]} | uint64_t{pair_decay_table[p1]} << 16 |
+                               uint64_t{pair_decay_table[p2]} << 32 | uint64_t{pair_decay_table[p3]} << 48;
+        const uint64_t colours01 = uint64_t{pair_colour_table[p0]} | uint64_t{pair_colour_table[p1]} << 32;
+        const uint64_t colours23 = uint64_t{pair_colour_table[p2]} | uint64_t{pair_colour_table[p3]} << 32;
+        std::memcpy(intensity + i, &faded, 8);
+        std::memcpy(screen + 2 * i, &colours01, 8);
+        std::memcpy(screen + 2 * i + 8, &colours23, 8);
     }
 }

@@ -19,6 +19,8 @@ struct frontend_state {
     uint32_t frame_count;  // frames run; never reset
     uint32_t emu_sum;      // ticks spent in emulate_frame since the last report
     uint32_t render_sum;   // ticks spent in compose_frame since the last report
+    uint64_t emu_total;    // ticks spent in emulate_frame over the whole run
+    uint64_t render_total; // ticks spent in compose_frame over the whole run
 };
 
 frontend_state fe;
@@ -72,6 +74,8 @@ void frontend_startup() {
     fe.frame_count = 0;
     fe.emu_sum = 0;
     fe.render_sum = 0;
+    fe.emu_total = 0;
+    fe.render_total = 0;
     fe.first_pass = true;
 }
 
@@ -97,6 +101,8 @@ void frontend_frame() {
     ++fe.frame_count;
     fe.emu_sum += t1 - t0;
     fe.render_sum += t2 - t1;
+    fe.emu_total += t1 - t0;
+    fe.render_total += t2 - t1;
     if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
         char line[128];
         frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
@@ -108,5 +114,7 @@ void frontend_frame() {
 }
 
 uint32_t frontend_frame_count() { return fe.frame_count; }
+
+frontend_tick_totals frontend_total_ticks() { return {fe.emu_total, fe.render_total}; }
 
 uint16_t* frontend_surface() { return fe.surface; }

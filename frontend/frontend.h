@@ -43,5 +43,13 @@ void frontend_frame();
 // Frames run so far.
 uint32_t frontend_frame_count();
 
+// Ticks spent in emulate_frame and in compose_frame over all frames so far,
+// never reset by the report (for the headless runner's --bench).
+struct frontend_tick_totals {
+    uint64_t emu;
+    uint64_t render;
+};
+frontend_tick_totals frontend_total_ticks();
+
 // The drawing surface that the last frame was composed into.
 uint16_t* frontend_surface();

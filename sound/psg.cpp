@@ -87,38 +87,32 @@ void restart_envelope(psg_state& s) {
     if (s.env_c) s.vol_c = s.vol_e;
 }
 
-// One tone channel over `step` units while the noise lets it through:
-// `acc` gains the units of the step during which the level was high. A
-// half-period shorter than the step flips the level several times; each
-// pair of flips inside the step adds one whole high half-cycle.
-inline void tone_advance(int32_t& count, int32_t period, uint8_t& out, uint32_t& acc, int32_t step) {
-    if (out) acc += static_cast<uint32_t>(count);
+// One tone channel over `step` units: returns the units of the step during
+// which its square wave was high. A half-period shorter than the step flips
+// the level several times; each pair of flips inside the step adds one whole
+// high half-cycle.
+inline uint32_t tone_advance(int32_t& count, int32_t period, uint8_t& out, int32_t step) {
+    uint32_t high = out ? static_cast<uint32_t>(count) : 0;
     count -= step;
     while (count <= 0) {
         count += period;
         if (count > 0) {
             out ^= 1;
-            if (out) acc += static_cast<uint32_t>(period);
+            if (out) high += static_cast<uint32_t>(period);
             break;
         }
         count += period;
-        acc += static_cast<uint32_t>(period);
+        high += static_cast<uint32_t>(period);
     }
-    if (out) acc -= static_cast<uint32_t>(count);
+    if (out) high -= static_cast<uint32_t>(count);
+    return high;
 }
 
-// The same while the noise holds the channel low: the square wave keeps
-// running but contributes nothing.
-inline void tone_advance_muted(int32_t& count, int32_t period, uint8_t& out, int32_t step) {
-    count -= step;
-    while (count <= 0) {
-        count += period;
-        if (count > 0) {
-            out ^= 1;
-            break;
-        }
-        count += period;
-    }
+// The noise gate lets a channel's high time through when its gate bit is
+// set, and holds the channel low otherwise (the square wave keeps running).
+// Chosen without a branch: the noise makes the choice random.
+inline uint32_t gated(uint32_t high, uint8_t gate, uint8_t bit) {
+    return high & (0u - static_cast<uint32_t>((gate & bit) != 0));
 }
 
 // A channel that cannot flip during the call (tone off, or tone on at fixed
@@ -175,20 +169,17 @@ void render_part(psg_state& s, uint16_t* const buffers[3], int n) {
         // Sub-steps run from one noise shift to the next.
         while (left > 0) {
             const int32_t step = left < count_n ? left : count_n;
-            if (gate & MIX_NOISE_A) tone_advance(count_a, period_a, out_a, acc_a, step);
-            else tone_advance_muted(count_a, period_a, out_a, step);
-            if (gate & MIX_NOISE_B) tone_advance(count_b, period_b, out_b, acc_b, step);
-            else tone_advance_muted(count_b, period_b, out_b, step);
-            if (gate & MIX_NOISE_C) tone_advance(count_c, period_c, out_c, acc_c, step);
-            else tone_advance_muted(count_c, period_c, out_c, step);
+            acc_a += gated(tone_advance(count_a, period_a, out_a, step), gate, MIX_NOISE_A);
+            acc_b += gated(tone_advance(count_b, period_b, out_b, step), gate, MIX_NOISE_B);
+            acc_c += gated(tone_advance(count_c, period_c, out_c, step), gate, MIX_NOISE_C);
             count_n -= step;
             if (count_n <= 0) {
-                // The output follows the register's bit 0 as it changes.
-                if ((noise_shift + 1) & 2) {
-                    out_n = static_cast<uint8_t>(~out_n);
-                    gate = out_n | s.regs[PSG_ENABLE];
-                }
-                if (noise_shift & 1) noise_shift ^= NOISE_FEEDBACK;
+                // The output follows the register's bit 0 as it changes:
+                // it flips when bits 0 and 1 differ.
+                const uint8_t flip = static_cast<uint8_t>(((noise_shift + 1) >> 1) & 1);
+                out_n ^= static_cast<uint8_t>(0u - flip);
+                gate = out_n | s.regs[PSG_ENABLE];
+                noise_shift ^= NOISE_FEEDBACK & -(noise_shift & 1);
                 noise_shift >>= 1;
                 count_n += period_n;
             }

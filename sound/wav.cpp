@@ -45,6 +45,7 @@ bool fail(wav_writer& w, const std::string& what) {
 }  // namespace
 
 bool wav_open(wav_writer& w, const std::string& path) {
+    if (w.file != nullptr) wav_discard(w);  // a capture left open is abandoned, not leaked
     w = wav_writer{};
     w.path = path;
     w.temp_path = path + ".part";

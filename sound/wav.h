@@ -31,9 +31,9 @@ struct wav_writer {
     std::string error;          // what went wrong, naming the file; empty if nothing did
 };
 
-// Creates the temporary file and writes a provisional header. On failure
-// returns false with `error` set ("cannot write '<path>': <reason>") and
-// leaves nothing behind.
+// Creates the temporary file and writes a provisional header; a capture
+// still open in `w` is discarded first. On failure returns false with
+// `error` set ("cannot write '<path>': <reason>") and leaves nothing behind.
 bool wav_open(wav_writer& w, const std::string& path);
 
 // Appends `frames` stereo frames (2 * frames samples, left first).

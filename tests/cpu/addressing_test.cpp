@@ -212,3 +212,45 @@ TEST_F(Addressing, TransferAndExchange) {
 
 }  // namespace
 }  // namespace cpu_test
+
+namespace cpu_test {
+namespace {
+
+// The flat bus's write listener: called for writes inside its range only,
+// after the byte is stored, and silent once removed.
+TEST_F(FlatCpu, WriteListenerRange) {
+    static std::vector<std::pair<uint16_t, uint8_t>> heard;
+    heard.clear();
+    flat_listen_writes(0xFF00, 0xFF01, [](uint16_t a, uint8_t v) {
+        heard.push_back({a, v});
+        EXPECT_EQ(flat_memory[a], v);  // already stored
+    });
+    load(CODE, {
+        0x86, 0x41,        // LDA #$41
+        0xB7, 0xFE, 0xFF,  // STA $FEFF       below the range
+        0xB7, 0xFF, 0x00,  // STA $FF00       first
+        0xB7, 0xFF, 0x01,  // STA $FF01       last
+        0xB7, 0xFF, 0x02,  // STA $FF02       above
+        0xFD, 0xFE, 0xFF,  // STD $FEFF       only its low byte lands inside
+    });
+    cpu.pc = CODE;
+    for (int i = 0; i < 6; ++i) step();
+    const std::vector<std::pair<uint16_t, uint8_t>> expected = {{0xFF00, 0x41}, {0xFF01, 0x41}, {0xFF00, 0x00}};
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(flat_memory[0xFF02], 0x41);
+
+    heard.clear();
+    flat_listen_writes(0xFF00, 0xFF01, nullptr);
+    load(CODE, {0xB7, 0xFF, 0x00});  // STA $FF00
+    cpu.pc = CODE;
+    step();
+    EXPECT_TRUE(heard.empty());
+
+    flat_listen_writes(0x0000, 0xFFFF, [](uint16_t a, uint8_t v) { heard.push_back({a, v}); });
+    cpu.pc = CODE;
+    step();
+    EXPECT_EQ(heard.size(), 1u);
+}
+
+}  // namespace
+}  // namespace cpu_test

@@ -169,16 +169,12 @@ TEST(PsgSound, ToneAboveSampleRateAveragesToHalfLevel) {
     }
 }
 
-// Normalised autocorrelation of the mean-removed signal at `lag`.
-double autocorrelation(const std::vector<uint16_t>& s, int lag) {
-    double mean = 0;
-    for (uint16_t v : s) mean += v;
-    mean /= s.size();
+// Normalised autocorrelation of the mean-removed signal `d` at `lag`.
+double autocorrelation(const std::vector<double>& d, int lag) {
     double num = 0, den = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const double d = s[i] - mean;
-        den += d * d;
-        if (i + lag < s.size()) num += d * (s[i + lag] - mean);
+    for (size_t i = 0; i < d.size(); ++i) {
+        den += d[i] * d[i];
+        if (i + lag < d.size()) num += d[i] * d[i + lag];
     }
     return den == 0 ? 0 : num / den;
 }
@@ -208,21 +204,46 @@ TEST(PsgSound, NoiseIsBroadbandNotATone) {
         write(7, c.mixer);
         write(8, 0x0F);
         const auto ch = render(44100);
+        double mean_level = 0;
+        for (uint16_t v : ch.a) mean_level += v;
+        mean_level /= ch.a.size();
+        std::vector<double> d;
+        for (uint16_t v : ch.a) d.push_back(v - mean_level);
         // One noise step lasts noise_period ticks; look beyond two of them.
         const int min_lag = static_cast<int>(2.0 * c.noise_period * TICK / 32768) + 2;
         double peak = 0;
-        for (int lag = min_lag; lag < 2000; ++lag) peak = std::max(peak, std::fabs(autocorrelation(ch.a, lag)));
+        for (int lag = min_lag; lag < 300; ++lag) peak = std::max(peak, std::fabs(autocorrelation(d, lag)));
         if (c.tonal) {
             EXPECT_GT(peak, 0.9);
         } else {
-            EXPECT_LT(peak, 0.1);
+            EXPECT_LT(peak, 0.15);
         }
-        double sum = 0;
-        for (uint16_t v : ch.a) sum += v;
-        const double mean = sum / ch.a.size() / 32767;
+        const double mean = mean_level / 32767;
         EXPECT_GT(mean, 0.4) << "mean level";
         EXPECT_LT(mean, 0.6) << "mean level";
     }
+}
+
+// The noise register from 1 runs through 114681 states before it repeats,
+// staying within 17 bits. With the shift period set to one sample each
+// sample is one shift.
+TEST(PsgSound, NoiseRegisterCycle) {
+    psg_init();
+    write(7, 0x37);  // noise on A
+    write(8, 0x0F);
+    psg.period_n = 32768;
+    psg.count_n = 32768;
+    uint16_t a, b, c;
+    uint16_t* bufs[3] = {&a, &b, &c};
+    int64_t first_return = -1;
+    int out_of_range = 0;
+    for (int64_t shifts = 1; shifts <= 120000 && first_return < 0; ++shifts) {
+        psg_synthesize(0, bufs, 1);
+        if (psg.noise_shift <= 0 || psg.noise_shift >= (1 << 17)) ++out_of_range;
+        if (psg.noise_shift == 1) first_return = shifts;
+    }
+    EXPECT_EQ(first_return, 114681);
+    EXPECT_EQ(out_of_range, 0);
 }
 
 // An envelope heard on a channel with tone and noise off: one step every

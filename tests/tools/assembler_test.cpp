@@ -5,45 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/encoding_cases.h"
 #include "tools/asm/assembler.h"
 
 namespace {
 
-std::vector<uint8_t> parse_hex(const std::string& text) {
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-            continue;
-        }
-        bytes.push_back(uint8_t(std::stoul(text.substr(i, 2), nullptr, 16)));
-        i += 2;
-    }
-    return bytes;
-}
-
-std::string to_hex(const std::vector<uint8_t>& bytes) {
-    std::string s;
-    char buffer[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(buffer, sizeof buffer, s.empty() ? "%02X" : " %02X", b);
-        s += buffer;
-    }
-    return s;
-}
-
-// The bytes assembled from `start` up to the last written address.
-std::vector<uint8_t> bytes_at(const asm_result& r, uint16_t start) {
-    size_t end = start;
-    for (size_t a = start; a < 0x10000; ++a)
-        if (r.written[a]) end = a + 1;
-    return std::vector<uint8_t>(r.memory.begin() + start, r.memory.begin() + long(end));
-}
-
-struct encoding_case {
-    const char* source;    // one statement, assembled at $1000 with SETDP $00
-    const char* expected;  // bytes in hex
-};
+using namespace tools_test;
 
 void check_encodings(const std::vector<encoding_case>& cases) {
     for (const encoding_case& c : cases) {
@@ -54,55 +21,167 @@ void check_encodings(const std::vector<encoding_case>& cases) {
     }
 }
 
-TEST(Assembler, EncodesCommonInstructions) {
-    check_encodings({
-        {"NOP", "12"},
-        {"LDA #$12", "86 12"},
-        {"LDX #$1234", "8E 12 34"},
-        {"LDS #$CC00", "10 CE CC 00"},
-        {"CMPU #$1234", "11 83 12 34"},
-        {"LDA $12", "96 12"},
-        {"LDA $1234", "B6 12 34"},
-        {"LDA >$12", "B6 00 12"},
-        {"LDA <$12", "96 12"},
-        {"STA ,X", "A7 84"},
-        {"STA 5,Y", "A7 25"},
-        {"STA -16,U", "A7 50"},
-        {"STA 100,S", "A7 E8 64"},
-        {"STA 1000,X", "A7 89 03 E8"},
-        {"LDA ,X+", "A6 80"},
-        {"LDD ,--S", "EC E3"},
-        {"LDA B,X", "A6 85"},
-        {"LDA [,X]", "A6 94"},
-        {"LDA [$1234]", "A6 9F 12 34"},
-        {"JSR $2000", "BD 20 00"},
-        {"BRA $1000", "20 FE"},
-        {"LBRA $1000", "16 FF FD"},
-        {"LBEQ $1000", "10 27 FF FC"},
-        {"PSHS A,B,X,PC", "34 96"},
-        {"PULU CC,D,DP,Y,S", "37 6F"},
-        {"TFR A,DP", "1F 8B"},
-        {"EXG X,Y", "1E 12"},
-        {"FCB 1,$FF,-1,'A", "01 FF FF 41"},
-        {"FDB $1234,-2", "12 34 FF FE"},
-        {"FCC \"Hi!\"", "48 69 21"},
-        {"FCC /a;b/", "61 3B 62"},
+TEST(Assembler, EncodesEveryOpcodeRowOfPage0) { check_encodings(page0_cases); }
+TEST(Assembler, EncodesPages1And2) { check_encodings(page1_and_2_cases); }
+TEST(Assembler, EncodesEveryIndexedForm) { check_encodings(indexed_cases); }
+
+TEST(Assembler, ChoosesDirectOrExtendedBySetdp) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"page 0 assumed until SETDP", " LDA $0012\n", "96 12"},
+        {"high byte is the page", " SETDP $D0\n LDA $D00D\n", "96 0D"},
+        {"other page is extended", " SETDP $D0\n LDA $C00D\n", "B6 C0 0D"},
+        {"page 0 after SETDP $D0", " SETDP $D0\n LDA $0012\n", "B6 00 12"},
+        {"< takes the low byte", " SETDP $D0\n LDA <$0D\n", "96 0D"},
+        {"< with a full address", " SETDP $D0\n STA <$D00B\n", "97 0B"},
+        {"> forces extended", " SETDP $D0\n LDA >$D00D\n", "B6 D0 0D"},
+        {"JMP direct", " JMP $0020\n", "0E 20"},
+        {"JSR direct", " JSR $0020\n", "9D 20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        asm_result r = asm_assemble(std::string(" ORG $1000\n") + c.source);
+        ASSERT_TRUE(r.ok) << r.errors[0];
+        EXPECT_EQ(to_hex(bytes_at(r, 0x1000)), c.expected);
+    }
+}
+
+struct program_case {
+    const char* name;
+    const char* source;  // assembled from $1000 unless it says otherwise
+    uint16_t start;
+    const char* expected;
+};
+
+void check_programs(const std::vector<program_case>& cases) {
+    for (const program_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asm_result r = asm_assemble(std::string(" ORG $1000\n") + c.source, "p.asm");
+        ASSERT_TRUE(r.ok) << r.errors[0];
+        // The expected bytes, then nothing written up to the next gap.
+        std::vector<uint8_t> expected = parse_hex(c.expected), got = bytes_at(r, c.start);
+        if (got.size() > expected.size() && !r.written[c.start + expected.size()]) got.resize(expected.size());
+        EXPECT_EQ(to_hex(got), to_hex(expected));
+    }
+}
+
+TEST(Assembler, Directives) {
+    check_programs({
+        {"FCB and FDB lists", " FCB 1, 2 ,3\n FDB $1234,-1\n", 0x1000, "01 02 03 12 34 FF FF"},
+        {"FCC with any delimiter", " FCC \"a b\"\n FCC /;*/\n FCC 'x'\n", 0x1000, "61 20 62 3B 2A 78"},
+        {"RMB reserves without writing", " FCB 1\n RMB 3\n FCB 2\n", 0x1000, "01 00 00 00 02"},
+        {"FILL", " FILL $E5,4\n FCB 0\n", 0x1000, "E5 E5 E5 E5 00"},
+        {"ALIGN reserves", " FCB 1\n ALIGN 4\nhere FCB *&$FF\n", 0x1000, "01 00 00 00 04"},
+        {"ALIGN fills", " FCB 1\n ALIGN 4,$EE\n FCB 2\n", 0x1000, "01 EE EE EE 02"},
+        {"ALIGN when aligned", " ALIGN 16\n FCB 9\n", 0x1000, "09"},
+        {"ORG moves on", " FCB 1\n ORG $1004\n FCB 2\n", 0x1000, "01 00 00 00 02"},
+        {"label on ORG takes the new address", "here ORG $1002\n FDB here\n", 0x1002, "10 02"},
+        {"EQU", "five EQU 5\n FCB five,five*2\n", 0x1000, "05 0A"},
+        {"SET redefines", "n SET 1\n FCB n\nn SET n+1\n FCB n\n", 0x1000, "01 02"},
+        {"IF true", " IF 1\n FCB 1\n ELSE\n FCB 2\n ENDIF\n", 0x1000, "01"},
+        {"IF false", " IF 0\n FCB 1\n ELSE\n FCB 2\n ENDIF\n", 0x1000, "02"},
+        {"IF nested in a false IF", " IF 0\n IF 1\n FCB 1\n ELSE\n FCB 2\n ENDIF\n ELSE\n FCB 3\n ENDIF\n", 0x1000, "03"},
+        {"IF on a comparison", "v EQU 3\n IF v>2\n FCB 1\n ENDIF\n IF v==2\n FCB 2\n ENDIF\n", 0x1000, "01"},
+        {"IF on a later symbol", " IF later\n FCB 1\n ENDIF\nlater EQU 1\n", 0x1000, "01"},
+        {"skipped lines are not checked", " IF 0\n FROB\n LDA #999\n ENDIF\n NOP\n", 0x1000, "12"},
+        {"END stops", " NOP\n END\n NOP\n", 0x1000, "12"},
+        {"SETDP", " SETDP $10\n LDA $1020\n SETDP 0\n LDA $1020\n", 0x1000, "96 20 B6 10 20"},
+        {"lower case", "        org $1000\n        lda #1\n        fcb 2\n", 0x1000, "86 01 02"},
     });
 }
 
-TEST(Assembler, ForwardReferencesSettleToTheShortestEncoding) {
-    // `near` is defined after its use: the first pass cannot know it fits
-    // the direct page, later passes must shrink LDA to two bytes.
+TEST(Assembler, Expressions) {
+    check_programs({
+        {"number forms", " FCB $1F,0x1F,0X1f,%11111,31,'A,'A'\n", 0x1000, "1F 1F 1F 1F 1F 41 41"},
+        {"precedence", " FDB 1+2*3,(1+2)*3,2+3<<1,1|2&3,6^3&5\n", 0x1000, "00 07 00 09 00 0A 00 03 00 07"},
+        {"division truncates toward zero", " FDB 7/2,-7/2,7%3,-7%3\n", 0x1000, "00 03 FF FD 00 01 FF FF"},
+        {"unary", " FDB -1,~0,-(-5),!0,!7,+3\n", 0x1000, "FF FF FF FF 00 05 00 01 00 00 00 03"},
+        {"shifts", " FDB 1<<15,$8000>>15,-16>>2\n", 0x1000, "80 00 00 01 FF FC"},
+        {"comparisons", " FCB 1<2,2<1,2<=2,3>=4,5=5,5!=5,5==5\n", 0x1000, "01 00 01 00 01 00 01"},
+        {"current address", " FDB *,*+2\n", 0x1000, "10 00 10 02"},
+        {"spaces around operators", " FDB 1 + 2 , ( 3 * 4 )\n", 0x1000, "00 03 00 0C"},
+        {"space then * starts a comment", " FCB 2 * 3\n", 0x1000, "02"},
+        {"text after the operand is a comment", " LDA #1 load one, or so\n", 0x1000, "86 01"},
+        {"semicolon in a character", " FCB ';,1 ; comment\n", 0x1000, "3B 01"},
+    });
+}
+
+TEST(Assembler, LocalLabelsBelongToThePrecedingLabel) {
     asm_result r = asm_assemble(
-        "        ORG $0010\n"
-        "        LDA near\n"
-        "        LDB far\n"
-        "        LEAX small,Y\n"
-        "near    EQU $0040\n"
-        "far     EQU $4000\n"
-        "small   EQU 3\n");
+        "        ORG $1000\n"
+        "first   LDB #2\n"
+        ".loop   DECB\n"
+        "        BNE .loop\n"
+        "second: LDB #3\n"
+        ".loop   DECB\n"
+        "        BNE .loop\n"
+        "        BRA first.loop\n"
+        "k       EQU 4\n"
+        "        BRA .loop\n");
     ASSERT_TRUE(r.ok) << r.errors[0];
-    EXPECT_EQ(to_hex(bytes_at(r, 0x10)), "96 40 F6 40 00 30 23");
+    EXPECT_EQ(to_hex(bytes_at(r, 0x1000)), "C6 02 5A 26 FD C6 03 5A 26 FD 20 F6 20 F9");
+    EXPECT_EQ(r.symbols.at("first.loop"), 0x1002);
+    EXPECT_EQ(r.symbols.at("second.loop"), 0x1007);
+    EXPECT_EQ(r.symbols.count(".loop"), 0u);
+}
+
+TEST(Assembler, ListsAndExportsSymbols) {
+    asm_result r = asm_assemble(
+        "* header\n"
+        "        ORG $E000\n"
+        "value   EQU $12\n"
+        "start   LDA #value ; load\n"
+        "        FCB 1,2,3,4,5,6,7\n");
+    ASSERT_TRUE(r.ok) << r.errors[0];
+    EXPECT_EQ(r.symbols.at("value"), 0x12);
+    EXPECT_EQ(r.symbols.at("start"), 0xE000);
+    EXPECT_NE(r.listing.find("E000  86 12           start   LDA #value ; load\n"), std::string::npos) << r.listing;
+    EXPECT_NE(r.listing.find("E002  01 02 03 04 05          FCB 1,2,3,4,5,6,7\nE007  06 07\n"), std::string::npos)
+        << r.listing;
+    EXPECT_NE(r.listing.find("= $0012"), std::string::npos) << r.listing;
+    EXPECT_EQ(asm_symbol_file(r), "start EQU $E000\nvalue EQU $0012\n");
+    // The symbol file is itself source.
+    asm_result again = asm_assemble(asm_symbol_file(r) + " ORG $10\n FDB start,value\n");
+    ASSERT_TRUE(again.ok);
+    EXPECT_EQ(to_hex(bytes_at(again, 0x10)), "E0 00 00 12");
+}
+
+TEST(Assembler, WrittenFlagsMarkExactlyTheAssembledBytes) {
+    asm_result r = asm_assemble(" ORG $C000\n FCB 1\n RMB 2\n FCB 0\n ORG $FFFF\n FCB $FF\n");
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.memory.size(), 0x10000u);
+    ASSERT_EQ(r.written.size(), 0x10000u);
+    size_t count = 0;
+    for (bool w : r.written) count += w;
+    EXPECT_EQ(count, 3u);
+    EXPECT_TRUE(r.written[0xC000]);
+    EXPECT_FALSE(r.written[0xC001]);
+    EXPECT_TRUE(r.written[0xC003]);
+    EXPECT_TRUE(r.written[0xFFFF]);
+    EXPECT_EQ(r.memory[0xFFFF], 0xFF);
+}
+
+TEST(Assembler, ForwardReferencesSettleToTheShortestEncoding) {
+    check_programs({
+        // The first pass cannot know these fit the direct page or a short
+        // offset; later passes must find the short forms.
+        {"direct, extended and 5-bit offset", " LDA near\n LDB far\n LEAX small,Y\nnear EQU $0040\nfar EQU $4000\nsmall EQU 3\n",
+         0x1000, "96 40 F6 40 00 30 23"},
+        {"offsets of each size", " LDA o1,X\n LDA o2,X\n LDA o3,X\n LDA o4,X\no1 EQU 0\no2 EQU -16\no3 EQU 100\no4 EQU 1000\n", 0x1000,
+         "A6 84 A6 10 A6 88 64 A6 89 03 E8"},
+        {"PCR to a near label", " LEAX data,PCR\n NOP\ndata FCB 1\n", 0x1000, "30 8C 01 12 01"},
+        {"PCR to a far label", " LEAX data,PCR\n RMB 200\ndata FCB 1\n", 0x1000, "30 8D 00 C8"},
+        {"branches forward", " BNE skip\n LBRA skip\n NOP\nskip RTS\n", 0x1000, "26 04 16 00 01 12 39"},
+        {"extended to a later page", " JMP later\n ORG $C000\nlater RTS\n", 0x1000, "7E C0 00"},
+        // The PCR offset fits 8 bits only if the LDA between is direct, which
+        // is known only once zp is defined: both must come out short.
+        {"sizes that depend on each other", " ORG 0\n LEAX target,PCR\n LDA zp\n RMB 125\ntarget RTS\nzp EQU $10\n", 0x0000,
+         "30 8C 7F 96 10"},
+        {"label arithmetic", " LDX #end-start\nstart FCC \"abc\"\nend\n", 0x1000, "8E 00 03 61 62 63"},
+    });
 }
 
 struct error_case {
@@ -113,6 +192,42 @@ struct error_case {
 
 TEST(Assembler, ReportsErrorsWithFileAndLine) {
     const error_case cases[] = {
+        {"undefined local label", "a NOP\n BRA .nowhere\n", "t.asm:2: error: undefined symbol 'a.nowhere'"},
+        {"duplicate EQU", "x EQU 1\nx EQU 2\n", "t.asm:2: error: duplicate symbol 'x'"},
+        {"SET after EQU", "x EQU 1\nx SET 2\n", "t.asm:2: error: duplicate symbol 'x'"},
+        {"unknown directive", " FOO\n", "t.asm:1: error: unknown operation 'FOO'"},
+        {"immediate jump", " JMP #1\n", "t.asm:1: error: addressing mode not valid for JMP"},
+        {"LEA needs indexed", " LEAX $1234\n", "t.asm:1: error: addressing mode not valid for LEAX"},
+        {"5-bit forced outside indexed", " LDA <<5\n", "t.asm:1: error: addressing mode not valid for LDA"},
+        {"5-bit indirect", " LDA [<<5,X]\n", "t.asm:1: error: addressing mode not valid for LDA"},
+        {"offset with auto increment", " LDA 1,X+\n", "t.asm:1: error: addressing mode not valid for LDA"},
+        {"PCR auto increment", " LDA ,PCR+\n", "t.asm:1: error: addressing mode not valid for LDA"},
+        {"S in PSHS", " PSHS A,S\n", "t.asm:1: error: register S cannot be in the list of PSHS"},
+        {"U in PULU", " PULU U\n", "t.asm:1: error: register U cannot be in the list of PULU"},
+        {"16-bit immediate", " LDX #$10000\n", "t.asm:1: error: value out of range: 65536 does not fit in 16 bits"},
+        {"negative byte", " FCB -129\n", "t.asm:1: error: value out of range: -129 does not fit in a byte"},
+        {"word", " FDB 65536\n", "t.asm:1: error: value out of range: 65536 does not fit in a word"},
+        {"5-bit forced", " LDA <<16,X\n", "t.asm:1: error: value out of range: 16 does not fit in 5 bits"},
+        {"8-bit forced", " LDA <128,X\n", "t.asm:1: error: value out of range: 128 does not fit in 8 bits"},
+        {"extended address", " LDA $10000\n", "t.asm:1: error: value out of range: 65536 does not fit in an address"},
+        {"ORG", " ORG -1\n", "t.asm:1: error: value out of range: -1 does not fit in an address"},
+        {"SETDP", " SETDP $100\n", "t.asm:1: error: value out of range: 256 does not fit in a direct page"},
+        {"direct outside the page", " SETDP $D0\n LDA <$C00D\n",
+         "t.asm:2: error: value out of range: address $C00D is not in the direct page $D0"},
+        {"branch backwards", " ORG $1000\n BRA $0F81\n", "t.asm:2: error: branch out of range (offset -129)"},
+        {"branch to a later label", " BEQ far\n RMB 128\nfar NOP\n", "t.asm:1: error: branch out of range (offset 128)"},
+        {"division by zero", " FCB 1/0\n", "t.asm:1: error: division by zero"},
+        {"EQU without a label", " EQU 1\n", "t.asm:1: error: EQU needs a label"},
+        {"ELSE without IF", " ELSE\n", "t.asm:1: error: ELSE without IF"},
+        {"ENDIF without IF", " NOP\n ENDIF\n", "t.asm:2: error: ENDIF without IF"},
+        {"IF without ENDIF", " NOP\n IF 1\n NOP\n", "t.asm:2: error: IF without ENDIF"},
+        {"past the end of memory", " ORG $FFFF\n FDB 1\n", "t.asm:2: error: address beyond $FFFF"},
+        {"missing bracket", " LDA [,X\n", "t.asm:1: error: syntax error: missing ']'"},
+        {"unknown index register", " LDA 1,Q\n", "t.asm:1: error: syntax error: index register expected"},
+        {"TFR with one register", " TFR A\n", "t.asm:1: error: syntax error: TFR needs two registers"},
+        {"trailing junk", " LDA #1x\n", "t.asm:1: error: syntax error: bad number"},
+        {"unclosed string", " FCC \"abc\n", "t.asm:1: error: syntax error: missing closing delimiter"},
+        {"bad label", "1abc NOP\n", "t.asm:1: error: syntax error: bad label"},
         {"undefined symbol", " NOP\n LDA nowhere\n", "t.asm:2: error: undefined symbol 'nowhere'"},
         {"duplicate symbol", "a NOP\na NOP\n", "t.asm:2: error: duplicate symbol 'a'"},
         {"unknown operation", " NOP\n\n FROB 1\n", "t.asm:3: error: unknown operation 'FROB'"},
@@ -125,7 +240,7 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         SCOPED_TRACE(c.name);
         asm_result r = asm_assemble(c.source, "t.asm");
         EXPECT_FALSE(r.ok);
-        ASSERT_EQ(r.errors.size(), 1u);
+        ASSERT_EQ(r.errors.size(), 1u) << r.errors[0] << (r.errors.size() > 1 ? "\n" + r.errors[1] : "");
         EXPECT_EQ(r.errors[0], c.message);
     }
 }

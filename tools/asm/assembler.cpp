@@ -148,6 +148,8 @@ struct if_level {
     bool parent_active;  // the enclosing level assembles
     bool taken;          // the IF branch was taken
     bool in_else;
+    std::string file;    // where the IF stands, for "IF without ENDIF"
+    int line;
 };
 
 class assembler {
@@ -160,7 +162,7 @@ public:
         for (int pass = 1;; ++pass) {
             begin_pass();
             assemble_file(top, 0);
-            if (!if_stack_.empty()) error_at(top.name, int(top.lines.size()), "IF without ENDIF");
+            for (const if_level& level : if_stack_) error_at(level.file, level.line, "IF without ENDIF");
             std::map<std::string, int32_t> values;
             for (auto& [name, s] : symbols_) values[name] = s.value;
             bool settled = !forms_changed_ && values == previous_values;
@@ -293,7 +295,8 @@ private:
     }
 
     // ---- Expressions ----
-    // Precedence, loosest first: |  ^  &  << >>  + -  * / %  unary - + ~.
+    // Precedence, loosest first: comparisons (= == != < <= > >=, giving 1 or
+    // 0), |  ^  &  << >>  + -  * / %, then unary - + ~ !.
     // Inside parentheses spaces are free; at the outer level a space followed
     // by '*' ends the operand (the rest of the line is a comment).
 
@@ -316,6 +319,8 @@ private:
         for (const char* const* op = ops; *op; ++op) {
             size_t n = std::char_traits<char>::length(*op);
             if (c.s.compare(j, n, *op) != 0) continue;
+            // '<' and '>' compare; '<<' and '>>' shift.
+            if (n == 1 && (**op == '<' || **op == '>') && j + 1 < c.s.size() && c.s[j + 1] == **op) continue;
             if (spaced && c.depth == 0 && **op == '*') return "";
             c.i = j + n;
             return *op;
@@ -326,9 +331,10 @@ private:
     value parse_expression(cursor& c) { return parse_binary(c, 0); }
 
     value parse_binary(cursor& c, int level) {
-        static const char* const levels[][4] = {{"|", nullptr}, {"^", nullptr}, {"&", nullptr},
+        static const char* const levels[][8] = {{"==", "!=", "<=", ">=", "=", "<", ">", nullptr},
+                                                {"|", nullptr}, {"^", nullptr}, {"&", nullptr},
                                                 {"<<", ">>", nullptr}, {"+", "-", nullptr}, {"*", "/", "%", nullptr}};
-        if (level == 6) return parse_unary(c);
+        if (level == 7) return parse_unary(c);
         value left = parse_binary(c, level + 1);
         for (;;) {
             size_t save = c.i;
@@ -341,7 +347,13 @@ private:
             value right = parse_binary(c, level + 1);
             value r{0, left.known && right.known};
             int64_t a = left.v, b = right.v;
-            if (op == "|") r.v = a | b;
+            if (op == "==" || op == "=") r.v = a == b;
+            else if (op == "!=") r.v = a != b;
+            else if (op == "<=") r.v = a <= b;
+            else if (op == ">=") r.v = a >= b;
+            else if (op == "<") r.v = a < b;
+            else if (op == ">") r.v = a > b;
+            else if (op == "|") r.v = a | b;
             else if (op == "^") r.v = a ^ b;
             else if (op == "&") r.v = a & b;
             else if (op == "<<") r.v = (b < 0 || b > 31) ? 0 : int64_t(int32_t(uint32_t(a) << b));
@@ -365,11 +377,12 @@ private:
     value parse_unary(cursor& c) {
         c.skip_spaces();
         char ch = c.peek();
-        if (ch == '-' || ch == '+' || ch == '~') {
+        if (ch == '-' || ch == '+' || ch == '~' || (ch == '!' && c.peek(1) != '=')) {
             ++c.i;
             value v = parse_unary(c);
             if (ch == '-') v.v = int32_t(uint32_t(-uint64_t(v.v)));
             if (ch == '~') v.v = ~v.v;
+            if (ch == '!') v.v = v.v == 0;
             return v;
         }
         return parse_primary(c);
@@ -579,7 +592,7 @@ private:
                         expect_end(c);
                         taken = v.v != 0;
                     }
-                    if_stack_.push_back({active, taken, false});
+                    if_stack_.push_back({active, taken, false, file_->name, line_});
                 } else if (if_stack_.empty()) {
                     throw asm_error(op + " without IF");
                 } else if (op == "ELSE") {
@@ -590,7 +603,7 @@ private:
                 }
             } catch (const asm_error& e) {
                 error(e.what());
-                if (op == "IF") if_stack_.push_back({active, false, false});
+                if (op == "IF") if_stack_.push_back({active, false, false, file_->name, line_});
             }
             list(text, false);
             return;

@@ -31,7 +31,8 @@ const char usage[] =
     "\n"
     "Numbers may be written as 57344, 0xE000 or $E000. With --origin or --size, a byte\n"
     "assembled outside the image is an error. Errors are printed as\n"
-    "'file:line: error: message'; on any error the exit status is 1 and no file is written.\n";
+    "'file:line: error: message'; on any error the exit status is 1 and no output\n"
+    "file is left: none is written, and an older one under the same name is removed.\n";
 
 bool parse_number(const char* text, long min, long max, long& out) {
     std::string s = text;
@@ -142,7 +143,15 @@ int main(int argc, char** argv) {
 
     asm_result result = asm_assemble_file(source, options);
     for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
-    if (!result.ok) return 1;
+    if (!result.ok) {
+        // A failed build leaves no output behind, not even an older one that
+        // a later step could mistake for the result of this source.
+        for (const std::string* path : {&output, &listing_path, &symbols_path}) {
+            struct stat info;
+            if (!path->empty() && stat(path->c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(path->c_str());
+        }
+        return 1;
+    }
 
     // The image: the given range, or from the lowest to the highest byte assembled.
     long first = 0x10000, last = -1;

@@ -1,0 +1,86 @@
+// The input script: lines of `FRAME WORD...` become the button_mask held in
+// each frame; malformed lines are refused with their line number.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+constexpr uint32_t UP = BUTTON_UP, DOWN = BUTTON_DOWN, LEFT = BUTTON_LEFT, RIGHT = BUTTON_RIGHT;
+constexpr uint32_t B1 = BUTTON_1, B2 = BUTTON_2, B3 = BUTTON_3, B4 = BUTTON_4;
+
+struct script_case {
+    const char* name;
+    const char* script;
+    std::vector<std::pair<uint32_t, uint32_t>> held;  // frame -> expected mask
+};
+
+TEST(RunnerInput, ScriptGivesTheMaskHeldInEachFrame) {
+    const script_case cases[] = {
+        {"empty script holds nothing", "", {{1, 0}, {1000, 0}}},
+        {"one word from frame 1", "1 up\n", {{1, UP}, {2, UP}, {500, UP}}},
+        {"held until the next line", "10 right\n20 none\n",
+         {{9, 0}, {10, RIGHT}, {19, RIGHT}, {20, 0}, {21, 0}}},
+        {"several words on a line add up", "3 up left b1 b4\n", {{2, 0}, {3, UP | LEFT | B1 | B4}}},
+        {"every word", "1 up down left right b1 b2 b3 b4",
+         {{1, UP | DOWN | LEFT | RIGHT | B1 | B2 | B3 | B4}}},
+        {"a line replaces, not adds", "1 b1\n2 b2\n3 b3 down\n",
+         {{1, B1}, {2, B2}, {3, B3 | DOWN}, {4, B3 | DOWN}}},
+        {"comments and blank lines ignored",
+         "# start the game\n\n5 b1   # press start\n   \n\t# wait\n6 none\n",
+         {{4, 0}, {5, B1}, {6, 0}}},
+        {"tabs, extra spaces and CRLF", "  7\tleft \t b2\r\n8 none\r\n", {{7, LEFT | B2}, {8, 0}}},
+        {"no newline at the end", "2 down", {{1, 0}, {2, DOWN}, {3, DOWN}}},
+        {"large frame number", "999999999 up\n", {{999999998, 0}, {999999999, UP}}},
+    };
+    for (const script_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<runner_input_change> changes;
+        runner_input_error error{};
+        ASSERT_TRUE(runner_parse_input(c.script, changes, error)) << "line " << error.line << ": " << error.message;
+        for (const auto& [frame, mask] : c.held) {
+            EXPECT_EQ(runner_mask_at(changes, frame), mask) << "frame " << frame;
+        }
+    }
+}
+
+struct malformed_case {
+    const char* name;
+    const char* script;
+    int line;
+    const char* message_part;
+};
+
+TEST(RunnerInput, MalformedLinesAreRefusedWithTheirLineNumber) {
+    const malformed_case cases[] = {
+        {"unknown word", "1 up\n2 jump\n", 2, "unknown word 'jump'"},
+        {"upper case is not a word", "1 UP\n", 1, "unknown word 'UP'"},
+        {"frame not a number", "# header\nten up\n", 2, "'ten' is not a frame number"},
+        {"negative frame", "-1 up\n", 1, "'-1' is not a frame number"},
+        {"frame zero", "0 up\n", 1, "frame numbers start at 1"},
+        {"frame and nothing else", "1 up\n\n5\n", 3, "names nothing"},
+        {"frame and only a comment", "4 # up\n", 1, "names nothing"},
+        {"frames going back", "10 up\n5 down\n", 2, "frame 5 is not after frame 10"},
+        {"same frame twice", "10 up\n10 down\n", 2, "frame 10 is not after frame 10"},
+        {"none with a button", "3 none b1\n", 1, "'none' cannot be combined"},
+        {"word repeated", "3 b1 b1\n", 1, "'b1' given twice"},
+        {"button past b4", "1 b5\n", 1, "unknown word 'b5'"},
+        {"frame number too large", "1234567890 up\n", 1, "too large"},
+        {"words glued to the frame", "5up\n", 1, "'5up' is not a frame number"},
+    };
+    for (const malformed_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<runner_input_change> changes;
+        runner_input_error error{};
+        EXPECT_FALSE(runner_parse_input(c.script, changes, error));
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+// CPU-only mode: the console's CPU core over a flat 64 KiB RAM, with an
+// output port and an exit port, for 6809 programs that are not console
+// software (test suites, benchmarks, routines under development).
+#include <chrono>
+#include <cstring>
+
+#include "cpu/cpu_flat.h"
+#include "tools/runner/runner_main.h"
+
+namespace {
+
+struct cpu_mode_state {
+    uint16_t out_port;   // a byte written here goes to standard output
+    uint16_t exit_port;  // a byte written here ends the run
+    bool exited;         // the exit port was written
+    uint8_t status;      // the byte written to it
+};
+
+cpu_mode_state cm;
+
+void cpu_mode_on_write(uint16_t address, uint8_t value) {
+    if (address == cm.out_port) {
+        std::fputc(value, stdout);
+    } else if (address == cm.exit_port) {
+        cm.exited = true;
+        cm.status = value;
+    }
+}
+
+}  // namespace
+
+int runner_run_cpu(const runner_options& o) {
+    const std::vector<uint8_t> program = runner_read_file(o.cpu_path, "program");
+    if (program.empty()) runner_fail("program " + o.cpu_path + " is empty");
+    if (o.load + program.size() > 65536)
+        runner_fail("program " + o.cpu_path + " is " + std::to_string(program.size()) + " bytes and does not fit " +
+                    "between its load address and 0xFFFF");
+
+    std::memset(flat_memory, 0, sizeof flat_memory);
+    std::memcpy(&flat_memory[o.load], program.data(), program.size());
+    cpu_reset_flat();
+    if (!o.entry_reset) cpu.pc = o.entry;
+
+    cm = cpu_mode_state{o.out_port, o.exit_port, false, 0};
+    const uint16_t first = o.out_port < o.exit_port ? o.out_port : o.exit_port;
+    const uint16_t last = o.out_port < o.exit_port ? o.exit_port : o.out_port;
+    flat_listen_writes(first, last, cpu_mode_on_write);
+
+    uint64_t cycles = 0, instructions = 0;
+    const uint64_t limit = o.max_cycles ? o.max_cycles : UINT64_MAX;
+    const auto start = std::chrono::steady_clock::now();
+    while (!cm.exited && cycles < limit) {
+        if (cpu.wait_state == CPU_RUNNING) ++instructions;
+        cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    flat_listen_writes(0, 0, nullptr);
+    std::fflush(stdout);
+
+    std::fprintf(stderr, "cpu: cycles=%llu instructions=%llu seconds=%.3f mhz=%.1f\n",
+                 static_cast<unsigned long long>(cycles), static_cast<unsigned long long>(instructions), seconds,
+                 seconds > 0 ? static_cast<double>(cycles) / seconds / 1e6 : 0.0);
+    if (!cm.exited) return RUNNER_EXIT_CYCLE_LIMIT;
+    return cm.status;
+}

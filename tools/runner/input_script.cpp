@@ -1,0 +1,91 @@
+// The input script: what the handheld's d-pad and buttons hold from which frame.
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/platform.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+struct input_word {
+    const char* word;
+    uint32_t mask;
+};
+
+// The d-pad reports a direction as its own bit; the diagonals are left to
+// two words on one line ("up left"), as the handheld reports them.
+constexpr input_word input_words[] = {
+    {"up", BUTTON_UP},    {"down", BUTTON_DOWN}, {"left", BUTTON_LEFT}, {"right", BUTTON_RIGHT},
+    {"b1", BUTTON_1},     {"b2", BUTTON_2},      {"b3", BUTTON_3},      {"b4", BUTTON_4},
+};
+
+bool input_fail(runner_input_error& error, int line, std::string message) {
+    error.line = line;
+    error.message = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+bool runner_parse_input(const std::string& text, std::vector<runner_input_change>& changes,
+                        runner_input_error& error) {
+    changes.clear();
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+
+        std::istringstream words(line);
+        std::string frame_text;
+        if (!(words >> frame_text)) continue;  // blank or comment only
+
+        if (!std::all_of(frame_text.begin(), frame_text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return input_fail(error, number, "'" + frame_text + "' is not a frame number");
+        if (frame_text.size() > 9) return input_fail(error, number, "frame number " + frame_text + " is too large");
+        const uint32_t frame = static_cast<uint32_t>(std::strtoul(frame_text.c_str(), nullptr, 10));
+        if (frame == 0) return input_fail(error, number, "frame numbers start at 1");
+        if (!changes.empty() && frame <= changes.back().frame)
+            return input_fail(error, number,
+                              "frame " + std::to_string(frame) + " is not after frame " +
+                                  std::to_string(changes.back().frame) + " of an earlier line");
+
+        uint32_t mask = 0;
+        int count = 0;
+        bool none = false;
+        std::string word;
+        while (words >> word) {
+            ++count;
+            if (word == "none") {
+                none = true;
+                continue;
+            }
+            const input_word* found = nullptr;
+            for (const input_word& w : input_words)
+                if (word == w.word) found = &w;
+            if (!found)
+                return input_fail(error, number,
+                                  "unknown word '" + word + "' (expected up, down, left, right, b1, b2, b3, b4 or none)");
+            if (mask & found->mask) return input_fail(error, number, "'" + word + "' given twice");
+            mask |= found->mask;
+        }
+        if (count == 0)
+            return input_fail(error, number, "frame " + frame_text + " names nothing to hold (write none to release all)");
+        if (none && count > 1) return input_fail(error, number, "'none' cannot be combined with other words");
+        changes.push_back({frame, mask});
+    }
+    return true;
+}
+
+uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_t frame) {
+    uint32_t mask = 0;
+    for (const runner_input_change& c : changes) {
+        if (c.frame > frame) break;
+        mask = c.mask;
+    }
+    return mask;
+}

@@ -1,0 +1,202 @@
+// afterglow-run: the emulator's front end on the headless platform for a
+// given number of frames, with its screens, sound and statistics written to
+// files and standard output; or the CPU alone over a flat 64 KiB RAM.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/frontend.h"
+#include "hardware/bus.h"
+#include "hardware/frame.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "tools/runner/runner_main.h"
+
+namespace {
+
+constexpr size_t SCREEN_PIXELS = 320 * 240;
+
+// Every output file of the run, so that a failure can remove them all.
+runner_file wav_file, trace_file;
+
+}  // namespace
+
+void runner_fail(const std::string& message) {
+    runner_file_discard(wav_file);
+    runner_file_discard(trace_file);
+    std::fflush(stdout);
+    std::fprintf(stderr, "afterglow-run: %s\n", message.c_str());
+    std::exit(RUNNER_EXIT_BAD_INPUT);
+}
+
+std::vector<uint8_t> runner_read_file(const std::string& path, const char* what) {
+    const std::string failure = "cannot read " + std::string(what) + " " + path;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) runner_fail(failure + ": " + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    const bool failed = std::ferror(in) != 0;
+    const int saved = errno;
+    std::fclose(in);
+    if (failed) runner_fail(failure + ": " + std::strerror(saved));
+    return bytes;
+}
+
+namespace {
+
+void open_output(runner_file& file, const std::string& path) {
+    std::string error;
+    if (!runner_file_open(file, path, error)) runner_fail(error);
+}
+
+void commit_output(runner_file& file) {
+    std::string error;
+    if (!runner_file_commit(file, error)) runner_fail(error);
+}
+
+#ifdef AFTERGLOW_RUNNER_PNG
+// Writes one screen to its own file, whole or not at all.
+void write_png(const std::string& path, const uint16_t* screen) {
+    runner_file file;
+    open_output(file, path);
+    std::string error;
+    if (!runner_write_png(file.stream, screen, error)) {
+        runner_file_discard(file);
+        runner_fail(path + ": " + error);
+    }
+    commit_output(file);
+}
+
+// Fails now, before any frame runs, if a screenshot's folder cannot take it.
+void probe_png_path(const std::string& path) {
+    runner_file file;
+    open_output(file, path);
+    runner_file_discard(file);
+}
+#endif
+
+// Speed figures of a --bench run. The real-time factor compares with the
+// console's 50 frames a second; the averages are the timing report's, over
+// the whole run instead of the last 100 frames.
+void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds) {
+    const double fps = seconds > 0 ? frames / seconds : 0.0;
+    const double mcycles = seconds > 0 ? static_cast<double>(cycles) / seconds / 1e6 : 0.0;
+    const double realtime = fps / RUNNER_FRAMES_PER_SECOND;
+    const frontend_tick_totals ticks = frontend_total_ticks();
+    const double ms_per_tick = 1000.0 / PLATFORM_TICKS_PER_SECOND;
+    const double emu_ms = static_cast<double>(ticks.emu) * ms_per_tick / frames;
+    const double render_ms = static_cast<double>(ticks.render) * ms_per_tick / frames;
+    std::printf("bench: %u frames, %llu cycles in %.3f s\n", frames, static_cast<unsigned long long>(cycles), seconds);
+    std::printf("bench: %.1f frames/s, %.2f million cycles/s, %.1f times real time\n", fps, mcycles, realtime);
+    std::printf("bench: average per frame: emulation %.4f ms, composition %.4f ms, total %.4f ms\n", emu_ms,
+                render_ms, emu_ms + render_ms);
+    std::printf("bench: frames=%u cycles=%llu seconds=%.6f fps=%.1f mcycles_per_s=%.2f realtime=%.1f\n", frames,
+                static_cast<unsigned long long>(cycles), seconds, fps, mcycles, realtime);
+}
+
+}  // namespace
+
+int runner_run_machine(const runner_options& o) {
+    std::vector<uint8_t> rom;
+    if (!o.rom_path.empty()) {
+        rom = runner_read_file(o.rom_path, "ROM image");
+        if (rom.size() != SYSTEM_ROM_SIZE)
+            runner_fail("ROM image " + o.rom_path + " is " + std::to_string(rom.size()) +
+                        " bytes; a system ROM image must be exactly " + std::to_string(SYSTEM_ROM_SIZE) + " bytes");
+    }
+
+    std::vector<runner_input_change> changes;
+    if (!o.input_path.empty()) {
+        const std::vector<uint8_t> bytes = runner_read_file(o.input_path, "input script");
+        runner_input_error error;
+        if (!runner_parse_input(std::string(bytes.begin(), bytes.end()), changes, error))
+            runner_fail(o.input_path + ":" + std::to_string(error.line) + ": " + error.message);
+    }
+
+    if (!o.wav_path.empty()) {
+        if (static_cast<uint64_t>(o.frames) * RUNNER_SAMPLES_PER_FRAME * 4 > 0xFFFFFFFFull - 36)
+            runner_fail("--wav: " + std::to_string(o.frames) + " frames of sound do not fit in one WAV file");
+        open_output(wav_file, o.wav_path);
+        if (!runner_wav_begin(wav_file.stream)) runner_fail("cannot write " + o.wav_path);
+    }
+#ifdef AFTERGLOW_RUNNER_PNG
+    const std::vector<uint32_t> png_frames = runner_png_frames(o);
+    if (!png_frames.empty()) probe_png_path(runner_png_name(o.png_pattern, png_frames.front()));
+    size_t next_png = 0;
+#endif
+
+    // Without --bench the clock is a count advanced by a frame's worth of
+    // ticks before each frame: the timing report, and with it the whole of
+    // standard output, is then the same on every run.
+    if (!o.bench) headless_set_ticks(0);
+    if (!rom.empty()) machine_use_rom(rom.data());
+    frontend_startup();
+
+    static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
+    const bool render_sound = wav_file.stream || o.hash;
+    uint64_t samples = 0;
+    uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
+    uint64_t cycles = 0;
+    size_t next_change = 0;
+    uint32_t held = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t frame = 1; frame <= o.frames; ++frame) {
+        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
+        headless_set_buttons(held);
+        if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
+
+        frontend_frame();
+        cycles += frame_last.cycles;
+        if (o.stats)
+            std::printf("frame=%u cycles=%u segments=%u psg_writes=%u\n", frame, frame_last.cycles,
+                        frame_last.segments, frame_last.psg_writes);
+
+        if (render_sound) {
+            headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
+            samples += 2 * RUNNER_SAMPLES_PER_FRAME;
+            if (o.hash)
+                sound_hash = runner_fnv1a16(sound_hash, reinterpret_cast<const uint16_t*>(sound),
+                                            2 * RUNNER_SAMPLES_PER_FRAME);
+            if (wav_file.stream && !runner_wav_append(wav_file.stream, sound, 2 * RUNNER_SAMPLES_PER_FRAME))
+                runner_fail("cannot write " + o.wav_path);
+        }
+        if (o.hash) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
+#ifdef AFTERGLOW_RUNNER_PNG
+        if (next_png < png_frames.size() && png_frames[next_png] == frame) {
+            write_png(runner_png_name(o.png_pattern, frame), frontend_surface());
+            ++next_png;
+        }
+#endif
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (wav_file.stream) {
+        if (!runner_wav_finish(wav_file.stream, samples)) runner_fail("cannot write " + o.wav_path);
+        commit_output(wav_file);
+    }
+    if (o.hash)
+        std::printf("hash: screen=%016llx sound=%016llx\n", static_cast<unsigned long long>(screen_hash),
+                    static_cast<unsigned long long>(sound_hash));
+    std::fflush(stdout);
+
+    if (o.bench) runner_print_bench(o.frames, cycles, seconds);
+    return RUNNER_EXIT_OK;
+}
+
+int main(int argc, char** argv) {
+    runner_options options;
+    std::string error;
+    if (!runner_parse_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "afterglow-run: %s\nTry 'afterglow-run --help'.\n", error.c_str());
+        return RUNNER_EXIT_BAD_INPUT;
+    }
+    if (options.help) {
+        std::fputs(runner_usage().c_str(), stdout);
+        return RUNNER_EXIT_OK;
+    }
+    return options.cpu_path.empty() ? runner_run_machine(options) : runner_run_cpu(options);
+}

@@ -1,0 +1,142 @@
+// afterglow-run: the emulator without a window, for people writing console
+// software, for tests and for measurement.
+//
+// The pieces that do not need a running machine live here so that the tests
+// can drive them directly: the input script, the command line, the output
+// files (written under a temporary name and renamed when complete, so that a
+// failed run leaves nothing half-written), the PNG and WAV encoders.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// What this build of the runner can do; options of a missing piece are
+// neither accepted nor listed.
+#ifdef AFTERGLOW_RUNNER_PNG
+inline constexpr bool RUNNER_HAS_PNG = true;
+#else
+inline constexpr bool RUNNER_HAS_PNG = false;
+#endif
+inline constexpr bool RUNNER_HAS_STATS = true;   // per-frame cycles, segments and sound writes
+inline constexpr bool RUNNER_HAS_TRACE = false;  // per-instruction trace with disassembly
+inline constexpr bool RUNNER_HAS_CPU = true;     // the CPU over a flat 64 KiB RAM
+
+// Exit statuses of the runner.
+inline constexpr int RUNNER_EXIT_OK = 0;
+inline constexpr int RUNNER_EXIT_BAD_INPUT = 2;    // bad option, file or script; nothing written
+inline constexpr int RUNNER_EXIT_CYCLE_LIMIT = 3;  // CPU-only mode: --max-cycles reached
+
+// The console's frame: 882 stereo samples of 44100 Hz sound per 50 Hz frame.
+inline constexpr int RUNNER_FRAMES_PER_SECOND = 50;
+inline constexpr int RUNNER_SAMPLES_PER_FRAME = 882;
+inline constexpr uint32_t RUNNER_TICKS_PER_FRAME = 200;  // 10000 ticks a second, 50 frames a second
+
+// ---------------------------------------------------------------------------
+// Input script: one line per change, `FRAME WORD...`; what a line names is
+// held from that frame until the next line. Frames count from 1 (the first
+// frame run). Words: up down left right b1 b2 b3 b4, or none alone.
+
+struct runner_input_change {
+    uint32_t frame;  // first frame the mask applies to, 1-based
+    uint32_t mask;   // button_mask held from that frame on
+};
+
+struct runner_input_error {
+    int line;             // 1-based line number of the offending line
+    std::string message;  // what is wrong with it
+};
+
+// Parses a whole script. On success fills `changes` (frames strictly
+// increasing) and returns true; otherwise fills `error` and returns false.
+bool runner_parse_input(const std::string& text, std::vector<runner_input_change>& changes,
+                        runner_input_error& error);
+
+// The mask held during `frame` (1-based): that of the last change at or
+// before it, or nothing before the first change.
+uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_t frame);
+
+// ---------------------------------------------------------------------------
+// Command line.
+
+struct runner_options {
+    bool help = false;
+
+    // Whole-machine mode.
+    uint32_t frames = 50;               // frames to run
+    bool frames_given = false;
+    std::string input_path;             // --input
+    std::string png_pattern;            // --png
+    uint32_t png_every = 0;             // --png-every K: frames K, 2K, ...
+    std::vector<uint32_t> png_at;       // --png-at LIST, ascending, no repeats
+    std::string wav_path;               // --wav
+    std::string rom_path;               // --rom
+    bool hash = false;                  // --hash
+    bool stats = false;                 // --stats
+    bool bench = false;                 // --bench
+
+    // Both modes.
+    std::string trace_path;             // --trace
+
+    // CPU-only mode.
+    std::string cpu_path;               // --cpu
+    uint16_t load = 0x0100;             // --load
+    bool entry_reset = false;           // --entry reset
+    bool entry_given = false;
+    uint16_t entry = 0;                 // --entry ADDR
+    uint16_t out_port = 0xFF00;         // --out
+    uint16_t exit_port = 0xFF01;        // --exit
+    uint64_t max_cycles = 0;            // --max-cycles; 0 = no bound
+};
+
+// Parses argv[1..argc-1]. On error returns false with a one-line message.
+bool runner_parse_options(int argc, const char* const* argv, runner_options& options, std::string& error);
+
+// The --help text, listing only what this build can do.
+std::string runner_usage();
+
+// Frames that get a PNG, ascending: --png-at's list, every K-th frame, or
+// the last frame when --png is given alone.
+std::vector<uint32_t> runner_png_frames(const runner_options& options);
+
+// Checks a --png pattern: at most one %d (optionally %0Nd), %% for a percent
+// sign, nothing else after a %. `frames_written` tells whether more than one
+// file will be written, in which case the %d is required.
+bool runner_check_png_pattern(const std::string& pattern, bool several_files, std::string& error);
+
+// The file name for `frame` from a checked pattern.
+std::string runner_png_name(const std::string& pattern, uint32_t frame);
+
+// ---------------------------------------------------------------------------
+// Output files: written under "<path>.<pid>.tmp" and renamed onto the path
+// when complete, so that nobody ever sees a half-written file.
+
+struct runner_file {
+    std::string path;  // the final name
+    std::string temp;  // the name written to
+    FILE* stream = nullptr;
+};
+
+// Opens the temporary file. On failure returns false with a message naming the path.
+bool runner_file_open(runner_file& file, const std::string& path, std::string& error);
+// Flushes, closes and renames. On failure removes the temporary file.
+bool runner_file_commit(runner_file& file, std::string& error);
+// Closes and removes the temporary file, if open.
+void runner_file_discard(runner_file& file);
+
+// 64-bit FNV-1a, continued from `hash` over `count` bytes.
+inline constexpr uint64_t RUNNER_FNV_OFFSET = 0xCBF29CE484222325ull;
+inline constexpr uint64_t RUNNER_FNV_PRIME = 0x100000001B3ull;
+uint64_t runner_fnv1a(uint64_t hash, const uint8_t* bytes, size_t count);
+// The same over 16-bit values taken as little-endian byte pairs.
+uint64_t runner_fnv1a16(uint64_t hash, const uint16_t* values, size_t count);
+
+// Encodes a 320x240 RGB565 screen as an 8-bit RGB PNG into `stream`.
+bool runner_write_png(FILE* stream, const uint16_t* screen, std::string& error);
+
+// WAV, 44100 Hz, 16-bit, stereo, streamed: a header with the sizes left
+// open, the samples, then the sizes filled in.
+bool runner_wav_begin(FILE* stream);
+bool runner_wav_append(FILE* stream, const int16_t* samples, size_t count);  // count = samples, not frames
+bool runner_wav_finish(FILE* stream, uint64_t samples_written);
