@@ -142,6 +142,8 @@ mus_on          RMB   1         ; title music playing
 sfx_boom        RMB   1         ; frames left of the explosion
 mus_chan        RMB   24        ; three channels of 8 bytes (see MC_xxx)
 text_buf        RMB   4
+score_cache     RMB   8         ; num_cached: the score shown and its digits
+hi_cache        RMB   8         ; the same for the high score
 lander_buf      RMB   96        ; the rotated lander as a vector list
 ram_end
 
@@ -189,6 +191,9 @@ rs_clear        PSHU  D,X,Y,S
                 JSR   snd_init
                 LDD   #$ACE1
                 STD   rnd
+                LDD   #$FFFF            ; no number shown yet
+                STD   score_cache
+                STD   hi_cache
                 JSR   title_enter
                 LDD   #FRAME_CYCLES     ; the start-up is a frame of its own
                 STB   <VIA_T2CL
@@ -454,6 +459,24 @@ nt_loop         LDA   ,X
                 LEAX  1,X
                 BRA   nt_loop
 nt_done         RTS
+
+; num_cached: D = unsigned number, U = a cache (the number shown, then its
+; text). The digits are worked out again only when the number has changed.
+; Out: X = the digits without leading zeros.
+num_cached
+                CMPD  ,U
+                BEQ   nc_trim
+                STD   ,U
+                BSR   num_str
+                LDB   #6
+nc_copy         LDA   ,X+
+                STA   2,U
+                LEAU  1,U
+                DECB
+                BNE   nc_copy
+                LEAU  -6,U
+nc_trim         LEAX  2,U
+                BRA   nt_loop
 
 ; ================================================================ input
 ; input_read: buttons from sound register 14 into btn_held / btn_new,
@@ -877,7 +900,8 @@ tf_draw         JSR   rand              ; keeps the games that follow apart
                 LDB   #-36
                 JSR   text_at
                 LDD   hiscore
-                JSR   num_trim
+                LDU   #hi_cache
+                JSR   num_cached
                 JSR   print_str
                 JMP   vg_end
 
@@ -985,6 +1009,7 @@ nla_fuel        STD   fuel
                 STA   gstate
                 LDA   #75
                 STA   gtimer
+                JSR   build_lander      ; turned now, not in a busy frame
                 JMP   pick_target
 
 ; terrain_new: three flat pads (x2 left, x5 middle, x3 right) in a
@@ -1142,8 +1167,7 @@ st_landed       DEC   gtimer
                 BEQ   sl_next
                 JMP   title_enter
 sl_next         INC   level
-                JSR   new_level
-                BRA   pf_draw
+                JMP   new_level         ; a new landscape is this frame's work
 st_crashed      DEC   gtimer
                 BNE   pf_draw
                 TST   attract
@@ -1370,7 +1394,9 @@ ai_control
                 SEX
                 SUBD  r_acc             ; distance to the pad
                 STD   r_acc
-                ASLB                    ; wanted sideways speed: 4/256 a unit
+                ASLB                    ; wanted sideways speed: 8/256 a unit
+                ROLA
+                ASLB
                 ROLA
                 ASLB
                 ROLA
@@ -1384,12 +1410,12 @@ ai_v2           PSHS  D
                 LDD   lvx
                 SUBD  ,S++
                 CLR   tmp2              ; wanted heading
-                CMPD  #24
+                CMPD  #12
                 BLE   ai_h1
                 LDA   #60               ; too fast to the right: lean left
                 STA   tmp2
                 BRA   ai_h2
-ai_h1           CMPD  #-24
+ai_h1           CMPD  #-12
                 BGE   ai_h2
                 LDA   #4                ; too fast to the left: lean right
                 STA   tmp2
@@ -1417,7 +1443,7 @@ ai_vert         CLRA                    ; wanted descent: (2 x height + 16) / 25
 ai_v3           PSHS  D
                 LDD   r_acc             ; far from the pad and low: climb
                 JSR   abs16
-                CMPD  #8
+                CMPD  #3
                 BLS   ai_v4
                 LDA   tmp1
                 CMPA  #30
@@ -1620,7 +1646,8 @@ draw_hud
                 LDA   #SCALE_TEXT
                 JSR   vg_set_scale
                 LDD   score
-                JSR   num_trim
+                LDU   #score_cache
+                JSR   num_cached
                 LDA   #118
                 LDB   #-122
                 JSR   print_at
@@ -1629,7 +1656,8 @@ draw_hud
                 LDB   #52
                 JSR   text_at
                 LDD   hiscore
-                JSR   num_trim
+                LDU   #hi_cache
+                JSR   num_cached
                 JSR   print_str
                 LDX   #str_fuel
                 LDA   #106

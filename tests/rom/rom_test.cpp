@@ -132,6 +132,33 @@ TEST(RomRun, TitleAndAttractModeKeepTheirFramesAndStayQuiet) {
     }
 }
 
+// The busiest play: the widest numbers on the HUD and in the messages,
+// turning every frame with the flame lit, a landing and a new level.
+TEST(RomRun, BusiestPlayFramesStayInsideTheFrame) {
+    rom_boot();
+    rom_frames(60);
+    rom_frame({ROM_BUTTON_2});
+    rom_poke16("last_points", 38888);
+    rom_poke8("level", 88);
+    uint32_t worst = 0;
+    int worst_frame = -1;
+    for (int f = 0; f < 400; ++f) {
+        rom_poke16("score", 58888);
+        rom_poke16("hiscore", 58888);
+        if (f == 150) {
+            rom_poke8("gstate", static_cast<uint8_t>(rom_symbol("GS_LANDED")));
+            rom_poke8("gtimer", 100);
+        }
+        rom_input in;
+        in.pot_x = (f / 20) % 2 ? 255 : 0;
+        in.buttons = ROM_BUTTON_1;
+        const frame_stats& s = rom_frame(in);
+        if (s.cycles > worst) worst = s.cycles, worst_frame = f;
+    }
+    EXPECT_LT(worst, 30000u) << "frame " << worst_frame;
+    EXPECT_EQ(rom_ram8("level"), 89);  // the landing led to the next level
+}
+
 // ---------------------------------------------------------------- title
 
 TEST(RomTitle, DrawsItsTextWhereExpected) {
