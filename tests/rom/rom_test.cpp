@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "display/raster.h"
 #include "frontend/frontend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -190,6 +191,32 @@ TEST(RomTitle, DrawsItsTextWhereExpected) {
         EXPECT_LE(n, r.max_segments);
     }
     for (const rom_segment& s : rom_segments()) EXPECT_GT(s.intensity, 0);
+}
+
+// The same text as pixels: the name's rows and columns in the intensity
+// buffer are lit, the band below it is dark. Beam units over 170 give
+// pixels; the name spans X -72..72 and Y 70..89 units.
+TEST(RomTitle, NameLightsItsPixels) {
+    rom_boot();
+    rom_frames(60);
+    auto lit = [](int c0, int c1, int r0, int r1) {
+        int n = 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) n += intensity_buffer[r * SCREEN_WIDTH + c] != 0;
+        return n;
+    };
+    const int c0 = rom_beam_x(-72) / 170, c1 = rom_beam_x(72) / 170;  // columns 42-151
+    const int top = rom_beam_y(89) / 170, base = rom_beam_y(70) / 170;  // rows 53-67
+    EXPECT_EQ(c0, 42);
+    EXPECT_EQ(base, 67);
+    EXPECT_GT(lit(c0, c1, top, base), 200);
+    EXPECT_EQ(lit(c0, c1, base + 3, rom_beam_y(40) / 170), 0);
+    // Each letter's first column: M at column 42, the second O one
+    // advance (6 cells of 400 beam units) further on.
+    EXPECT_GT(lit(c0, c0, top, base), 10);
+    const int c2 = (rom_beam_x(-72) + 2 * 2400) / 170;
+    EXPECT_EQ(c2, 71);
+    EXPECT_GT(lit(c2, c2, top, base), 10);
 }
 
 // ---------------------------------------------------------------- input
