@@ -479,6 +479,7 @@ TEST(RomGame, TouchdownsScoreByPadOrCrash) {
 }
 
 TEST(RomGame, LevelsGetHarderAndTheHighScoreOutlivesTheGame) {
+    testing::internal::CaptureStdout();
     start_flying();
     const uint16_t fuel_level_1 = rom_ram16("fuel");
     const uint8_t gravity_level_1 = rom_ram8("gravity");
@@ -496,6 +497,9 @@ TEST(RomGame, LevelsGetHarderAndTheHighScoreOutlivesTheGame) {
     EXPECT_EQ(rom_ram8("lives"), 0);
     EXPECT_EQ(rom_ram16("hiscore"), 250);
     rom_frame();
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("co-ords out of range"), std::string::npos);  // crashes and explosions stay on screen
     // "HIGH 250" on the title: more strokes than "HIGH 0".
     EXPECT_GT(rom_segments_inside(rom_beam_x(-37), rom_beam_x(30), rom_beam_y(14), rom_beam_y(5)), 25);
 }
