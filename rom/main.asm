@@ -61,17 +61,17 @@ ATTRACT_SEED    EQU   $5EED
 SCALE_POS       EQU   127       ; positions: one unit = 128 beam units
 SCALE_TEXT      EQU   7         ; small text: cell unit 160 beam units
 SCALE_BIG       EQU   19        ; title text: cell unit 400 beam units
-SCALE_LANDER    EQU   7         ; lander shape: one rate unit = 8 beam units
+SCALE_LANDER    EQU   11        ; lander shape: one rate unit = 12 beam units
 SCALE_TERRAIN   EQU   31        ; terrain: X rate 64 gives 16 units a segment
 BRI_FULL        EQU   $7F
 BRI_TEXT        EQU   $6C
 BRI_GROUND      EQU   $50
 BRI_DIM         EQU   $30
-LANDER_FOOT     EQU   4         ; feet below the lander's centre, units
-LANDER_HALF     EQU   5         ; feet either side of the centre, units
+LANDER_FOOT     EQU   6         ; feet below the lander's centre, units
+LANDER_HALF     EQU   8         ; feet either side of the centre, units (7.5)
 SAFE_VY         EQU   $FF80     ; slowest allowed descent: -0.5 units a frame
 SAFE_VX         EQU   $60       ; at most 0.375 units a frame sideways
-LY_TOP          EQU   100       ; highest position of the lander
+LY_TOP          EQU   96        ; highest position of the lander
 
 ; ================================================================ RAM
                 ORG   $C800
@@ -1012,8 +1012,8 @@ nla_fuel        STD   fuel
                 JSR   build_lander      ; turned now, not in a busy frame
                 JMP   pick_target
 
-; terrain_new: three flat pads (x2 left, x5 middle, x3 right) in a
-; rugged line of 16 segments, heights within -112..-24 units.
+; terrain_new: three flat pads two segments wide (x2 left, x5 middle,
+; x3 right) in a rugged line of 16 segments, heights within -112..-24 units.
 terrain_new
                 LDX   #padmul
                 LDB   #16
@@ -1021,21 +1021,15 @@ tn_clr          CLR   ,X+
                 DECB
                 BNE   tn_clr
                 LDX   #padmul
-                JSR   rand
-                ANDA  #3
-                INCA
                 LDB   #2
-                STB   A,X
-                JSR   rand
-                ANDA  #3
-                ADDA  #6
+                LDA   #1
+                BSR   tn_pad
                 LDB   #5
-                STB   A,X
-                JSR   rand
-                ANDA  #3
-                ADDA  #11
+                LDA   #6
+                BSR   tn_pad
                 LDB   #3
-                STB   A,X
+                LDA   #11
+                BSR   tn_pad
                 JSR   rand
                 ANDA  #31
                 SUBA  #80
@@ -1065,6 +1059,21 @@ tn_store        STA   1,X
                 LEAX  1,X
                 DEC   cnt
                 BNE   tn_loop
+                RTS
+
+; tn_pad: a pad of multiplier B over two segments starting 0-2 segments
+; after segment A. X = padmul.
+tn_pad
+                PSHS  A
+                JSR   rand
+                ANDA  #3
+                CMPA  #3
+                BNE   tp_at
+                CLRA
+tp_at           ADDA  ,S+
+                STB   A,X
+                INCA
+                STB   A,X
                 RTS
 
 ; ground_at: A = X (units). Out: A = ground height there (units),
@@ -1103,13 +1112,16 @@ pick_target
                 LDA   #$7F
                 STA   tmp1              ; best distance so far
                 LDX   #padmul
+                LDU   #padmul-1
                 CLRB
 pt_loop         TST   B,X
                 BEQ   pt_next
+                TST   B,U               ; not a pad's first segment
+                BNE   pt_next
                 PSHS  B
-                LDA   #16               ; middle of segment B: 16B - 120
+                LDA   #16               ; middle of the pad from segment B: 16B - 112
                 MUL
-                SUBB  #120
+                SUBB  #112
                 STB   tmp0
                 ASRB                    ; halves keep the distance in a byte
                 LDA   lx
@@ -1302,12 +1314,13 @@ fu_g2           LDA   tmp0
 ; touchdown: both feet on one pad, upright and slow is a landing; all
 ; else is a crash. tmp0 = ground height, tmp1/cnt = the feet's segments.
 touchdown
-                LDA   tmp1
-                CMPA  cnt
-                LBNE  td_crash
                 LDX   #padmul
+                LDA   tmp1
                 LDB   A,X
-                LBEQ  td_crash
+                LBEQ  td_crash          ; the left foot is off every pad
+                LDA   cnt
+                CMPB  A,X
+                LBNE  td_crash          ; the feet are not on the same pad
                 STB   last_mult
                 LDA   lang
                 ADDA  #2
@@ -1512,6 +1525,9 @@ draw_pad_labels
 dp_loop         LDX   #padmul
                 LDA   B,X
                 BEQ   dp_next
+                LEAX  -1,X
+                TST   B,X               ; one label a pad, at its first segment
+                BNE   dp_next
                 PSHS  B
                 ADDA  #$30
                 STA   text_buf
@@ -1522,7 +1538,7 @@ dp_loop         LDX   #padmul
                 PSHS  A
                 LDA   #16
                 MUL
-                SUBB  #122              ; middle of the segment, less half a digit
+                SUBB  #115              ; middle of the pad, less half a digit
                 PULS  A
                 LDX   #text_buf
                 JSR   text_at
@@ -1599,7 +1615,7 @@ draw_lander
                 LDB   lx
                 JSR   vg_moveto
                 LDX   #lander_buf
-                JSR   vg_list8
+                JSR   vg_list
                 JMP   vg_end
 
 ; draw_explosion: eight pieces flying out from the crash for 1.2 s.

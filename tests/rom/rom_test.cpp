@@ -419,11 +419,12 @@ TEST(RomTestScreen, PlaysATonOnEachChannelInTurn) {
 
 // ---------------------------------------------------------------- game
 
-// Puts the lander just above the middle of segment `segment`, drifting down.
+// Puts the lander (feet 6 units below its middle) 3 units above the
+// middle of segment `segment`, drifting down.
 void place_lander(int segment, int16_t vy, uint8_t heading) {
     const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
     rom_poke16("lx", static_cast<uint16_t>((16 * segment - 120) * 256));
-    rom_poke16("ly", static_cast<uint16_t>((ground + 6) * 256));
+    rom_poke16("ly", static_cast<uint16_t>((ground + 9) * 256));
     rom_poke16("lvx", 0);
     rom_poke16("lvy", static_cast<uint16_t>(vy));
     rom_poke8("lang", heading);
