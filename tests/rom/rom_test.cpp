@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "display/raster.h"
+#include "hardware/via.h"
 #include "frontend/frontend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -86,6 +88,30 @@ TEST(RomLayout, OverflowingTheLayoutStopsTheAssembly) {
         bool named = false;
         for (const std::string& e : r.errors) named |= e.find(c.error) != std::string::npos;
         EXPECT_TRUE(named) << (r.errors.empty() ? "no errors" : r.errors.front());
+    }
+}
+
+// ---------------------------------------------------------------- executive
+
+// Reset clears all of RAM, whatever it held, and sets the VIA up; between
+// frames the beam is held at the centre with RAMP released, so the idle
+// wait costs the emulator no per-cycle stepping.
+TEST(RomExecutive, ResetClearsRamAndFramesEndWithTheBeamParked) {
+    machine_use_rom(nullptr);
+    for (uint32_t a = RAM_BASE; a < RAM_BASE + RAM_SIZE; ++a) address_space[a] = static_cast<uint8_t>(a * 7 + 1);
+    rom_boot();
+    rom_frame();
+    rom_frame();
+    for (uint32_t a = RAM_BASE; a < 0xC800; ++a) ASSERT_EQ(address_space[a], 0) << std::hex << a;
+    EXPECT_EQ(rom_ram16("score"), 0);
+    for (int f = 0; f < 100; ++f) {
+        SCOPED_TRACE(f);
+        rom_frame();
+        EXPECT_EQ(via.acr, 0x98);           // T1 one-shot on PB7, SR out under the clock, T2 timed
+        EXPECT_EQ(via.ca2_level, 0);         // ZERO asserted
+        EXPECT_EQ(via.orb & 0x81, 0x81);     // RAMP released, multiplexer off
+        EXPECT_EQ(cpu.pc, 0xF1A0);           // the frame ended on the poll's read
+        EXPECT_EQ(cpu.dp, 0xD0);
     }
 }
 
