@@ -852,6 +852,10 @@ title_enter
                 LDA   #1
                 STA   level
                 JSR   terrain_new
+                CLR   lang              ; the title's lander, upright, flame lit
+                LDA   #1
+                STA   thrusting
+                JSR   build_lander
                 LDX   #tune_title
                 JMP   mus_start
 
@@ -878,6 +882,18 @@ tf_idle         LDD   title_idle
 tf_draw         JSR   rand              ; keeps the games that follow apart
                 JSR   draw_terrain
                 JSR   draw_stars
+                LDA   frame_count+1     ; a lander hovers under the name,
+                LSRA                    ; bobbing a unit every 16 frames;
+                LSRA                    ; upright, so its turned shape
+                LSRA                    ; (made in title_enter) is reused
+                LSRA
+                ANDA  #3
+                SUBA  #11
+                CLRB
+                STD   ly
+                STB   lx
+                STB   lx+1
+                JSR   draw_lander
                 JSR   vg_begin
                 LDA   #BRI_FULL
                 JSR   vg_bright
