@@ -72,6 +72,7 @@ LANDER_HALF     EQU   8         ; feet either side of the centre, units (7.5)
 SAFE_VY         EQU   $FF80     ; slowest allowed descent: -0.5 units a frame
 SAFE_VX         EQU   $60       ; at most 0.375 units a frame sideways
 LY_TOP          EQU   96        ; highest position of the lander
+WALL_X          EQU   127-LANDER_HALF ; furthest the lander goes sideways
 
 ; ================================================================ RAM
                 ORG   $C800
@@ -1286,14 +1287,14 @@ fu_grav         CLRA
                 LDD   ly
                 ADDD  lvy
                 STD   ly
-                LDA   lx                ; the walls at 120 units either side
-                CMPA  #120
+                LDA   lx                ; the walls at 119 units either side
+                CMPA  #WALL_X           ; (a foot's X must stay a signed byte)
                 BLE   fu_w1
-                LDD   #120*256
+                LDD   #WALL_X*256
                 BRA   fu_wall
-fu_w1           CMPA  #-120
+fu_w1           CMPA  #-WALL_X
                 BGE   fu_w2
-                LDD   #-120*256
+                LDD   #-WALL_X*256
 fu_wall         STD   lx
                 LDD   #0
                 STD   lvx

@@ -505,6 +505,45 @@ TEST(RomGame, TouchdownsScoreByPadOrCrash) {
     }
 }
 
+// The height of the terrain line at X (units), from the ROM's own terrain
+// points 16 units apart from X -128.
+double terrain_height(double x) {
+    const uint16_t t = rom_symbol("terrain");
+    const double u = x + 128;
+    const int i = std::min(15, static_cast<int>(u / 16));
+    const double h0 = static_cast<int8_t>(address_space[t + i]), h1 = static_cast<int8_t>(address_space[t + i + 1]);
+    return h0 + (h1 - h0) * (u - 16 * i) / 16;
+}
+
+TEST(RomGame, WallsHoldTheLanderAndItsFeetFindTheGroundThere) {
+    struct wall_case {
+        const char* name;
+        int x;
+        int16_t vx;
+        int wall;
+    };
+    const wall_case cases[] = {{"right", 118, 0x180, 119}, {"left", -118, -0x180, -119}};
+    for (const wall_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_flying();
+        // Feet 7.5 units either side, 6 below: the highest ground under them.
+        double ground = -200;
+        for (double dx : {-7.5, 0.0, 7.5}) ground = std::max(ground, terrain_height(c.wall + dx));
+        rom_poke16("lx", static_cast<uint16_t>(c.x * 256));
+        rom_poke16("ly", static_cast<uint16_t>((static_cast<int>(ground) + 20) * 256));
+        rom_poke16("lvx", static_cast<uint16_t>(c.vx));
+        rom_poke16("lvy", 0);
+        rom_frames(3);
+        EXPECT_EQ(static_cast<int8_t>(rom_ram8("lx")), c.wall);
+        EXPECT_EQ(rom_ram16("lvx"), 0);
+        int f = 0;
+        for (; f < 200 && rom_ram8("gstate") == rom_symbol("GS_FLY"); ++f) rom_frame();
+        EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_CRASHED"));  // no pad at the edges
+        const int8_t crash_y = static_cast<int8_t>(rom_ram8("crash_y"));
+        EXPECT_NEAR(crash_y, ground + 6, 2.5);
+    }
+}
+
 TEST(RomGame, LevelsGetHarderAndTheHighScoreOutlivesTheGame) {
     testing::internal::CaptureStdout();
     start_flying();
