@@ -47,7 +47,14 @@ extern frame_instruction_hook frame_trace_hook;
 void emulate_frame();
 
 // The same frame with the beam and the VIA stepped one cycle at a time
-// throughout the per-cycle modes. emulate_frame skips the cycles on which
-// nothing but the integrators and the counters move; this is the reference
-// it must match exactly.
+// throughout the per-cycle modes, and the timers instruction by instruction
+// in idle mode. emulate_frame skips over the cycles on which nothing but the
+// integrators and the counters move; this is the reference it must match
+// exactly.
 void emulate_frame_per_cycle();
+
+// Brings the timers and the beam up to the CPU: emulate_frame may count the
+// cycles of a run of instructions that leave the VIA alone and apply them
+// later. The VIA calls this before every write and before every read whose
+// answer depends on the counters; outside emulate_frame it does nothing.
+void frame_sync();
