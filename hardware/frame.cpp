@@ -7,6 +7,7 @@
 #include "hardware/via.h"
 
 frame_stats frame_last;
+frame_instruction_hook frame_trace_hook = nullptr;
 
 namespace {
 
@@ -101,13 +102,14 @@ inline void frame_step_instruction(int n, frame_stats& stats) {
     if (!each_cycle) frame_open_run_ahead();
 }
 
-template <bool each_cycle>
+template <bool each_cycle, bool traced = false>
 void frame_run() {
     frame_sync();
     frame_stats stats{};
     const uint32_t segments_before = beam_segment_count;
     const uint32_t psg_writes_before = via_psg_write_count;
     for (;;) {
+        if constexpr (traced) frame_trace_hook(stats.cycles);
         const int n = cpu_step(via.ifr & VIA_IFR_IRQ, 0) & 0xFF;
         ++stats.instructions;
         stats.cycles += static_cast<uint32_t>(n);
@@ -135,20 +137,11 @@ void frame_run() {
 
 }  // namespace
 
-void frame_sync() {
-    if (!ahead.open) return;
-    ahead.open = false;
-    const uint32_t n = ahead.pending;
-    if (n == 0) return;
-    ahead.pending = 0;
-    via.t1_counter = static_cast<uint16_t>(via.t1_counter - n);
-    via.t2_counter = static_cast<uint16_t>(via.t2_counter - n);
-    if (ahead.ramp) {
-        beam.beam_x = beam_detail::advance(beam.beam_x, beam.dx, n);
-        beam.beam_y = beam_detail::advance(beam.beam_y, beam.dy, n);
-    }
+void emulate_frame() {
+    if (frame_trace_hook) [[unlikely]]
+        frame_run<false, true>();
+    else
+        frame_run<false>();
 }
-
-void emulate_frame() { frame_run<false>(); }
 
 void emulate_frame_per_cycle() { frame_run<true>(); }

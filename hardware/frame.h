@@ -36,6 +36,12 @@ static_assert(std::is_trivially_copyable_v<frame_stats>);
 
 extern frame_stats frame_last;
 
+// Called before every cpu_step while set, with the cycles the frame has run
+// so far: the headless runner's instruction trace. Tested once per frame, so
+// an untraced frame runs the loop without it.
+using frame_instruction_hook = void (*)(uint32_t frame_cycles);
+extern frame_instruction_hook frame_trace_hook;
+
 // Runs instructions until the one during which timer 2 passed below zero in
 // timed mode has finished, or until FRAME_CYCLE_CAP cycles have run.
 void emulate_frame();
