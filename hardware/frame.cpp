@@ -137,6 +137,20 @@ void frame_run() {
 
 }  // namespace
 
+void frame_sync() {
+    if (!ahead.open) return;
+    ahead.open = false;
+    const uint32_t n = ahead.pending;
+    if (n == 0) return;
+    ahead.pending = 0;
+    via.t1_counter = static_cast<uint16_t>(via.t1_counter - n);
+    via.t2_counter = static_cast<uint16_t>(via.t2_counter - n);
+    if (ahead.ramp) {
+        beam.beam_x = beam_detail::advance(beam.beam_x, beam.dx, n);
+        beam.beam_y = beam_detail::advance(beam.beam_y, beam.dy, n);
+    }
+}
+
 void emulate_frame() {
     if (frame_trace_hook) [[unlikely]]
         frame_run<false, true>();
