@@ -47,7 +47,8 @@ struct sdl_platform {
 };
 
 sdl_platform sp;
-std::atomic<int> volume_level{0};  // mixer level 0-80, read by the audio thread
+std::atomic<int> volume_left{0};   // left channel's mixer level 0-80, read by the audio thread
+std::atomic<int> volume_right{0};  // right channel's mixer level 0-80, read by the audio thread
 
 void platform_shutdown() {
     if (sp.audio) SDL_CloseAudioDevice(sp.audio);
@@ -60,11 +61,15 @@ void platform_shutdown() {
 void audio_callback(void*, Uint8* stream, int len) {
     auto* out = reinterpret_cast<int16_t*>(stream);
     int frames = len / 4;
-    const int level = volume_level.load(std::memory_order_relaxed);
+    const int left = volume_left.load(std::memory_order_relaxed);
+    const int right = volume_right.load(std::memory_order_relaxed);
     while (frames > 0) {
         const int n = frames < PLATFORM_SOUND_BLOCK ? frames : PLATFORM_SOUND_BLOCK;
         audio_fill(nullptr, out, n);
-        for (int i = 0; i < 2 * n; ++i) out[i] = static_cast<int16_t>(out[i] * level / 100);
+        for (int i = 0; i < 2 * n; i += 2) {
+            out[i] = static_cast<int16_t>(out[i] * left / 100);
+            out[i + 1] = static_cast<int16_t>(out[i + 1] * right / 100);
+        }
         out += 2 * n;
         frames -= n;
     }
@@ -247,7 +252,7 @@ void platform_sound_pause(int pause) {
 }
 
 void platform_set_volume(int left, int right) {
-    // One device level for both channels: the mixer took the same value for each.
-    (void)right;
-    volume_level.store(platform_mixer_level(left), std::memory_order_relaxed);
+    // SDL has no mixer of its own: the level is applied to the samples.
+    volume_left.store(platform_mixer_level(left), std::memory_order_relaxed);
+    volume_right.store(platform_mixer_level(right), std::memory_order_relaxed);
 }
