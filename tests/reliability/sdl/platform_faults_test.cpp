@@ -56,12 +56,23 @@ void run_with_controller_pulled_out() {
     join_output();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
+    // SDL passes controller presses only to a window with the keyboard
+    // focus, which a window of the dummy video driver never has.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
     frontend_startup();
     run_frames(2);
 
     // Plug in a controller; the platform opens it when it sees the event.
-    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    // With its buttons and axes named, SDL maps it as a game controller.
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "Virtual Controller";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) fail_child("cannot attach a virtual controller");
     SDL_Joystick* stick = SDL_JoystickOpen(index);
     if (!stick) fail_child("cannot open the virtual controller");
