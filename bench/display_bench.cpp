@@ -7,7 +7,6 @@
 #include <cstring>
 #include <iterator>
 #include <random>
-#include <time.h>
 #include <vector>
 
 #include "display/persistence.h"
@@ -74,72 +73,56 @@ BENCHMARK(BM_draw_line);
 void BM_draw_line_short(benchmark::State& state) { run_draw_line(state, 1700); }
 BENCHMARK(BM_draw_line_short);
 
-// The composition's own processor time, without the refill of the buffer
-// before it and without the time the thread spends descheduled on a busy
-// machine.
-double thread_cpu_seconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// A full displayed buffer of random intensities, so that every pair index
-// and both tables' entries are in play. The composition fades the picture, so
-// it is put back before every frame, outside the measured time.
-void BM_compose_frame(benchmark::State& state) {
+// A displayed buffer that every composition starts from afresh: the
+// composition fades it, so it is copied back before each frame. The copy is
+// part of the measured time (BM_compose_refill measures it alone): timers
+// around every frame cost more than the frame on a virtual machine.
+void run_compose(benchmark::State& state, const std::vector<uint8_t>& picture, bool compose) {
     build_persistence_tables();
-    std::vector<uint8_t> picture(INTENSITY_DISPLAYED_BYTES);
-    std::mt19937 rng(777);
-    for (auto& b : picture) b = static_cast<uint8_t>(rng());
     alignas(64) static uint16_t screen[SCREEN_WIDTH * SCREEN_HEIGHT];
     for (auto _ : state) {
         std::memcpy(intensity_buffer, picture.data(), picture.size());
         benchmark::ClobberMemory();
-        const double start = thread_cpu_seconds();
-        compose_frame(screen, intensity_buffer);
+        if (compose) compose_frame(screen, intensity_buffer);
         benchmark::ClobberMemory();
-        state.SetIterationTime(thread_cpu_seconds() - start);
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_compose_frame)->UseManualTime();
 
-// A full displayed buffer of the intensities a picture holds: each byte one
-// of the greys that a line drawn at 254 fades through, or black.
-void BM_compose_frame_afterglow(benchmark::State& state) {
-    build_persistence_tables();
+// Each displayed byte one of the greys that a line drawn at 254 fades
+// through, or black: the intensities a picture holds.
+std::vector<uint8_t> afterglow_picture() {
     static constexpr uint8_t LADDER[] = {0, 30, 62, 94, 126, 158, 190, 222, 254};
     std::vector<uint8_t> picture(INTENSITY_DISPLAYED_BYTES);
     std::mt19937 rng(778);
     for (auto& b : picture) b = LADDER[rng() % std::size(LADDER)];
-    alignas(64) static uint16_t screen[SCREEN_WIDTH * SCREEN_HEIGHT];
-    for (auto _ : state) {
-        std::memcpy(intensity_buffer, picture.data(), picture.size());
-        benchmark::ClobberMemory();
-        const double start = thread_cpu_seconds();
-        compose_frame(screen, intensity_buffer);
-        benchmark::ClobberMemory();
-        state.SetIterationTime(thread_cpu_seconds() - start);
-    }
-    state.SetItemsProcessed(state.iterations());
+    return picture;
 }
-BENCHMARK(BM_compose_frame_afterglow)->UseManualTime();
 
-// The white start-up flash: every displayed byte 0xFF, put back every frame.
-void BM_compose_frame_flash(benchmark::State& state) {
-    build_persistence_tables();
-    alignas(64) static uint16_t screen[SCREEN_WIDTH * SCREEN_HEIGHT];
-    for (auto _ : state) {
-        std::memset(intensity_buffer, 0xFF, INTENSITY_DISPLAYED_BYTES);
-        benchmark::ClobberMemory();
-        const double start = thread_cpu_seconds();
-        compose_frame(screen, intensity_buffer);
-        benchmark::ClobberMemory();
-        state.SetIterationTime(thread_cpu_seconds() - start);
-    }
-    state.SetItemsProcessed(state.iterations());
+// Every displayed byte random: all 65,536 pair indices in play, so the
+// table lookups leave the first-level cache. The worst case.
+std::vector<uint8_t> random_picture() {
+    std::vector<uint8_t> picture(INTENSITY_DISPLAYED_BYTES);
+    std::mt19937 rng(777);
+    for (auto& b : picture) b = static_cast<uint8_t>(rng());
+    return picture;
 }
-BENCHMARK(BM_compose_frame_flash)->UseManualTime();
+
+void BM_compose_frame(benchmark::State& state) { run_compose(state, afterglow_picture(), true); }
+BENCHMARK(BM_compose_frame);
+
+void BM_compose_frame_random(benchmark::State& state) { run_compose(state, random_picture(), true); }
+BENCHMARK(BM_compose_frame_random);
+
+// The white start-up flash.
+void BM_compose_frame_flash(benchmark::State& state) {
+    run_compose(state, std::vector<uint8_t>(INTENSITY_DISPLAYED_BYTES, 0xFF), true);
+}
+BENCHMARK(BM_compose_frame_flash);
+
+// The copy alone, to take off the figures above.
+void BM_compose_refill(benchmark::State& state) { run_compose(state, afterglow_picture(), false); }
+BENCHMARK(BM_compose_refill);
 
 // The usual case between games: a screen that has faded to black.
 void BM_compose_frame_dark(benchmark::State& state) {

@@ -15,14 +15,23 @@ if(AFTERGLOW_SYSTEM_ROM)
   set(AFTERGLOW_ROM_IMAGE "${AFTERGLOW_SYSTEM_ROM}")
   set(AFTERGLOW_ROM_DEPENDS "${AFTERGLOW_SYSTEM_ROM}")
 else()
-  # The stand-in image: a frame loop written out in tools/standin_rom.cpp.
+  # The open system ROM: rom/main.asm and its includes, assembled by our own
+  # assembler into the 8 KiB at $E000-$FFFF. Anything assembled outside the
+  # image, code running into the frame wait at $F19C or data running into the
+  # vectors at $FFF2 is an assembler error, and the build stops on it.
+  file(GLOB AFTERGLOW_ROM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/rom/*.asm)
   set(AFTERGLOW_ROM_IMAGE ${CMAKE_BINARY_DIR}/generated/system_rom.bin)
-  add_custom_command(OUTPUT ${AFTERGLOW_ROM_IMAGE}
+  set(AFTERGLOW_ROM_LISTING ${CMAKE_BINARY_DIR}/generated/system_rom.lst)
+  set(AFTERGLOW_ROM_SYMBOLS ${CMAKE_BINARY_DIR}/generated/system_rom.sym)
+  add_custom_command(OUTPUT ${AFTERGLOW_ROM_IMAGE} ${AFTERGLOW_ROM_LISTING} ${AFTERGLOW_ROM_SYMBOLS}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-    COMMAND afterglow-standin-rom ${AFTERGLOW_ROM_IMAGE}
-    DEPENDS afterglow-standin-rom
-    COMMENT "Building the stand-in system ROM")
-  set(AFTERGLOW_ROM_DEPENDS ${AFTERGLOW_ROM_IMAGE} afterglow-standin-rom)
+    COMMAND ${CMAKE_COMMAND} -DASM=$<TARGET_FILE:afterglow-asm> -DSOURCE=${CMAKE_SOURCE_DIR}/rom/main.asm
+            -DIMAGE=${AFTERGLOW_ROM_IMAGE} -DLISTING=${AFTERGLOW_ROM_LISTING} -DSYMBOLS=${AFTERGLOW_ROM_SYMBOLS}
+            -DSIZE=${AFTERGLOW_ROM_SIZE} -P ${CMAKE_SOURCE_DIR}/cmake/AssembleRom.cmake
+    DEPENDS ${AFTERGLOW_ROM_SOURCES} afterglow-asm
+    COMMENT "Assembling the open system ROM"
+    VERBATIM)
+  set(AFTERGLOW_ROM_DEPENDS ${AFTERGLOW_ROM_IMAGE} afterglow-asm)
 endif()
 
 add_custom_command(OUTPUT ${AFTERGLOW_ROM_CPP}

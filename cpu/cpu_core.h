@@ -20,6 +20,11 @@
 
 namespace cpu_core {
 
+// Every instruction is expanded inside the one execute routine: only
+// indexed_address, cpu_push and cpu_pull stay separate routines, so the
+// helpers below are forced inline rather than left to the compiler's size
+// heuristics (which otherwise turn each opcode body into a call).
+
 // Addressing modes in the order of bits 5-4 of the opcodes 0x80-0xFF.
 inline constexpr int IMM = 0;
 inline constexpr int DIR = 1;
@@ -31,23 +36,23 @@ inline constexpr int EXT = 3;
 // no flag needs a branch.
 
 // N from bit 7 and Z from the low eight bits of an 8-bit result.
-inline unsigned cc_nz8(unsigned r) { return (r >> 4 & CC_N) | (unsigned((r & 0xFF) == 0) << 2); }
+[[gnu::always_inline]] inline unsigned cc_nz8(unsigned r) { return (r >> 4 & CC_N) | (unsigned((r & 0xFF) == 0) << 2); }
 // N from bit 15 and Z from the low sixteen bits of a 16-bit result.
-inline unsigned cc_nz16(unsigned r) { return (r >> 12 & CC_N) | (unsigned((r & 0xFFFF) == 0) << 2); }
+[[gnu::always_inline]] inline unsigned cc_nz16(unsigned r) { return (r >> 12 & CC_N) | (unsigned((r & 0xFFFF) == 0) << 2); }
 // Bit k is the carry out of bit k of r = a + b (+ carry in).
-inline unsigned carry_vector(unsigned a, unsigned b, unsigned r) { return (a & b) | ((a | b) & ~r); }
+[[gnu::always_inline]] inline unsigned carry_vector(unsigned a, unsigned b, unsigned r) { return (a & b) | ((a | b) & ~r); }
 // Bit k is the borrow out of bit k of r = a - b (- borrow in).
-inline unsigned borrow_vector(unsigned a, unsigned b, unsigned r) { return (~a & b) | ((~a | b) & r); }
+[[gnu::always_inline]] inline unsigned borrow_vector(unsigned a, unsigned b, unsigned r) { return (~a & b) | ((~a | b) & r); }
 
-inline uint16_t reg_d() { return uint16_t(cpu.a << 8 | cpu.b); }
-inline void set_d(unsigned v) {
+[[gnu::always_inline]] inline uint16_t reg_d() { return uint16_t(cpu.a << 8 | cpu.b); }
+[[gnu::always_inline]] inline void set_d(unsigned v) {
     cpu.a = uint8_t(v >> 8);
     cpu.b = uint8_t(v);
 }
 
 // ADDA/ADCA: H from the carry out of bit 3, C from bit 7, V = operands of one
 // sign giving a result of the other.
-inline uint8_t alu_add8(unsigned a, unsigned b, unsigned carry_in) {
+[[gnu::always_inline]] inline uint8_t alu_add8(unsigned a, unsigned b, unsigned carry_in) {
     const unsigned r = a + b + carry_in;
     const unsigned cv = carry_vector(a, b, r);
     cpu.cc = uint8_t((cpu.cc & ~(CC_H | CC_N | CC_Z | CC_V | CC_C)) | (cv << 2 & CC_H) | cc_nz8(r) |
@@ -59,7 +64,7 @@ inline uint8_t alu_add8(unsigned a, unsigned b, unsigned carry_in) {
 // low nibble covers the operand's, borrow in included); C is the borrow out
 // of bit 7; V = operands of different sign and the result's sign not the
 // minuend's.
-inline uint8_t alu_sub8(unsigned a, unsigned b, unsigned borrow_in) {
+[[gnu::always_inline]] inline uint8_t alu_sub8(unsigned a, unsigned b, unsigned borrow_in) {
     const unsigned r = a - b - borrow_in;
     const unsigned bv = borrow_vector(a, b, r);
     cpu.cc = uint8_t((cpu.cc & ~(CC_H | CC_N | CC_Z | CC_V | CC_C)) | (~bv << 2 & CC_H) | cc_nz8(r) |
@@ -68,7 +73,7 @@ inline uint8_t alu_sub8(unsigned a, unsigned b, unsigned borrow_in) {
 }
 
 // ADDD: H is not affected by the 16-bit arithmetic.
-inline uint16_t alu_add16(unsigned a, unsigned b) {
+[[gnu::always_inline]] inline uint16_t alu_add16(unsigned a, unsigned b) {
     const unsigned r = a + b;
     const unsigned cv = carry_vector(a, b, r);
     cpu.cc = uint8_t((cpu.cc & ~(CC_N | CC_Z | CC_V | CC_C)) | cc_nz16(r) | (((a ^ r) & ~(a ^ b)) >> 14 & CC_V) |
@@ -77,7 +82,7 @@ inline uint16_t alu_add16(unsigned a, unsigned b) {
 }
 
 // SUBD and the 16-bit compares.
-inline uint16_t alu_sub16(unsigned a, unsigned b) {
+[[gnu::always_inline]] inline uint16_t alu_sub16(unsigned a, unsigned b) {
     const unsigned r = a - b;
     const unsigned bv = borrow_vector(a, b, r);
     cpu.cc = uint8_t((cpu.cc & ~(CC_N | CC_Z | CC_V | CC_C)) | cc_nz16(r) | (((a ^ b) & (a ^ r)) >> 14 & CC_V) |
@@ -86,11 +91,11 @@ inline uint16_t alu_sub16(unsigned a, unsigned b) {
 }
 
 // AND, OR, EOR, BIT, LD, ST, TST: N and Z from the value, V cleared.
-inline uint8_t alu_logic8(unsigned r) {
+[[gnu::always_inline]] inline uint8_t alu_logic8(unsigned r) {
     cpu.cc = uint8_t((cpu.cc & ~(CC_N | CC_Z | CC_V)) | cc_nz8(r));
     return uint8_t(r);
 }
-inline uint16_t alu_logic16(unsigned r) {
+[[gnu::always_inline]] inline uint16_t alu_logic16(unsigned r) {
     cpu.cc = uint8_t((cpu.cc & ~(CC_N | CC_Z | CC_V)) | cc_nz16(r));
     return uint16_t(r);
 }
@@ -98,7 +103,7 @@ inline uint16_t alu_logic16(unsigned r) {
 // The read-modify-write operations by the low nibble of their opcode
 // (0 NEG, 3 COM, 4 LSR, 6 ROR, 7 ASR, 8 ASL, 9 ROL, A DEC, C INC, D TST, F CLR).
 template <unsigned Fn>
-inline uint8_t alu_modify(unsigned m) {
+[[gnu::always_inline]] inline uint8_t alu_modify(unsigned m) {
     const unsigned cc = cpu.cc;
     if constexpr (Fn == 0x0) {  // NEG: 0 - m, as a subtraction (H set when m's low nibble is 0)
         return alu_sub8(0, m, 0);
@@ -147,7 +152,7 @@ inline uint8_t alu_modify(unsigned m) {
 }
 
 // DAA: adjusts A after a BCD addition from A, H and C.
-inline void alu_daa() {
+[[gnu::always_inline]] inline void alu_daa() {
     const unsigned a = cpu.a;
     const unsigned lo = a & 0x0F, hi = a >> 4;
     const unsigned c = cpu.cc & CC_C;
@@ -160,47 +165,47 @@ inline void alu_daa() {
 
 // Branch conditions: each gives the condition of the even opcode of its pair;
 // the odd opcode branches on the inverse.
-inline unsigned cond_always(unsigned) { return 1; }
-inline unsigned cond_hi(unsigned cc) { return (cc & (CC_C | CC_Z)) == 0; }
-inline unsigned cond_hs(unsigned cc) { return (cc & CC_C) == 0; }
-inline unsigned cond_ne(unsigned cc) { return (cc & CC_Z) == 0; }
-inline unsigned cond_vc(unsigned cc) { return (cc & CC_V) == 0; }
-inline unsigned cond_pl(unsigned cc) { return (cc & CC_N) == 0; }
-inline unsigned cond_ge(unsigned cc) { return ((cc >> 3 ^ cc >> 1) & 1) == 0; }
-inline unsigned cond_gt(unsigned cc) { return (((cc >> 3 ^ cc >> 1) | cc >> 2) & 1) == 0; }
+[[gnu::always_inline]] inline unsigned cond_always(unsigned) { return 1; }
+[[gnu::always_inline]] inline unsigned cond_hi(unsigned cc) { return (cc & (CC_C | CC_Z)) == 0; }
+[[gnu::always_inline]] inline unsigned cond_hs(unsigned cc) { return (cc & CC_C) == 0; }
+[[gnu::always_inline]] inline unsigned cond_ne(unsigned cc) { return (cc & CC_Z) == 0; }
+[[gnu::always_inline]] inline unsigned cond_vc(unsigned cc) { return (cc & CC_V) == 0; }
+[[gnu::always_inline]] inline unsigned cond_pl(unsigned cc) { return (cc & CC_N) == 0; }
+[[gnu::always_inline]] inline unsigned cond_ge(unsigned cc) { return ((cc >> 3 ^ cc >> 1) & 1) == 0; }
+[[gnu::always_inline]] inline unsigned cond_gt(unsigned cc) { return (((cc >> 3 ^ cc >> 1) | cc >> 2) & 1) == 0; }
 
 // ---------------------------------------------------------------------------
 // Bus sequences.
 
 template <class Bus>
-inline uint8_t fetch8() {
+[[gnu::always_inline]] inline uint8_t fetch8() {
     return Bus::fetch(cpu.pc++);
 }
 template <class Bus>
-inline uint16_t fetch16() {
+[[gnu::always_inline]] inline uint16_t fetch16() {
     const unsigned hi = Bus::fetch(cpu.pc++);
     const unsigned lo = Bus::fetch(cpu.pc++);
     return uint16_t(hi << 8 | lo);
 }
 // A 16-bit data read is two byte reads, high byte first, each decoded by itself.
 template <class Bus>
-inline uint16_t read16(uint16_t address) {
+[[gnu::always_inline]] inline uint16_t read16(uint16_t address) {
     const unsigned hi = Bus::read(address);
     const unsigned lo = Bus::read(uint16_t(address + 1));
     return uint16_t(hi << 8 | lo);
 }
 template <class Bus>
-inline void write16(uint16_t address, unsigned value) {
+[[gnu::always_inline]] inline void write16(uint16_t address, unsigned value) {
     Bus::write(address, uint8_t(value >> 8));
     Bus::write(uint16_t(address + 1), uint8_t(value));
 }
 template <class Bus>
-inline uint16_t read_vector(uint16_t address) {
+[[gnu::always_inline]] inline uint16_t read_vector(uint16_t address) {
     return uint16_t(Bus::fetch(address) << 8 | Bus::fetch(uint16_t(address + 1)));
 }
 
 // The index register selected by bits 6-5 of a post-byte.
-inline uint16_t& index_register(unsigned post) {
+[[gnu::always_inline]] inline uint16_t& index_register(unsigned post) {
     switch (post >> 5 & 3) {
     case 0: return cpu.x;
     case 1: return cpu.y;
@@ -315,7 +320,7 @@ void cpu_pull(unsigned post, uint16_t& sp, uint16_t& other, int& cycles) {
 // EXG/TFR register codes: 0 D, 1 X, 2 Y, 3 U, 4 S, 5 PC, 8 A, 9 B, 10 CC,
 // 11 DP. An 8-bit register reads as 0xFF00 plus its value; an illegal code
 // reads as 0xFFFF and is reported, as is every write to one.
-inline uint16_t register_read(unsigned code) {
+[[gnu::always_inline]] inline uint16_t register_read(unsigned code) {
     switch (code) {
     case 0x0: return reg_d();
     case 0x1: return cpu.x;
@@ -330,7 +335,7 @@ inline uint16_t register_read(unsigned code) {
     default: std::printf("illegal exgtfr reg %.1x\n", code); return 0xFFFF;
     }
 }
-inline void register_write(unsigned code, uint16_t v) {
+[[gnu::always_inline]] inline void register_write(unsigned code, uint16_t v) {
     switch (code) {
     case 0x0: set_d(v); break;
     case 0x1: cpu.x = v; break;
@@ -350,7 +355,7 @@ inline void register_write(unsigned code, uint16_t v) {
 // Operand addressing, expanded inline in each instruction.
 
 template <class Bus, int Mode>
-inline uint16_t effective_address(int& cycles) {
+[[gnu::always_inline]] inline uint16_t effective_address(int& cycles) {
     if constexpr (Mode == DIR) {
         return uint16_t(cpu.dp << 8 | fetch8<Bus>());
     } else if constexpr (Mode == EXT) {
@@ -361,12 +366,12 @@ inline uint16_t effective_address(int& cycles) {
     }
 }
 template <class Bus, int Mode>
-inline uint8_t operand8(int& cycles) {
+[[gnu::always_inline]] inline uint8_t operand8(int& cycles) {
     if constexpr (Mode == IMM) return fetch8<Bus>();
     else return Bus::read(effective_address<Bus, Mode>(cycles));
 }
 template <class Bus, int Mode>
-inline uint16_t operand16(int& cycles) {
+[[gnu::always_inline]] inline uint16_t operand16(int& cycles) {
     if constexpr (Mode == IMM) return fetch16<Bus>();
     else return read16<Bus>(effective_address<Bus, Mode>(cycles));
 }
@@ -381,7 +386,7 @@ inline constexpr int CYCLES_JSR[4] = {0, 7, 7, 8};
 // Rows 0x00, 0x40, 0x50, 0x60, 0x70: read-modify-write on memory (direct,
 // indexed, extended) or on A and B; JMP in the memory rows.
 template <class Bus, unsigned Op>
-inline void exec_modify(int& cycles) {
+[[gnu::always_inline]] inline void exec_modify(int& cycles) {
     constexpr unsigned row = Op >> 4, fn = Op & 0x0F;
     if constexpr (row == 0x4 || row == 0x5) {
         uint8_t& r = row == 0x4 ? cpu.a : cpu.b;
@@ -408,7 +413,7 @@ inline void exec_modify(int& cycles) {
 // Opcodes 0x80-0xFF: bits 5-4 the mode, bit 6 the accumulator (A or B), the
 // low nibble the operation.
 template <class Bus, unsigned Op>
-inline void exec_accumulator(int& cycles) {
+[[gnu::always_inline]] inline void exec_accumulator(int& cycles) {
     constexpr int mode = Op >> 4 & 3;
     constexpr unsigned fn = Op & 0x0F;
     constexpr bool b_side = Op & 0x40;
@@ -480,7 +485,7 @@ inline void exec_accumulator(int& cycles) {
 // Page 1 (0x10 prefix), 0x80-0xFF: CMPD CMPY LDY STY on the A side, LDS STS
 // on the B side. The prefix is included in the cycle counts.
 template <class Bus, unsigned Op>
-inline void exec_page1(int& cycles) {
+[[gnu::always_inline]] inline void exec_page1(int& cycles) {
     constexpr int mode = Op >> 4 & 3;
     constexpr unsigned fn = Op & 0x0F;
     constexpr bool b_side = Op & 0x40;
@@ -503,20 +508,20 @@ inline void exec_page1(int& cycles) {
 
 // Page 2 (0x11 prefix): CMPU and CMPS.
 template <class Bus, unsigned Op>
-inline void exec_page2(int& cycles) {
+[[gnu::always_inline]] inline void exec_page2(int& cycles) {
     constexpr int mode = Op >> 4 & 3;
     alu_sub16((Op & 0x0F) == 0x3 ? cpu.u : cpu.s, operand16<Bus, mode>(cycles));
     cycles += CYCLES_CMP16[mode];
 }
 
 template <class Bus>
-inline void short_branch(unsigned taken, int& cycles) {
+[[gnu::always_inline]] inline void short_branch(unsigned taken, int& cycles) {
     const int8_t offset = int8_t(fetch8<Bus>());
     cpu.pc = uint16_t(cpu.pc + (offset & -int(taken)));
     cycles += 3;
 }
 template <class Bus>
-inline void long_branch(unsigned taken, int& cycles) {
+[[gnu::always_inline]] inline void long_branch(unsigned taken, int& cycles) {
     const uint16_t offset = fetch16<Bus>();
     cpu.pc = uint16_t(cpu.pc + (offset & -int(taken)));
     cycles += 5 + int(taken);
@@ -524,14 +529,14 @@ inline void long_branch(unsigned taken, int& cycles) {
 
 // SWI, SWI2, SWI3: the entire state is stacked with E set.
 template <class Bus>
-inline void software_interrupt(uint16_t vector, int& cycles) {
+[[gnu::always_inline]] inline void software_interrupt(uint16_t vector, int& cycles) {
     cpu.cc |= CC_E;
     cpu_push<Bus>(0xFF, cpu.s, cpu.u, cycles);
     cpu.pc = read_vector<Bus>(vector);
 }
 
 template <class Bus>
-void execute_page1(int& cycles) {
+[[gnu::always_inline]] inline void execute_page1(int& cycles) {
     const uint8_t op = fetch8<Bus>();
     switch (op) {
     // 0x20-0x2F: LBRA(undocumented 0x20) LBRN LBHI LBLS LBHS LBLO LBNE LBEQ
@@ -577,7 +582,7 @@ void execute_page1(int& cycles) {
 }
 
 template <class Bus>
-void execute_page2(int& cycles) {
+[[gnu::always_inline]] inline void execute_page2(int& cycles) {
     const uint8_t op = fetch8<Bus>();
     switch (op) {
     case 0x3F: software_interrupt<Bus>(VECTOR_SWI3, cycles); cycles += 8; break;  // SWI3
@@ -595,7 +600,7 @@ void execute_page2(int& cycles) {
 
 // Executes one instruction at PC and adds its cycles.
 template <class Bus>
-inline void execute(int& cycles) {
+[[gnu::always_inline]] inline void execute(int& cycles) {
     const uint8_t op = fetch8<Bus>();
     switch (op) {
     // 0x00-0x0F: NEG COM LSR ROR ASR ASL ROL DEC INC TST JMP CLR, direct
@@ -930,7 +935,7 @@ inline void execute(int& cycles) {
 // FIRQ entry: PC and CC stacked with E clear, unless CWAI already stacked
 // everything (then E stays set and RTI pulls it all back).
 template <class Bus>
-inline void enter_firq(int& cycles) {
+[[gnu::always_inline]] inline void enter_firq(int& cycles) {
     if (cpu.wait_state != CPU_WAIT_CWAI) {
         cpu.cc &= uint8_t(~CC_E);
         cpu_push<Bus>(0x81, cpu.s, cpu.u, cycles);
@@ -943,7 +948,7 @@ inline void enter_firq(int& cycles) {
 
 // IRQ entry: the entire state stacked with E set, unless CWAI already did.
 template <class Bus>
-inline void enter_irq(int& cycles) {
+[[gnu::always_inline]] inline void enter_irq(int& cycles) {
     if (cpu.wait_state != CPU_WAIT_CWAI) {
         cpu.cc |= CC_E;
         cpu_push<Bus>(0xFF, cpu.s, cpu.u, cycles);
@@ -956,7 +961,7 @@ inline void enter_irq(int& cycles) {
 
 // One call of cpu_step over the given bus.
 template <class Bus>
-inline int step(int irq, int firq) {
+[[gnu::always_inline]] inline int step(int irq, int firq) {
     int cycles = 0;
     if (firq) [[unlikely]] {
         if (!(cpu.cc & CC_F)) enter_firq<Bus>(cycles);
@@ -973,7 +978,7 @@ inline int step(int irq, int firq) {
 
 // Reset: PC from the reset vector, F and I set, all else 0.
 template <class Bus>
-inline void reset() {
+[[gnu::always_inline]] inline void reset() {
     cpu = cpu_state{};
     cpu.pc = read_vector<Bus>(VECTOR_RESET);
     cpu.cc = CC_F | CC_I;

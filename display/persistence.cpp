@@ -34,24 +34,23 @@ void build_persistence_tables() {
 
 void compose_frame(uint16_t* frame_buffer, uint8_t* intensity) {
     // The displayed rows follow one another in both buffers (stride 320
-    // bytes and 640 bytes), so the pass is one run in address order, four
-    // pairs per step: one 8-byte read and write of intensities and two 8-byte
-    // writes of screen words.
-    static_assert(INTENSITY_DISPLAYED_BYTES % 8 == 0);
+    // bytes and 640 bytes), so the pass is one run in address order. Four
+    // pairs per step: their indices come in one 8-byte read, their faded
+    // intensities go back in one 8-byte write and their screen words out in
+    // one 16-byte write, which keeps the stores, the pass's limit, few.
+    constexpr uint32_t PAIRS_PER_STEP = 4;
+    static_assert(INTENSITY_DISPLAYED_BYTES % (2 * PAIRS_PER_STEP) == 0);
     auto* screen = reinterpret_cast<uint8_t*>(frame_buffer);
-    for (uint32_t i = 0; i < INTENSITY_DISPLAYED_BYTES; i += 8) {
-        uint64_t pixels;
-        std::memcpy(&pixels, intensity + i, 8);
-        const auto p0 = static_cast<uint16_t>(pixels);
-        const auto p1 = static_cast<uint16_t>(pixels >> 16);
-        const auto p2 = static_cast<uint16_t>(pixels >> 32);
-        const auto p3 = static_cast<uint16_t>(pixels >> 48);
-        const uint64_t faded = uint64_t{pair_decay_table[p0]} | uint64_t{pair_decay_table[p1]} << 16 |
-                               uint64_t{pair_decay_table[p2]} << 32 | uint64_t{pair_decay_table[p3]} << 48;
-        const uint64_t colours01 = uint64_t{pair_colour_table[p0]} | uint64_t{pair_colour_table[p1]} << 32;
-        const uint64_t colours23 = uint64_t{pair_colour_table[p2]} | uint64_t{pair_colour_table[p3]} << 32;
-        std::memcpy(intensity + i, &faded, 8);
-        std::memcpy(screen + 2 * i, &colours01, 8);
-        std::memcpy(screen + 2 * i + 8, &colours23, 8);
+    for (uint32_t i = 0; i < INTENSITY_DISPLAYED_BYTES; i += 2 * PAIRS_PER_STEP) {
+        uint16_t index[PAIRS_PER_STEP];
+        uint16_t faded[PAIRS_PER_STEP];
+        uint32_t colours[PAIRS_PER_STEP];
+        std::memcpy(index, intensity + i, sizeof index);
+        for (uint32_t k = 0; k < PAIRS_PER_STEP; ++k) {
+            faded[k] = pair_decay_table[index[k]];
+            colours[k] = pair_colour_table[index[k]];
+        }
+        std::memcpy(intensity + i, faded, sizeof faded);
+        std::memcpy(screen + 2 * i, colours, sizeof colours);
     }
 }

@@ -102,18 +102,22 @@ inline void beam_step_cycle(bool ramp_active) {
 
 // n cycles of beam_step_cycle with the same ramp flag and BLANK level on
 // every one of them, in fewer steps: only the cycles on which a segment can
-// open or close are stepped one by one.
+// open or close are stepped one by one. While BLANK agrees with the segment
+// (lit and open, or blanked and closed) nothing but the integrators moves.
 inline void beam_step_cycles(int n, bool ramp_active) {
-    if (via.cb2_shift_out) {
-        while (!beam.segment_open && n > 0) {
-            beam_step_cycle(ramp_active);
+    if (via.cb2_shift_out != static_cast<uint8_t>(beam.segment_open)) {
+        if (via.cb2_shift_out) {
+            // Lit but not yet open: opens where the beam is first on screen.
+            while (!beam.segment_open && n > 0) {
+                beam_step_cycle(ramp_active);
+                --n;
+            }
+        } else if (n > 0) {
+            beam_step_cycle(ramp_active);  // blanked: closes on this cycle
             --n;
         }
-    } else if (beam.segment_open && n > 0) {
-        beam_step_cycle(ramp_active);
-        --n;
     }
-    if (ramp_active && n > 0) {
+    if (ramp_active) {
         beam.beam_x = beam_detail::advance(beam.beam_x, beam.dx, static_cast<uint32_t>(n));
         beam.beam_y = beam_detail::advance(beam.beam_y, beam.dy, static_cast<uint32_t>(n));
     }

@@ -1,25 +1,34 @@
 #include "hardware/frame.h"
 
+#include <algorithm>
+
 #include "cpu/cpu.h"
 #include "hardware/beam.h"
 #include "hardware/via.h"
 
 frame_stats frame_last;
+frame_instruction_hook frame_trace_hook = nullptr;
 
 namespace {
 
-enum class stepping_mode { idle, timer_ramp, port_ramp };
+// Cycles run ahead of the timers and the beam. While the CPU leaves the VIA
+// alone, nothing that chooses the stepping mode can change: every input of
+// the choice is a register (or timer 1's armed flag and PB7, which only an
+// expiry moves). So as long as neither timer can expire and BLANK agrees with
+// the beam's segment, the cycles of a run of instructions are only counted,
+// and applied in one step when the CPU next touches the VIA, when the run
+// would reach an expiry, or at the end of the frame.
+struct frame_run_ahead {
+    bool open;         // cycles may be added to `pending`
+    bool stepped;      // the run is in a per-cycle mode (not idle)
+    bool ramp;         // the integrators run throughout the run
+    uint32_t pending;  // cycles counted but not yet applied
+    uint32_t limit;    // `pending` may grow to this without a timer passing below zero
+};
 
-// Chosen after each instruction, with the VIA as the instruction left it.
-inline stepping_mode frame_choose_mode() {
-    // ZERO holds the integrators at the centre: nothing can be drawn.
-    if (via.ca2_level == 0) return stepping_mode::idle;
-    // A one-shot pulse of timer 1 is running: PB7 alone gates the ramp.
-    if (!via_t1_free_running(via.acr) && via.t1_armed) return stepping_mode::timer_ramp;
-    // RAMP released by port B: the beam stands still.
-    if (via.orb & VIA_PB_RAMP) return stepping_mode::idle;
-    return stepping_mode::port_ramp;
-}
+frame_run_ahead ahead;
+
+enum class stepping_mode { idle, timer_ramp, port_ramp };
 
 // Cycle by cycle, beam first, then the VIA; in timer-ramp mode the ramp
 // follows PB7 afresh on every cycle, so it stops on the cycle after timer 1
@@ -43,41 +52,84 @@ inline void frame_step_each_cycle(int n, stepping_mode mode) {
 // timer reaches its expiry and the shift register stands still, so BLANK,
 // PB7 and every flag stay as they are for the whole instruction, and the beam
 // only opens or closes a segment on the cycles beam_step_cycles singles out.
-inline bool frame_step_whole_instruction(int n, stepping_mode mode) {
-    const bool shifting = via_sr_out_system_clock(via.acr) && via.sr_count < 8;
-    if (shifting || via.t1_counter < n || via.t2_counter < n) return false;
-    const bool ramp = mode == stepping_mode::timer_ramp ? via.t1_pb7 == 0x00 : !via_t1_pb7_output(via.acr);
+inline bool frame_step_whole_instruction(int n, bool ramp) {
+    const bool shifting = via.sr_count < 8 && via_sr_out_system_clock(via.acr);
+    if (shifting || std::min(via.t1_counter, via.t2_counter) < n) return false;
     beam_step_cycles(n, ramp);
     via.t1_counter = static_cast<uint16_t>(via.t1_counter - n);
     via.t2_counter = static_cast<uint16_t>(via.t2_counter - n);
     return true;
 }
 
+// The stepping mode, with the VIA as the last instruction left it: ZERO
+// asserted, or RAMP released outside a one-shot pulse of timer 1, leaves the
+// beam nothing to draw. Otherwise the ramp follows PB7 during a one-shot
+// pulse, and ACR bit 7 = 0 outside one.
+struct frame_mode {
+    stepping_mode mode;
+    bool ramp;  // on the mode's first cycle
+};
+
+inline frame_mode frame_choose_mode() {
+    const bool timer_ramp = !via_t1_free_running(via.acr) && via.t1_armed;
+    if (via.ca2_level == 0 || (!timer_ramp && (via.orb & VIA_PB_RAMP))) return {stepping_mode::idle, false};
+    if (timer_ramp) return {stepping_mode::timer_ramp, via.t1_pb7 == 0x00};
+    return {stepping_mode::port_ramp, !via_t1_pb7_output(via.acr)};
+}
+
+// Starts a run ahead from the state the last instruction left, if the next
+// instructions' cycles can be applied in one step: no shifting, BLANK in
+// agreement with the segment, and then for as long as no timer expires.
+inline void frame_open_run_ahead() {
+    const frame_mode m = frame_choose_mode();
+    if (m.mode != stepping_mode::idle) {
+        const bool shifting = via.sr_count < 8 && via_sr_out_system_clock(via.acr);
+        if (shifting || via.cb2_shift_out != static_cast<uint8_t>(beam.segment_open)) return;
+    }
+    ahead = {true, m.mode != stepping_mode::idle, m.ramp, 0, std::min(via.t1_counter, via.t2_counter)};
+}
+
+// One instruction's n cycles in the mode the table gives.
 template <bool each_cycle>
+inline void frame_step_instruction(int n, frame_stats& stats) {
+    const frame_mode m = frame_choose_mode();
+    if (m.mode == stepping_mode::idle) {
+        via_step_cycles(n);
+    } else {
+        stats.stepped_cycles += static_cast<uint32_t>(n);
+        if (each_cycle || !frame_step_whole_instruction(n, m.ramp)) frame_step_each_cycle(n, m.mode);
+    }
+    if (!each_cycle) frame_open_run_ahead();
+}
+
+template <bool each_cycle, bool traced = false>
 void frame_run() {
+    frame_sync();
     frame_stats stats{};
     const uint32_t segments_before = beam_segment_count;
     const uint32_t psg_writes_before = via_psg_write_count;
     for (;;) {
+        if constexpr (traced) frame_trace_hook(stats.cycles);
         const int n = cpu_step(via.ifr & VIA_IFR_IRQ, 0) & 0xFF;
-        const stepping_mode mode = frame_choose_mode();
-        if (mode == stepping_mode::idle) {
-            via_step_cycles(n);
-        } else {
-            if (each_cycle || !frame_step_whole_instruction(n, mode)) frame_step_each_cycle(n, mode);
-            stats.stepped_cycles += static_cast<uint32_t>(n);
-        }
         ++stats.instructions;
         stats.cycles += static_cast<uint32_t>(n);
-        if (via.frame_end) {
+        // An instruction of 0 cycles still repeats an expiry in idle mode,
+        // so it never joins a run.
+        if (ahead.open && n != 0 && ahead.pending + static_cast<uint32_t>(n) <= ahead.limit) {
+            ahead.pending += static_cast<uint32_t>(n);
+            if (ahead.stepped) stats.stepped_cycles += static_cast<uint32_t>(n);
+        } else {
+            frame_sync();
+            frame_step_instruction<each_cycle>(n, stats);
+        }
+        if (via.frame_end | (stats.cycles >= FRAME_CYCLE_CAP)) {
+            // A frame that timer 2 ends is never counted as capped.
+            stats.capped = !via.frame_end;
             via.frame_end = false;
             break;
         }
-        if (stats.cycles >= FRAME_CYCLE_CAP) {
-            stats.capped = true;
-            break;
-        }
     }
+    frame_sync();
     stats.segments = beam_segment_count - segments_before;
     stats.psg_writes = via_psg_write_count - psg_writes_before;
     frame_last = stats;
@@ -85,6 +137,25 @@ void frame_run() {
 
 }  // namespace
 
-void emulate_frame() { frame_run<false>(); }
+void frame_sync() {
+    if (!ahead.open) return;
+    ahead.open = false;
+    const uint32_t n = ahead.pending;
+    if (n == 0) return;
+    ahead.pending = 0;
+    via.t1_counter = static_cast<uint16_t>(via.t1_counter - n);
+    via.t2_counter = static_cast<uint16_t>(via.t2_counter - n);
+    if (ahead.ramp) {
+        beam.beam_x = beam_detail::advance(beam.beam_x, beam.dx, n);
+        beam.beam_y = beam_detail::advance(beam.beam_y, beam.dy, n);
+    }
+}
+
+void emulate_frame() {
+    if (frame_trace_hook) [[unlikely]]
+        frame_run<false, true>();
+    else
+        frame_run<false>();
+}
 
 void emulate_frame_per_cycle() { frame_run<true>(); }

@@ -36,12 +36,25 @@ static_assert(std::is_trivially_copyable_v<frame_stats>);
 
 extern frame_stats frame_last;
 
+// Called before every cpu_step while set, with the cycles the frame has run
+// so far: the headless runner's instruction trace. Tested once per frame, so
+// an untraced frame runs the loop without it.
+using frame_instruction_hook = void (*)(uint32_t frame_cycles);
+extern frame_instruction_hook frame_trace_hook;
+
 // Runs instructions until the one during which timer 2 passed below zero in
 // timed mode has finished, or until FRAME_CYCLE_CAP cycles have run.
 void emulate_frame();
 
 // The same frame with the beam and the VIA stepped one cycle at a time
-// throughout the per-cycle modes. emulate_frame skips the cycles on which
-// nothing but the integrators and the counters move; this is the reference
-// it must match exactly.
+// throughout the per-cycle modes, and the timers instruction by instruction
+// in idle mode. emulate_frame skips over the cycles on which nothing but the
+// integrators and the counters move; this is the reference it must match
+// exactly.
 void emulate_frame_per_cycle();
+
+// Brings the timers and the beam up to the CPU: emulate_frame may count the
+// cycles of a run of instructions that leave the VIA alone and apply them
+// later. The VIA calls this before every write and before every read whose
+// answer depends on the counters; outside emulate_frame it does nothing.
+void frame_sync();

@@ -2,6 +2,7 @@
 
 #include "cpu/cpu.h"
 #include "hardware/beam.h"
+#include "hardware/frame.h"
 #include "sound/psg.h"
 
 via_state via;
@@ -44,7 +45,12 @@ void psg_bus_update() {
 }
 
 uint8_t via_read(int reg) {
-    switch (reg & 0x0F) {
+    reg &= 0x0F;
+    // The counters need the timers up to date; nothing else a read returns
+    // moves between two VIA accesses unless a timer expires, which the
+    // scheduler never runs past.
+    if (reg == VIA_T1CL || reg == VIA_T1CH || reg == VIA_T2CL || reg == VIA_T2CH) frame_sync();
+    switch (reg) {
     case VIA_ORB: return static_cast<uint8_t>((via.orb & ~VIA_PB_COMPARE) | beam.compare);
     case VIA_ORA: return via_read_port_a();
     case VIA_DDRB: return via.ddrb;
@@ -62,7 +68,10 @@ uint8_t via_read(int reg) {
         // The system ROM's end-of-frame poll: the instruction after its read
         // of the flags sits at a known address. Running timer 2 out at once
         // ends the frame without emulating the wait.
-        if (cpu.pc == VIA_WAIT_LOOP_PC && !(via.ifr & VIA_IFR_T2)) via.t2_counter = 0;
+        if (cpu.pc == VIA_WAIT_LOOP_PC && !(via.ifr & VIA_IFR_T2)) {
+            frame_sync();
+            via.t2_counter = 0;
+        }
         return via.ifr;
     case VIA_IER: return static_cast<uint8_t>(via.ier | 0x80);
     default: return via_read_port_a();  // VIA_ORA_NH
@@ -70,6 +79,7 @@ uint8_t via_read(int reg) {
 }
 
 void via_write(int reg, uint8_t value) {
+    frame_sync();
     switch (reg & 0x0F) {
     case VIA_ORB: via_write_port(via.orb, value); break;
     case VIA_ORA: via_write_port(via.ora, value); break;

@@ -15,7 +15,8 @@
 // with PB7, timed timer 2), shift-out under the system clock, the interrupt
 // flags with bit 7 as the IRQ output, and the sound generator's bus decoding.
 // Deliberately not modelled: handshake lines, CA1/CB1 inputs, input latching,
-// pulse counting on timer 2, shift modes other than out under the system
+// pulse counting on timer 2 (in that mode the counter still counts cycles,
+// but its expiry does nothing), shift modes other than out under the system
 // clock, manual CB2 output. The data direction registers are only stored,
 // and the IRQ output ignores the interrupt enable register.
 //

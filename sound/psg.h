@@ -123,7 +123,8 @@ void audio_fill(void* context, int16_t* out, int n);
 
 // ---------------------------------------------------------------------------
 // The synthesis core, on any state record, with no knowledge of threads.
-// Renders n samples (0 <= n <= PSG_RENDER_MAX) into buffers and advances `s`.
+// Renders n samples into buffers and advances `s`. n is cut to
+// 0..PSG_RENDER_MAX, which keeps every count within 32 bits.
 inline constexpr int PSG_RENDER_MAX = 8192;
 void psg_render(psg_state& s, uint16_t* const buffers[3], int n);
 

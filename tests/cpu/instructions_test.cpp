@@ -302,6 +302,25 @@ TEST_F(Instructions, BranchConditionsOverAllFlagCombinations) {
     }
 }
 
+// Whatever reads CC as a whole sees the current Z; whatever writes it sets Z.
+TEST_F(Instructions, ConditionCodesAsAWhole) {
+    run_instruction_cases({
+        {"CMPA sets Z, PSHS CC stacks it", {0x81, 0x05, 0x34, 0x01},  // CMPA #$05 / PSHS CC
+         {.a = 0x05, .s = 0x3000}, {}, {.a = 0x05, .s = 0x2FFF, .pc = 0x4004, .cc = 0x24}, 8, {{0x2FFF, 0x24}}, "", 2},
+        {"LDA #0 then TFR CC,B", {0x86, 0x00, 0x1F, 0xA9},  // LDA #$00 / TFR CC,B
+         {.a = 0x12}, {}, {.b = 0x04, .pc = 0x4004, .cc = 0x04}, 8, {}, "", 2},
+        {"PULS CC with Z set then BEQ", {0x35, 0x01, 0x27, 0x10},  // PULS CC / BEQ *+$12
+         {.s = 0x3000}, {{0x3000, 0x04}}, {.s = 0x3001, .pc = 0x4014, .cc = 0x04}, 9, {}, "", 2},
+        {"PULS CC with Z clear then BNE", {0x35, 0x01, 0x26, 0x10},  // PULS CC / BNE *+$12
+         {.s = 0x3000, .cc = 0x04}, {{0x3000, 0x00}}, {.s = 0x3001, .pc = 0x4014}, 9, {}, "", 2},
+        {"EXG A,CC takes Z from A (clear) and gives A the old Z", {0x4F, 0x86, 0x00, 0x1E, 0x8A, 0x27, 0x10},
+         // CLRA / LDA #$00 / EXG A,CC / BEQ *+$12
+         {.a = 0x04}, {}, {.a = 0x04, .pc = 0x4007}, 15, {}, "", 4},
+        {"CWAI stacks the current Z", {0x4F, 0x3C, 0xFF},  // CLRA / CWAI #$FF
+         {.s = 0x3000}, {}, {.s = 0x2FF4, .pc = 0x4003, .cc = 0x84, .wait_state = 2}, 18, {{0x2FF4, 0x84}}, "", 2},
+    });
+}
+
 TEST_F(Instructions, UndefinedOpcodesPrintAndCarryOn) {
     run_instruction_cases({
         {"01 on page 0", {0x01},  // (undefined)

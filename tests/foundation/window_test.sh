@@ -43,7 +43,13 @@ convert "$work/window.png" -filter point -sample 320x240 -sample 960x720 "$work/
 diff_pixels=$(compare -metric AE "$work/window.png" "$work/resampled.png" null: 2>&1)
 [ "$diff_pixels" = "0" ] || fail "the picture is not a 3x enlargement ($diff_pixels pixels differ)"
 
+# The built-in game's title: its name, MOONDROP, lies in screen columns
+# 42-151, rows 53-67, so the window's 3x copy must show lit strokes there.
+lit=$(convert "$work/window.png" -crop 330x45+126+159 +repage -colorspace gray -threshold 25% \
+  -format '%[fx:round(mean*w*h)]' info:)
+[ "$lit" -gt 1000 ] || fail "the title's name is not on the screen ($lit lit pixels)"
+
 kill "$pid"
 wait "$pid" 2>/dev/null
-echo "window test passed: $size, $(grep -c '^avg ticks' "$work/stdout.txt") report(s)"
+echo "window test passed: $size, title lit ($lit pixels), $(grep -c '^avg ticks' "$work/stdout.txt") report(s)"
 exit 0

@@ -305,11 +305,55 @@ TEST_F(FrameTest, StatsCountSoundWrites) {
     EXPECT_TRUE(hex_eq("sound register 8", psg_read_register(8), 0x0F));
 }
 
+struct irq_case {
+    const char* name;
+    uint8_t andcc;  // the mask cleared from CC before the program waits
+    uint8_t irqs;   // IRQ entries counted at $C800
+};
+
+TEST_F(FrameTest, TheViaIrqOutputIsTheCpuIrqLine) {
+    const std::vector<uint8_t> rom = hw_programs::rom_image(R"(
+        ORG  $E000
+reset   BRA  reset
+irq     INC  $C800      ; count the entries
+        LDA  #$40
+        STA  $D00D      ; clear the timer 1 flag
+        RTI
+firq    INC  $C801
+        RTI
+        ORG  $FFF6
+        FDB  firq,irq
+        ORG  $FFFE
+        FDB  reset
+)");
+    ASSERT_FALSE(rom.empty());
+    const irq_case cases[] = {
+        {"IRQ unmasked: timer 1's flag interrupts once", 0xEF, 1},
+        {"IRQ masked", 0xFF, 0},
+        {"FIRQ unmasked: the line is never driven", 0xBF, 0},
+    };
+    for (const irq_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boot(rom);
+        run_ops({{VIA_PCR, 0xCE}, {VIA_ACR, 0x00}, {VIA_ORB, 0x81}, {VIA_T1CL, 50}, {VIA_T1CH, 0},
+                 {VIA_T2CL, 0xE8}, {VIA_T2CH, 0x03}});
+        load(0xC000, {0x1C, c.andcc, 0x20, 0xFE});  // ANDCC #mask; BRA *
+        cpu.s = 0xCC00;
+        cpu.pc = 0xC000;
+        emulate_frame();
+        EXPECT_FALSE(frame_last.capped);
+        EXPECT_EQ(address_space[0xC800], c.irqs);
+        EXPECT_EQ(address_space[0xC801], 0);
+        EXPECT_TRUE(hex_eq("ifr T1", via.ifr & VIA_IFR_T1, c.irqs ? 0 : VIA_IFR_T1));
+    }
+}
+
 // A program that is awkward for the scheduler: dashed strokes (the shift
 // register rewritten while a ramp runs), an unlit trip off screen and a lit
 // return that opens where it enters, a stroke dropped off screen, a stroke
 // integrated by port B's RAMP, a free-running timer 1 expiring inside
-// instructions, sound writes, and a frame timer that runs out mid-stroke.
+// instructions, the timer counters read into RAM, sound writes, and a frame
+// timer that runs out mid-stroke.
 std::string awkward_source() {
     return std::string(hw_programs::VIA_EQUATES) + R"(
         ORG  $E000
@@ -348,8 +392,13 @@ frame   LDA  #$98
         STA  V_T1CL
         LDA  #$00
         STA  V_T1CH
+        LDU  #$C900
+.w1     LDA  V_T1CL
+        STA  ,U+        ; the counters as a program reads them mid-ramp
+        LDA  V_T2CL
+        STA  ,U+
         LDA  #$40
-.w1     BITA V_IFR
+        BITA V_IFR
         BEQ  .w1
         LDA  #-100
         STA  V_ORA      ; lit on the way back
@@ -360,8 +409,12 @@ frame   LDA  #$98
         LDA  #$00
         STA  V_T1CH
         LDA  #$40
-.w2     BITA V_IFR
+.w2     BITA V_IFR      ; enters the screen while nothing touches the VIA
         BEQ  .w2
+        LDA  V_T1CH
+        STA  ,U+
+        LDA  V_T2CH
+        STA  ,U+
         LDA  #$00
         STA  V_SR
         LDA  #90
@@ -408,7 +461,9 @@ frame   LDA  #$98
         LDA  #$0F
         STA  V_SR
         LDB  #30
-.f1     DECB
+.f1     LDA  V_T1CL
+        STA  ,U+
+        DECB
         BNE  .f1
         LDA  #$07
         STA  V_ORA
@@ -448,15 +503,66 @@ machine_snapshot snapshot() {
             hw_test::recorded_segments()};
 }
 
+struct run_totals {
+    uint32_t segments;
+    uint32_t stepped_cycles;
+};
+
+// Runs `source` as the system ROM for `frames` frames with emulate_frame,
+// then again from power-on with emulate_frame_per_cycle, and expects the
+// same machine after every frame.
+run_totals expect_same_machines(const std::string& source, int frames) {
+    const std::vector<uint8_t> rom = hw_programs::rom_image(source);
+    EXPECT_FALSE(rom.empty());
+    if (rom.empty()) return {};
+    std::vector<machine_snapshot> fast, exact;
+    run_totals totals{};
+    for (int pass = 0; pass < 2; ++pass) {
+        boot(rom);
+        joy_pot_x = 200;
+        joy_pot_y = 3;
+        for (int frame = 0; frame < frames; ++frame) {
+            hw_test::record_segments();
+            if (pass == 0) {
+                emulate_frame();
+                fast.push_back(snapshot());
+                totals.segments += frame_last.segments;
+                totals.stepped_cycles += frame_last.stepped_cycles;
+            } else {
+                emulate_frame_per_cycle();
+                exact.push_back(snapshot());
+            }
+        }
+    }
+    for (int frame = 0; frame < frames; ++frame) {
+        SCOPED_TRACE(frame);
+        const machine_snapshot& f = fast[frame];
+        const machine_snapshot& e = exact[frame];
+        EXPECT_EQ(f.segments, e.segments);
+        EXPECT_TRUE(same_cpu(f.cpu_regs, e.cpu_regs));
+        EXPECT_TRUE(f.via_regs == e.via_regs);
+        EXPECT_TRUE(f.beam_regs == e.beam_regs);
+        EXPECT_EQ(f.stats.cycles, e.stats.cycles);
+        EXPECT_EQ(f.stats.stepped_cycles, e.stats.stepped_cycles);
+        EXPECT_EQ(f.stats.instructions, e.stats.instructions);
+        EXPECT_EQ(f.stats.segments, e.stats.segments);
+        EXPECT_EQ(f.stats.psg_writes, e.stats.psg_writes);
+        EXPECT_EQ(f.stats.capped, e.stats.capped);
+        EXPECT_EQ(f.ram, e.ram);
+    }
+    return totals;
+}
+
 struct program_case {
     const char* name;
     std::string source;
     int frames;
 };
 
-// emulate_frame skips through instructions where nothing but the counters
-// and the integrators move; emulate_frame_per_cycle steps every cycle.
-// Both must leave the same machine behind, frame after frame.
+// emulate_frame applies whole instructions, and runs of instructions that
+// leave the VIA alone, in one step where nothing but the counters and the
+// integrators move; emulate_frame_per_cycle steps every cycle. Both must
+// leave the same machine behind, frame after frame.
 TEST_F(FrameTest, WholeInstructionStepsMatchCycleSteps) {
     const program_case cases[] = {
         {"square and joystick", hw_programs::square_source(), 6},
@@ -465,46 +571,57 @@ TEST_F(FrameTest, WholeInstructionStepsMatchCycleSteps) {
     };
     for (const program_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> rom = hw_programs::rom_image(c.source);
-        ASSERT_FALSE(rom.empty());
-        std::vector<machine_snapshot> fast, exact;
-        uint32_t segments = 0, stepped = 0;
-        for (int pass = 0; pass < 2; ++pass) {
-            boot(rom);
-            joy_pot_x = 200;
-            joy_pot_y = 3;
-            for (int frame = 0; frame < c.frames; ++frame) {
-                hw_test::record_segments();
-                if (pass == 0) {
-                    emulate_frame();
-                    fast.push_back(snapshot());
-                    segments += frame_last.segments;
-                    stepped += frame_last.stepped_cycles;
-                } else {
-                    emulate_frame_per_cycle();
-                    exact.push_back(snapshot());
-                }
-            }
-        }
+        const run_totals totals = expect_same_machines(c.source, c.frames);
         // The programs do draw, in per-cycle modes.
-        EXPECT_GT(segments, 0u);
-        EXPECT_GT(stepped, 0u);
-        for (int frame = 0; frame < c.frames; ++frame) {
-            SCOPED_TRACE(frame);
-            const machine_snapshot& f = fast[frame];
-            const machine_snapshot& e = exact[frame];
-            EXPECT_EQ(f.segments, e.segments);
-            EXPECT_TRUE(same_cpu(f.cpu_regs, e.cpu_regs));
-            EXPECT_TRUE(f.via_regs == e.via_regs);
-            EXPECT_TRUE(f.beam_regs == e.beam_regs);
-            EXPECT_EQ(f.stats.cycles, e.stats.cycles);
-            EXPECT_EQ(f.stats.stepped_cycles, e.stats.stepped_cycles);
-            EXPECT_EQ(f.stats.instructions, e.stats.instructions);
-            EXPECT_EQ(f.stats.segments, e.stats.segments);
-            EXPECT_EQ(f.stats.psg_writes, e.stats.psg_writes);
-            EXPECT_EQ(f.stats.capped, e.stats.capped);
-            EXPECT_EQ(f.ram, e.ram);
+        EXPECT_GT(totals.segments, 0u);
+        EXPECT_GT(totals.stepped_cycles, 0u);
+    }
+}
+
+// A program of random VIA writes and reads, delays and long instructions,
+// repeated for ever: whatever state the VIA is driven into, both ways of
+// stepping agree.
+std::string random_program(uint32_t seed) {
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    static const char* const regs[] = {"V_ORB", "V_ORA", "V_T1CL", "V_T1CH", "V_T2CL", "V_T2CH", "V_SR",
+                                       "V_ACR", "V_PCR", "V_IFR",  "$D00E", "$D00F",  "$D006",  "$D007"};
+    static const int acr_values[] = {0x98, 0x18, 0xD8, 0x58, 0x00, 0x80, 0xC0, 0x9C, 0xB8};
+    std::string src = std::string(hw_programs::VIA_EQUATES) + R"(
+        ORG  $E000
+reset   LDS  #$CC00
+        LDA  #$D0
+        TFR  A,DP
+frame   LDD  #$3075
+        STD  V_T2CL
+)";
+    for (int i = 0; i < 60; ++i) {
+        const int kind = static_cast<int>(next() % 10);
+        const std::string n = std::to_string(i);
+        if (kind < 5) {
+            const char* reg = regs[next() % 14];
+            int value = static_cast<int>(next() & 0xFF);
+            if (std::string(reg) == "V_ACR") value = acr_values[next() % 9];
+            if (std::string(reg) == "V_T2CH") value &= 0x0F;
+            src += "        LDA  #" + std::to_string(value) + "\n        STA  " + reg + "\n";
+        } else if (kind < 7) {
+            src += "        LDA  $D00" + std::string(1, "0123456789ABCDEF"[next() % 16]) + "\n";
+        } else if (kind < 9) {
+            src += "        LDB  #" + std::to_string(1 + next() % 60) + "\nd" + n + "      DECB\n        BNE  d" + n + "\n";
+        } else {
+            src += "        MUL\n        EXG  A,B\n";
         }
+    }
+    src += "        LDA  #$20\n        JMP  poll\n";
+    return src + hw_programs::FRAME_END;
+}
+
+TEST_F(FrameTest, RandomViaProgramsStepTheSameEitherWay) {
+    for (uint32_t seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        expect_same_machines(random_program(seed), 5);
     }
 }
 

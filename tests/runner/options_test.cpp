@@ -50,7 +50,6 @@ TEST(RunnerOptions, DefaultsAndValues) {
 }
 
 TEST(RunnerOptions, CpuModeDefaultsAndValues) {
-    if (!RUNNER_HAS_CPU) GTEST_SKIP() << "this build has no CPU-only mode";
     runner_options o;
     std::string error;
     ASSERT_TRUE(parse({"--cpu", "prog.bin"}, o, error)) << error;
@@ -81,13 +80,9 @@ TEST(RunnerOptions, CpuModeDefaultsAndValues) {
 TEST(RunnerOptions, StatsAndTraceFlags) {
     runner_options o;
     std::string error;
-    if (RUNNER_HAS_STATS) {
-        ASSERT_TRUE(parse({"--stats", "--bench"}, o, error)) << error;
-        EXPECT_TRUE(o.stats);
-        EXPECT_TRUE(o.bench);
-    } else {
-        EXPECT_FALSE(parse({"--stats"}, o, error));  // not offered by a build without the frame statistics
-    }
+    ASSERT_TRUE(parse({"--stats", "--bench"}, o, error)) << error;
+    EXPECT_TRUE(o.stats);
+    EXPECT_TRUE(o.bench);
     if (RUNNER_HAS_TRACE) {
         ASSERT_TRUE(parse({"--trace", "t.txt"}, o, error)) << error;
         EXPECT_EQ(o.trace_path, "t.txt");
@@ -100,7 +95,6 @@ struct refused_case {
     const char* name;
     std::vector<std::string> args;
     const char* message_part;
-    bool available = true;  // the options involved are part of this build
 };
 
 TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
@@ -123,15 +117,14 @@ TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
         {"two %d", {"--png", "%d-%d.png", "--png-at", "1,2"}, "more than one %d"},
         {"other conversion", {"--png", "%s.png"}, "may hold only"},
         {"wide width", {"--png", "%012d.png"}, "may hold only"},
-        {"cpu option without cpu", {"--load", "0x100"}, "--load needs --cpu", RUNNER_HAS_CPU},
-        {"machine option with cpu", {"--cpu", "p", "--frames", "5"}, "--frames cannot be used with --cpu", RUNNER_HAS_CPU},
-        {"address too large", {"--cpu", "p", "--out", "0x10000"}, "not an address", RUNNER_HAS_CPU},
-        {"entry junk", {"--cpu", "p", "--entry", "start"}, "'start' is not an address 0-0xFFFF or reset", RUNNER_HAS_CPU},
-        {"out and exit the same", {"--cpu", "p", "--out", "0xFF01"}, "same address", RUNNER_HAS_CPU},
+        {"cpu option without cpu", {"--load", "0x100"}, "--load needs --cpu"},
+        {"machine option with cpu", {"--cpu", "p", "--frames", "5"}, "--frames cannot be used with --cpu"},
+        {"address too large", {"--cpu", "p", "--out", "0x10000"}, "not an address"},
+        {"entry junk", {"--cpu", "p", "--entry", "start"}, "'start' is not an address 0-0xFFFF or reset"},
+        {"out and exit the same", {"--cpu", "p", "--out", "0xFF01"}, "same address"},
         {"empty file name", {"--wav="}, "--wav needs a file name"},
     };
     for (const refused_case& c : cases) {
-        if (!c.available) continue;
         SCOPED_TRACE(c.name);
         runner_options o;
         std::string error;

@@ -1,5 +1,5 @@
-// The runner's output files: nothing visible until complete, WAV headers as
-// the RIFF format lays them out, PNGs that decode back to the screen.
+// The runner's output files: nothing visible until complete, and
+// PNGs that decode back to the screen.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -55,28 +55,6 @@ TEST(RunnerOutput, FileAppearsOnlyWhenCommitted) {
     runner_file nowhere;
     EXPECT_FALSE(runner_file_open(nowhere, (dir / "missing" / "x.bin").string(), error));
     EXPECT_NE(error.find("cannot write " + (dir / "missing" / "x.bin").string()), std::string::npos) << error;
-}
-
-TEST(RunnerOutput, WavHeaderAndLittleEndianSamples) {
-    const fs::path dir = fresh_dir("wav");
-    runner_file file;
-    std::string error;
-    ASSERT_TRUE(runner_file_open(file, (dir / "a.wav").string(), error)) << error;
-    ASSERT_TRUE(runner_wav_begin(file.stream));
-    const int16_t samples[] = {0x0102, -2, 32767, -32768};
-    ASSERT_TRUE(runner_wav_append(file.stream, samples, 4));
-    ASSERT_TRUE(runner_wav_finish(file.stream, 4));
-    ASSERT_TRUE(runner_file_commit(file, error)) << error;
-
-    // Written out by hand from the RIFF/WAVE layout: 8 data bytes, 44100 Hz,
-    // 2 channels, 16 bits, 176400 bytes a second, 4 bytes a frame.
-    const std::vector<uint8_t> expected = {
-        'R', 'I', 'F', 'F', 44, 0, 0, 0, 'W', 'A', 'V', 'E',
-        'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0, 4, 0, 16, 0,
-        'd', 'a', 't', 'a', 8, 0, 0, 0,
-        0x02, 0x01, 0xFE, 0xFF, 0xFF, 0x7F, 0x00, 0x80,
-    };
-    EXPECT_EQ(slurp(dir / "a.wav"), expected);
 }
 
 // Decodes a PNG with libpng into 8-bit RGB.

@@ -237,7 +237,7 @@ TEST(RunnerProgram, BadInputStopsTheRunWithStatusTwoAndNoOutput) {
          {"--input", "keys.txt", "--wav", "a.wav"},
          "keys.txt:2: frame 3 is not after frame 10"},
         {"missing input script", {}, {"--input", "nothing.txt", "--wav", "a.wav"}, "cannot read input script nothing.txt"},
-        {"unwritable WAV path", {}, {"--wav", "no/such/dir/a.wav"}, "cannot write no/such/dir/a.wav"},
+        {"unwritable WAV path", {}, {"--wav", "no/such/dir/a.wav"}, "cannot write 'no/such/dir/a.wav'"},
         {"unwritable PNG path after a good WAV",
          {},
          {"--wav", "a.wav", "--png", "no/dir/s%d.png", "--png-every", "10"},

@@ -99,6 +99,7 @@ TEST(Assembler, Expressions) {
         {"precedence", " FDB 1+2*3,(1+2)*3,2+3<<1,1|2&3,6^3&5\n", 0x1000, "00 07 00 09 00 0A 00 03 00 07"},
         {"division truncates toward zero", " FDB 7/2,-7/2,7%3,-7%3\n", 0x1000, "00 03 FF FD 00 01 FF FF"},
         {"unary", " FDB -1,~0,-(-5),!0,!7,+3\n", 0x1000, "FF FF FF FF 00 05 00 01 00 00 00 03"},
+        {"chained unary", " FCB -----1,--~!0\n", 0x1000, "FF FE"},
         {"shifts", " FDB 1<<15,$8000>>15,-16>>2\n", 0x1000, "80 00 00 01 FF FC"},
         {"comparisons", " FCB 1<2,2<1,2<=2,3>=4,5=5,5!=5,5==5\n", 0x1000, "01 00 01 00 01 00 01"},
         {"current address", " FDB *,*+2\n", 0x1000, "10 00 10 02"},
@@ -107,6 +108,15 @@ TEST(Assembler, Expressions) {
         {"text after the operand is a comment", " LDA #1 load one, or so\n", 0x1000, "86 01"},
         {"semicolon in a character", " FCB ';,1 ; comment\n", 0x1000, "3B 01"},
     });
+}
+
+TEST(Assembler, DeepParenthesesAreAnErrorNotACrash) {
+    std::string deep = " FCB " + std::string(100, '(') + "1" + std::string(100, ')') + "\n";
+    asm_result r = asm_assemble(deep, "deep.asm");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "deep.asm:1: error: syntax error: parentheses nested too deeply");
+    std::string fine = " FCB " + std::string(60, '(') + "1" + std::string(60, ')') + "\n";
+    EXPECT_TRUE(asm_assemble(fine).ok);
 }
 
 TEST(Assembler, LocalLabelsBelongToThePrecedingLabel) {
@@ -222,6 +232,9 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         {"ENDIF without IF", " NOP\n ENDIF\n", "t.asm:2: error: ENDIF without IF"},
         {"IF without ENDIF", " NOP\n IF 1\n NOP\n", "t.asm:2: error: IF without ENDIF"},
         {"past the end of memory", " ORG $FFFF\n FDB 1\n", "t.asm:2: error: address beyond $FFFF"},
+        {"assembled twice", " ORG $10\n FCB 1,2\n ORG $11\n FCB 3,4\n", "t.asm:4: error: address $0011 is assembled twice (first at t.asm:2)"},
+        {"code grown into a fixed address", " ORG $F19C\n FDB 1,2\n ORG $F19E\n NOP\n",
+         "t.asm:4: error: address $F19E is assembled twice (first at t.asm:2)"},
         {"missing bracket", " LDA [,X\n", "t.asm:1: error: syntax error: missing ']'"},
         {"unknown index register", " LDA 1,Q\n", "t.asm:1: error: syntax error: index register expected"},
         {"TFR with one register", " TFR A\n", "t.asm:1: error: syntax error: TFR needs two registers"},

@@ -164,6 +164,7 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         {"range past the end", " NOP\n", "bad.asm -o out.bin --origin 0xF000 --size 8192", 2,
          "afterglow-asm: error: --origin $F000 with --size 8192 goes beyond $FFFF\n"},
         {"unknown option", " NOP\n", "bad.asm -o out.bin --frob", 2, "afterglow-asm: error: unknown option '--frob' (try --help)\n"},
+        {"size without origin", " NOP\n", "bad.asm -o out.bin --size 16", 2, "afterglow-asm: error: --size needs --origin\n"},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,8 +172,11 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         write(dir / "bad.asm", c.source);
         run_result r = run(dir, c.args);
         EXPECT_EQ(r.status, c.status);
-        if (c.message) EXPECT_EQ(r.err, c.message);
-        else EXPECT_NE(r.err.find("error:"), std::string::npos) << r.err;
+        if (c.message) {
+            EXPECT_EQ(r.err, c.message);
+        } else {
+            EXPECT_NE(r.err.find("error:"), std::string::npos) << r.err;
+        }
         EXPECT_EQ(outputs(dir), std::vector<std::string>{});
     }
 }

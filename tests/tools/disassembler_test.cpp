@@ -282,7 +282,7 @@ TEST(Disassembler, EveryEncodingReassemblesToItsBytes) {
                     // PC-relative forms ignore the register field; the
                     // assembler writes it as 0 (X).
                     size_t post_at = page ? 2 : 1;
-                    if (takes_post_byte(page, op) && op != 0x1E && op != 0x1F && !(op >= 0x34 && op <= 0x37) &&
+                    if (expected.size() > post_at && takes_post_byte(page, op) && op != 0x1E && op != 0x1F && !(op >= 0x34 && op <= 0x37) &&
                         (expected[post_at] & 0x8E) == 0x8C)
                         expected[post_at] &= 0x9F;
                     ASSERT_EQ(to_hex(back), to_hex(expected)) << error;

@@ -157,7 +157,6 @@ public:
     explicit assembler(const asm_options& options) : options_(options) {}
 
     asm_result run(const source_file& top) {
-        std::map<std::string, int32_t> previous_values;
         const int max_passes = 64;
         for (int pass = 1;; ++pass) {
             begin_pass();
@@ -165,8 +164,9 @@ public:
             for (const if_level& level : if_stack_) error_at(level.file, level.line, "IF without ENDIF");
             std::map<std::string, int32_t> values;
             for (auto& [name, s] : symbols_) values[name] = s.value;
-            bool settled = !forms_changed_ && values == previous_values;
-            previous_values = values;
+            // Settled: no size grew and every symbol kept its value, so each
+            // forward reference of this pass used the final value.
+            bool settled = !forms_changed_ && values == previous_;
             previous_ = std::move(values);
             if (settled) break;
             if (pass == max_passes) {
@@ -196,6 +196,8 @@ private:
     std::vector<std::string> errors_;
     std::vector<uint8_t> memory_;
     std::vector<bool> written_;
+    std::vector<uint32_t> writer_;             // per address: index into locations_ of the statement that wrote it
+    std::vector<std::string> locations_;       // "file:line" of statements that wrote bytes
     std::string listing_;
     std::vector<if_level> if_stack_;
     bool forms_changed_ = false;
@@ -209,7 +211,6 @@ private:
     int line_ = 0;
     int64_t statement_pc_ = 0;
     std::vector<uint8_t> bytes_;
-    bool statement_has_unknown_ = false;
     std::vector<std::string> statement_errors_;
 
     void begin_pass() {
@@ -217,6 +218,8 @@ private:
         errors_.clear();
         memory_.assign(0x10000, 0);
         written_.assign(0x10000, false);
+        writer_.assign(0x10000, 0);
+        locations_.clear();
         listing_.clear();
         if_stack_.clear();
         forms_changed_ = false;
@@ -279,7 +282,6 @@ private:
         if (it != symbols_.end()) return {it->second.value, true};
         auto p = previous_.find(name);
         if (p != previous_.end()) return {p->second, true};
-        statement_has_unknown_ = true;
         error("undefined symbol '" + name + "'");
         return {0, false};
     }
@@ -375,22 +377,32 @@ private:
     }
 
     value parse_unary(cursor& c) {
-        c.skip_spaces();
-        char ch = c.peek();
-        if (ch == '-' || ch == '+' || ch == '~' || (ch == '!' && c.peek(1) != '=')) {
-            ++c.i;
-            value v = parse_unary(c);
-            if (ch == '-') v.v = int32_t(uint32_t(-uint64_t(v.v)));
-            if (ch == '~') v.v = ~v.v;
-            if (ch == '!') v.v = v.v == 0;
-            return v;
+        // Prefix operators are collected first and applied innermost first,
+        // so that a long run of them costs no recursion.
+        std::string prefixes;
+        for (;;) {
+            c.skip_spaces();
+            char ch = c.peek();
+            if (ch == '-' || ch == '+' || ch == '~' || (ch == '!' && c.peek(1) != '=')) {
+                prefixes += ch;
+                ++c.i;
+            } else {
+                break;
+            }
         }
-        return parse_primary(c);
+        value v = parse_primary(c);
+        for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it) {
+            if (*it == '-') v.v = int32_t(uint32_t(-uint64_t(v.v)));
+            if (*it == '~') v.v = ~v.v;
+            if (*it == '!') v.v = v.v == 0;
+        }
+        return v;
     }
 
     value parse_primary(cursor& c) {
         char ch = c.peek();
         if (ch == '(') {
+            if (c.depth >= 64) throw asm_error("syntax error: parentheses nested too deeply");
             ++c.i;
             ++c.depth;
             value v = parse_expression(c);
@@ -440,11 +452,7 @@ private:
         throw asm_error(std::string("syntax error: unexpected '") + ch + "'");
     }
 
-    value expression(cursor& c) {
-        value v = parse_expression(c);
-        if (!v.known) statement_has_unknown_ = true;
-        return v;
-    }
+    value expression(cursor& c) { return parse_expression(c); }
 
     // After the operands: nothing, or a comment.
     void expect_end(cursor& c) {
@@ -481,7 +489,8 @@ private:
     }
 
     void flush_bytes() {
-        bool reported_range = false, reported_wrap = false;
+        bool reported_range = false, reported_wrap = false, reported_twice = false;
+        if (!bytes_.empty()) locations_.push_back(file_->name + ":" + std::to_string(line_));
         for (size_t k = 0; k < bytes_.size(); ++k) {
             int64_t address = statement_pc_ + int64_t(k);
             if (address > 0xFFFF) {
@@ -496,8 +505,17 @@ private:
                 reported_range = true;
                 continue;
             }
+            // Two statements writing one address is a layout mistake (code
+            // grown into a fixed routine or the vectors): the first would be
+            // lost without a word.
+            if (written_[size_t(address)] && !reported_twice) {
+                error("address " + hex(uint32_t(address), 4) + " is assembled twice (first at " +
+                      locations_[writer_[size_t(address)]] + ")");
+                reported_twice = true;
+            }
             memory_[size_t(address)] = bytes_[k];
             written_[size_t(address)] = true;
+            writer_[size_t(address)] = uint32_t(locations_.size() - 1);
         }
         pc_ = statement_pc_ + int64_t(bytes_.size());
     }
@@ -538,7 +556,6 @@ private:
     void assemble_line(const std::string& text, int depth) {
         bytes_.clear();
         statement_errors_.clear();
-        statement_has_unknown_ = false;
         statement_pc_ = pc_;
 
         // Fields: label, operation, operands.
@@ -929,13 +946,11 @@ private:
         if (c.peek() != ',') {
             size_t save = c.i;
             std::string r = read_register(c);
-            size_t after = c.i;
             c.skip_spaces();
             if ((r == "A" || r == "B" || r == "D") && c.peek() == ',') {
                 accumulator = r == "A" ? 0x86 : r == "B" ? 0x85 : 0x8B;
             } else {
                 c.i = save;
-                (void)after;
                 if (c.peek() == '<' && c.peek(1) == '<') force = 5, c.i += 2;
                 else if (c.peek() == '<') force = 8, ++c.i;
                 else if (c.peek() == '>') force = 16, ++c.i;

@@ -22,15 +22,15 @@ const char usage[] =
     "options:\n"
     "  -o FILE          the binary image to write (required)\n"
     "  --origin ADDR    first address of the image (default: the lowest address assembled)\n"
-    "  --size N         bytes in the image (default: up to the highest address assembled)\n"
+    "  --size N         bytes in the image, with --origin (default: up to the highest address assembled)\n"
     "  --fill BYTE      value of image bytes that no statement assembles (default 0)\n"
     "  --listing FILE   write a listing: address, bytes, source line ('-' = standard output)\n"
     "  --symbols FILE   write every symbol as 'name EQU $hhhh', sorted by name\n"
     "  -I DIR           search DIR for INCLUDE files (may be repeated)\n"
     "  -h, --help       show this text\n"
     "\n"
-    "Numbers may be written as 57344, 0xE000 or $E000. With --origin or --size, a byte\n"
-    "assembled outside the image is an error. Errors are printed as\n"
+    "Numbers may be written as 57344, 0xE000 or $E000. With --origin, a byte assembled\n"
+    "outside the image is an error. Errors are printed as\n"
     "'file:line: error: message'; on any error the exit status is 1 and no output\n"
     "file is left: none is written, and an older one under the same name is removed.\n";
 
@@ -131,14 +131,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "afterglow-asm: error: %s\n%s", source.empty() ? "no source file" : "no output file (-o)", usage);
         return 2;
     }
+    if (size >= 0 && origin < 0) {
+        std::fprintf(stderr, "afterglow-asm: error: --size needs --origin\n");
+        return 2;
+    }
     if (origin >= 0 && size >= 0 && origin + size > 0x10000) {
         std::fprintf(stderr, "afterglow-asm: error: --origin $%04lX with --size %ld goes beyond $FFFF\n", origin, size);
         return 2;
     }
-    if (origin >= 0 || size >= 0) {
+    if (origin >= 0) {
         options.limit_range = true;
-        options.origin = uint32_t(origin >= 0 ? origin : 0);
-        options.size = uint32_t(size >= 0 ? size : 0x10000 - options.origin);
+        options.origin = uint32_t(origin);
+        options.size = uint32_t(size >= 0 ? size : 0x10000 - origin);
     }
 
     asm_result result = asm_assemble_file(source, options);

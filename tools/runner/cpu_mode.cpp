@@ -1,7 +1,6 @@
 // CPU-only mode: the console's CPU core over a flat 64 KiB RAM, with an
 // output port and an exit port, for 6809 programs that are not console
 // software (test suites, benchmarks, routines under development).
-#include <chrono>
 #include <cstring>
 
 #include "cpu/cpu_flat.h"
@@ -36,6 +35,12 @@ int runner_run_cpu(const runner_options& o) {
         runner_fail("program " + o.cpu_path + " is " + std::to_string(program.size()) + " bytes and does not fit " +
                     "between its load address and 0xFFFF");
 
+#ifdef AFTERGLOW_RUNNER_TRACE
+    if (!o.trace_path.empty()) runner_trace_open(o.trace_path);
+    const bool tracing = runner_tracing();
+#else
+    constexpr bool tracing = false;
+#endif
     std::memset(flat_memory, 0, sizeof flat_memory);
     std::memcpy(&flat_memory[o.load], program.data(), program.size());
     cpu_reset_flat();
@@ -48,14 +53,29 @@ int runner_run_cpu(const runner_options& o) {
 
     uint64_t cycles = 0, instructions = 0;
     const uint64_t limit = o.max_cycles ? o.max_cycles : UINT64_MAX;
-    const auto start = std::chrono::steady_clock::now();
-    while (!cm.exited && cycles < limit) {
-        if (cpu.wait_state == CPU_RUNNING) ++instructions;
-        cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
+    const double start = runner_cpu_seconds();
+    if (tracing) {
+#ifdef AFTERGLOW_RUNNER_TRACE
+        while (!cm.exited && cycles < limit) {
+            if (cpu.wait_state == CPU_RUNNING) {
+                runner_trace_instruction(cycles, flat_memory, false);  // both interrupt lines stay low
+                ++instructions;
+            }
+            cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
+        }
+#endif
+    } else {
+        while (!cm.exited && cycles < limit) {
+            if (cpu.wait_state == CPU_RUNNING) ++instructions;
+            cycles += static_cast<uint64_t>(cpu_step_flat(0, 0));
+        }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = runner_cpu_seconds() - start;
     flat_listen_writes(0, 0, nullptr);
     std::fflush(stdout);
+#ifdef AFTERGLOW_RUNNER_TRACE
+    if (tracing) runner_trace_commit();
+#endif
 
     std::fprintf(stderr, "cpu: cycles=%llu instructions=%llu seconds=%.3f mhz=%.1f\n",
                  static_cast<unsigned long long>(cycles), static_cast<unsigned long long>(instructions), seconds,

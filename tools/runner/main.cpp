@@ -3,32 +3,44 @@
 // files and standard output; or the CPU alone over a flat 64 KiB RAM.
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "cpu/cpu.h"
 #include "frontend/frontend.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "sound/wav.h"
 #include "tools/runner/runner_main.h"
 
 namespace {
 
 constexpr size_t SCREEN_PIXELS = 320 * 240;
+static_assert(RUNNER_SAMPLES_PER_FRAME == SOUND_FRAMES_PER_CONSOLE_FRAME);
 
-// Every output file of the run, so that a failure can remove them all.
-runner_file wav_file, trace_file;
+// The sound capture, so that a failure can remove its temporary file.
+wav_writer wav;
 
 }  // namespace
 
 void runner_fail(const std::string& message) {
-    runner_file_discard(wav_file);
-    runner_file_discard(trace_file);
+    wav_discard(wav);
+#ifdef AFTERGLOW_RUNNER_TRACE
+    runner_trace_discard();
+#endif
     std::fflush(stdout);
     std::fprintf(stderr, "afterglow-run: %s\n", message.c_str());
     std::exit(RUNNER_EXIT_BAD_INPUT);
+}
+
+double runner_cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 std::vector<uint8_t> runner_read_file(const std::string& path, const char* what) {
@@ -79,10 +91,22 @@ void probe_png_path(const std::string& path) {
 }
 #endif
 
-// Speed figures of a --bench run. The real-time factor compares with the
-// console's 50 frames a second; the averages are the timing report's, over
-// the whole run instead of the last 100 frames.
-void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds) {
+// Cycles of the run before the current frame, for the trace's cycle column.
+uint64_t trace_cycles_before_frame = 0;
+
+#ifdef AFTERGLOW_RUNNER_TRACE
+void trace_before_instruction(uint32_t frame_cycles) {
+    // The VIA drives IRQ; the CPU accepts it unless CC masks it (FIRQ is never driven).
+    const bool irq_taken = (via.ifr & VIA_IFR_IRQ) && !(cpu.cc & CC_I);
+    runner_trace_instruction(trace_cycles_before_frame + frame_cycles, address_space, irq_taken);
+}
+#endif
+
+// Speed figures of a --bench run, from the processor time of the frames.
+// The real-time factor compares with the console's 50 frames a second; the
+// averages are the timing report's (its clock is the wall clock), over the
+// whole run instead of the last 100 frames.
+void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds, double wall_seconds) {
     const double fps = seconds > 0 ? frames / seconds : 0.0;
     const double mcycles = seconds > 0 ? static_cast<double>(cycles) / seconds / 1e6 : 0.0;
     const double realtime = fps / RUNNER_FRAMES_PER_SECOND;
@@ -90,7 +114,8 @@ void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds) {
     const double ms_per_tick = 1000.0 / PLATFORM_TICKS_PER_SECOND;
     const double emu_ms = static_cast<double>(ticks.emu) * ms_per_tick / frames;
     const double render_ms = static_cast<double>(ticks.render) * ms_per_tick / frames;
-    std::printf("bench: %u frames, %llu cycles in %.3f s\n", frames, static_cast<unsigned long long>(cycles), seconds);
+    std::printf("bench: %u frames, %llu cycles in %.3f s of processor time (%.3f s wall clock)\n", frames,
+                static_cast<unsigned long long>(cycles), seconds, wall_seconds);
     std::printf("bench: %.1f frames/s, %.2f million cycles/s, %.1f times real time\n", fps, mcycles, realtime);
     std::printf("bench: average per frame: emulation %.4f ms, composition %.4f ms, total %.4f ms\n", emu_ms,
                 render_ms, emu_ms + render_ms);
@@ -120,9 +145,14 @@ int runner_run_machine(const runner_options& o) {
     if (!o.wav_path.empty()) {
         if (static_cast<uint64_t>(o.frames) * RUNNER_SAMPLES_PER_FRAME * 4 > 0xFFFFFFFFull - 36)
             runner_fail("--wav: " + std::to_string(o.frames) + " frames of sound do not fit in one WAV file");
-        open_output(wav_file, o.wav_path);
-        if (!runner_wav_begin(wav_file.stream)) runner_fail("cannot write " + o.wav_path);
+        if (!wav_open(wav, o.wav_path)) runner_fail(wav.error);
     }
+#ifdef AFTERGLOW_RUNNER_TRACE
+    if (!o.trace_path.empty()) {
+        runner_trace_open(o.trace_path);
+        frame_trace_hook = trace_before_instruction;
+    }
+#endif
 #ifdef AFTERGLOW_RUNNER_PNG
     const std::vector<uint32_t> png_frames = runner_png_frames(o);
     if (!png_frames.empty()) probe_png_path(runner_png_name(o.png_pattern, png_frames.front()));
@@ -137,13 +167,13 @@ int runner_run_machine(const runner_options& o) {
     frontend_startup();
 
     static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
-    const bool render_sound = wav_file.stream || o.hash;
-    uint64_t samples = 0;
+    const bool render_sound = wav.file || o.hash;
     uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
     uint64_t cycles = 0;
     size_t next_change = 0;
     uint32_t held = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = runner_cpu_seconds();
     for (uint32_t frame = 1; frame <= o.frames; ++frame) {
         while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
         headless_set_buttons(held);
@@ -151,18 +181,17 @@ int runner_run_machine(const runner_options& o) {
 
         frontend_frame();
         cycles += frame_last.cycles;
+        trace_cycles_before_frame = cycles;
         if (o.stats)
             std::printf("frame=%u cycles=%u segments=%u psg_writes=%u\n", frame, frame_last.cycles,
                         frame_last.segments, frame_last.psg_writes);
 
         if (render_sound) {
             headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
-            samples += 2 * RUNNER_SAMPLES_PER_FRAME;
             if (o.hash)
                 sound_hash = runner_fnv1a16(sound_hash, reinterpret_cast<const uint16_t*>(sound),
                                             2 * RUNNER_SAMPLES_PER_FRAME);
-            if (wav_file.stream && !runner_wav_append(wav_file.stream, sound, 2 * RUNNER_SAMPLES_PER_FRAME))
-                runner_fail("cannot write " + o.wav_path);
+            if (wav.file && !wav_write(wav, sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
         }
         if (o.hash) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
 #ifdef AFTERGLOW_RUNNER_PNG
@@ -172,18 +201,22 @@ int runner_run_machine(const runner_options& o) {
         }
 #endif
     }
+    const double cpu_seconds = runner_cpu_seconds() - cpu_start;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    if (wav_file.stream) {
-        if (!runner_wav_finish(wav_file.stream, samples)) runner_fail("cannot write " + o.wav_path);
-        commit_output(wav_file);
+#ifdef AFTERGLOW_RUNNER_TRACE
+    if (runner_tracing()) {
+        frame_trace_hook = nullptr;
+        runner_trace_commit();
     }
+#endif
+    if (wav.file && !wav_close(wav)) runner_fail(wav.error);
     if (o.hash)
         std::printf("hash: screen=%016llx sound=%016llx\n", static_cast<unsigned long long>(screen_hash),
                     static_cast<unsigned long long>(sound_hash));
     std::fflush(stdout);
 
-    if (o.bench) runner_print_bench(o.frames, cycles, seconds);
+    if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);
     return RUNNER_EXIT_OK;
 }
 

@@ -53,15 +53,15 @@ constexpr option_spec option_specs[] = {
     {"--wav", option_kind::text, false, true, true},
     {"--rom", option_kind::text, false, true, true},
     {"--hash", option_kind::flag, false, true, true},
-    {"--stats", option_kind::flag, false, true, RUNNER_HAS_STATS},
-    {"--bench", option_kind::flag, false, true, RUNNER_HAS_STATS},
+    {"--stats", option_kind::flag, false, true, true},
+    {"--bench", option_kind::flag, false, true, true},
     {"--trace", option_kind::text, true, true, RUNNER_HAS_TRACE},
-    {"--cpu", option_kind::text, true, false, RUNNER_HAS_CPU},
-    {"--load", option_kind::address, true, false, RUNNER_HAS_CPU},
-    {"--entry", option_kind::entry, true, false, RUNNER_HAS_CPU},
-    {"--out", option_kind::address, true, false, RUNNER_HAS_CPU},
-    {"--exit", option_kind::address, true, false, RUNNER_HAS_CPU},
-    {"--max-cycles", option_kind::count, true, false, RUNNER_HAS_CPU},
+    {"--cpu", option_kind::text, true, false, true},
+    {"--load", option_kind::address, true, false, true},
+    {"--entry", option_kind::entry, true, false, true},
+    {"--out", option_kind::address, true, false, true},
+    {"--exit", option_kind::address, true, false, true},
+    {"--max-cycles", option_kind::count, true, false, true},
 };
 
 bool fail(std::string& error, std::string message) {
@@ -93,10 +93,8 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         const uint64_t limit = name == "--max-cycles" ? UINT64_MAX : 0x7FFFFFFFu;
         if (!parse_number(value, limit, n) || n == 0)
             return fail(error, name + ": '" + value + "' is not a positive whole number");
-        if (name == "--frames") {
-            o.frames = static_cast<uint32_t>(n);
-            o.frames_given = true;
-        } else if (name == "--png-every") o.png_every = static_cast<uint32_t>(n);
+        if (name == "--frames") o.frames = static_cast<uint32_t>(n);
+        else if (name == "--png-every") o.png_every = static_cast<uint32_t>(n);
         else if (name == "--max-cycles") o.max_cycles = n;
         return true;
     }
@@ -265,12 +263,12 @@ std::string runner_usage() {
     };
     const usage_line lines[] = {
         {true, "Usage: afterglow-run [OPTION]...\n"},
-        {RUNNER_HAS_CPU, "       afterglow-run --cpu FILE [OPTION]...\n"},
+        {true, "       afterglow-run --cpu FILE [OPTION]...\n"},
         {true,
          "Runs the emulator without a window: the same start-up and frame loop as\n"
          "afterglow, on a headless platform, for a given number of frames.\n"
          "Frames count from 1. Runs are reproducible: the same options and input give\n"
-         "the same screens, sound and output, byte for byte.\n"
+         "the same screens, sound and output, byte for byte (--bench's timings aside).\n"
          "\n"
          "  --frames N        run N frames (default 50, one second of console time)\n"
          "  --input FILE      held controls: lines 'FRAME WORD...', WORD one of up down\n"
@@ -289,17 +287,18 @@ std::string runner_usage() {
          "  --hash            at the end, print 'hash: screen=S sound=A': 64-bit FNV-1a\n"
          "                    hashes of every frame's screen (RGB565, little-endian) and\n"
          "                    of the sound (16-bit samples, little-endian)\n"},
-        {RUNNER_HAS_STATS,
+        {true,
          "  --stats           one line per frame: frame=N cycles=C segments=S psg_writes=W\n"
-         "  --bench           run against the real clock and print frames/s, cycles/s,\n"
-         "                    the real-time factor and the timing report's averages,\n"
+         "  --bench           run against the real clock and print frames/s, cycles/s\n"
+         "                    (from the processor time used), the real-time factor and\n"
+         "                    the timing report's averages,\n"
          "                    ending with one line 'bench: frames=N cycles=C seconds=S\n"
          "                    fps=F mcycles_per_s=M realtime=R'\n"},
         {RUNNER_HAS_TRACE,
          "  --trace FILE      write one line per instruction: cycles, PC, instruction,\n"
          "                    registers before it runs\n"},
         {true, "  -h, --help        show this text\n"},
-        {RUNNER_HAS_CPU,
+        {true,
          "\n"
          "CPU-only mode, a 6809 with a flat 64 KiB RAM and both interrupt lines low:\n"
          "  --cpu FILE        load the raw program FILE and run it\n"
@@ -309,9 +308,9 @@ std::string runner_usage() {
          "  --out ADDR        a byte written here goes to standard output (default 0xFF00)\n"
          "  --exit ADDR       a byte written here ends the run with it as the exit\n"
          "                    status (default 0xFF01)\n"
-         "  --max-cycles N    stop after N cycles with exit status 3\n"},
-        {RUNNER_HAS_CPU && RUNNER_HAS_TRACE, "  --trace FILE      as above\n"},
-        {RUNNER_HAS_CPU,
+         "  --max-cycles N    stop once N cycles have run, with exit status 3\n"},
+        {RUNNER_HAS_TRACE, "  --trace FILE      as above\n"},
+        {true,
          "At the end a line 'cpu: cycles=C instructions=I seconds=S mhz=M' goes to\n"
          "standard error.\n"},
         {true,

@@ -4,7 +4,7 @@
 // The pieces that do not need a running machine live here so that the tests
 // can drive them directly: the input script, the command line, the output
 // files (written under a temporary name and renamed when complete, so that a
-// failed run leaves nothing half-written), the PNG and WAV encoders.
+// failed run leaves nothing half-written), the PNG encoder and the hashes.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,11 @@ inline constexpr bool RUNNER_HAS_PNG = true;
 #else
 inline constexpr bool RUNNER_HAS_PNG = false;
 #endif
-inline constexpr bool RUNNER_HAS_STATS = true;   // per-frame cycles, segments and sound writes
-inline constexpr bool RUNNER_HAS_TRACE = false;  // per-instruction trace with disassembly
-inline constexpr bool RUNNER_HAS_CPU = true;     // the CPU over a flat 64 KiB RAM
+#ifdef AFTERGLOW_RUNNER_TRACE
+inline constexpr bool RUNNER_HAS_TRACE = true;  // per-instruction trace with disassembly
+#else
+inline constexpr bool RUNNER_HAS_TRACE = false;
+#endif
 
 // Exit statuses of the runner.
 inline constexpr int RUNNER_EXIT_OK = 0;
@@ -65,7 +67,6 @@ struct runner_options {
 
     // Whole-machine mode.
     uint32_t frames = 50;               // frames to run
-    bool frames_given = false;
     std::string input_path;             // --input
     std::string png_pattern;            // --png
     uint32_t png_every = 0;             // --png-every K: frames K, 2K, ...
@@ -101,7 +102,7 @@ std::string runner_usage();
 std::vector<uint32_t> runner_png_frames(const runner_options& options);
 
 // Checks a --png pattern: at most one %d (optionally %0Nd), %% for a percent
-// sign, nothing else after a %. `frames_written` tells whether more than one
+// sign, nothing else after a %. `several_files` tells whether more than one
 // file will be written, in which case the %d is required.
 bool runner_check_png_pattern(const std::string& pattern, bool several_files, std::string& error);
 
@@ -134,9 +135,3 @@ uint64_t runner_fnv1a16(uint64_t hash, const uint16_t* values, size_t count);
 
 // Encodes a 320x240 RGB565 screen as an 8-bit RGB PNG into `stream`.
 bool runner_write_png(FILE* stream, const uint16_t* screen, std::string& error);
-
-// WAV, 44100 Hz, 16-bit, stereo, streamed: a header with the sizes left
-// open, the samples, then the sizes filled in.
-bool runner_wav_begin(FILE* stream);
-bool runner_wav_append(FILE* stream, const int16_t* samples, size_t count);  // count = samples, not frames
-bool runner_wav_finish(FILE* stream, uint64_t samples_written);

@@ -15,6 +15,19 @@
 // The whole of a file; `what` names it in the message if it cannot be read.
 std::vector<uint8_t> runner_read_file(const std::string& path, const char* what);
 
+// The processor time this thread has used, in seconds: what a run costs on
+// one core, whatever else the machine is doing. Speed figures use it.
+double runner_cpu_seconds();
+
 // The two modes; each returns the exit status.
 int runner_run_machine(const runner_options& options);
 int runner_run_cpu(const runner_options& options);
+
+// The instruction trace (when this build has the disassembler): opened
+// before the run, one line per instruction, committed at its end and
+// discarded by runner_fail.
+void runner_trace_open(const std::string& path);
+bool runner_tracing();
+void runner_trace_instruction(uint64_t cycles, const uint8_t* memory, bool irq_taken);
+void runner_trace_commit();
+void runner_trace_discard();

@@ -1,0 +1,616 @@
+// The open system ROM on the emulated console: its layout, its frames, its
+// picture, its controls, its sound and its game, observed from outside as a
+// player, a listener and the emulator's wait-loop skip would see them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "display/raster.h"
+#include "hardware/via.h"
+#include "frontend/frontend.h"
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "rom_harness.h"
+
+namespace {
+
+const std::string rom_dir = std::string(AFTERGLOW_SOURCE_DIR) + "/rom";
+
+uint8_t mode_of(const char* name) { return static_cast<uint8_t>(rom_symbol(name)); }
+
+// ---------------------------------------------------------------- layout
+
+TEST(RomLayout, AssemblesAndTheBuildEmbedsIt) {
+    const asm_result& r = rom_source();
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    int compared = 0;
+    for (uint32_t a = 0xE000; a <= 0xFFFF; ++a) {
+        if (!r.written[a]) continue;
+        ASSERT_EQ(system_rom[a - 0xE000], r.memory[a]) << std::hex << "address " << a;
+        ++compared;
+    }
+    EXPECT_GT(compared, 4096);  // a real program, not a stub
+}
+
+TEST(RomLayout, FramePollReadsTheFlagsJustBeforeF1A0) {
+    // BITA <$0D (95 0D) at $F19E with DP = $D0 reads the IFR; the BEQ back
+    // to it (27 FC: $F1A2 - 4) is the instruction at $F1A0.
+    EXPECT_EQ(rom_symbol("fw_poll"), 0xF19E);
+    EXPECT_EQ(rom_symbol("fw_loop_end"), 0xF1A0);
+    EXPECT_EQ(system_rom[0xF19E - 0xE000], 0x95);
+    EXPECT_EQ(system_rom[0xF19F - 0xE000], 0x0D);
+    EXPECT_EQ(system_rom[0xF1A0 - 0xE000], 0x27);
+    EXPECT_EQ(system_rom[0xF1A1 - 0xE000], 0xFC);
+    EXPECT_EQ(system_rom[0xF19C - 0xE000], 0x86);  // LDA #$20: the T2 flag
+    EXPECT_EQ(system_rom[0xF19D - 0xE000], 0x20);
+    EXPECT_LT(rom_symbol("code_end"), 0xF19C);
+    EXPECT_LE(rom_symbol("data_end"), 0xFFF2);
+    const uint16_t reset_vector = static_cast<uint16_t>(system_rom[0x1FFE] << 8 | system_rom[0x1FFF]);
+    EXPECT_EQ(reset_vector, rom_symbol("reset"));
+}
+
+TEST(RomLayout, OverflowingTheLayoutStopsTheAssembly) {
+    std::ifstream in(rom_dir + "/main.asm");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string source = text.str();
+    struct overflow_case {
+        const char* name;
+        const char* before;  // the line the padding goes in front of
+        const char* padding;
+        const char* error;
+    };
+    const overflow_case cases[] = {
+        {"code into the frame wait", "\ncode_end\n", "\n        FILL  $12,2000", "error_code_runs_into_the_frame_wait"},
+        {"data into the vectors", "\ndata_end\n", "\n        FILL  $12,2400", "error_data_runs_into_the_vectors"},
+        {"something below the image", "\nreset\n", "\n        ORG   $DFFF\n        NOP\n        ORG   $E000", "outside the image"},
+    };
+    asm_options options;
+    options.include_dirs = {rom_dir};
+    options.limit_range = true;
+    options.origin = 0xE000;
+    options.size = 0x2000;
+    for (const overflow_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string padded = source;
+        const size_t at = padded.find(c.before);
+        ASSERT_NE(at, std::string::npos);
+        padded.insert(at, c.padding);
+        const asm_result r = asm_assemble(padded, rom_dir + "/main.asm", options);
+        EXPECT_FALSE(r.ok);
+        bool named = false;
+        for (const std::string& e : r.errors) named |= e.find(c.error) != std::string::npos;
+        EXPECT_TRUE(named) << (r.errors.empty() ? "no errors" : r.errors.front());
+    }
+}
+
+// ---------------------------------------------------------------- executive
+
+// Reset clears all of RAM, whatever it held, and sets the VIA up; between
+// frames the beam is held at the centre with RAMP released, so the idle
+// wait costs the emulator no per-cycle stepping.
+TEST(RomExecutive, ResetClearsRamAndFramesEndWithTheBeamParked) {
+    machine_use_rom(nullptr);
+    for (uint32_t a = RAM_BASE; a < RAM_BASE + RAM_SIZE; ++a) address_space[a] = static_cast<uint8_t>(a * 7 + 1);
+    rom_boot();
+    rom_frame();
+    rom_frame();
+    for (uint32_t a = RAM_BASE; a < 0xC800; ++a) ASSERT_EQ(address_space[a], 0) << std::hex << a;
+    EXPECT_EQ(rom_ram16("score"), 0);
+    for (int f = 0; f < 100; ++f) {
+        SCOPED_TRACE(f);
+        rom_frame();
+        EXPECT_EQ(via.acr, 0x98);           // T1 one-shot on PB7, SR out under the clock, T2 timed
+        EXPECT_EQ(via.ca2_level, 0);         // ZERO asserted
+        EXPECT_EQ(via.orb & 0x81, 0x81);     // RAMP released, multiplexer off
+        EXPECT_EQ(cpu.pc, 0xF1A0);           // the frame ended on the poll's read
+        EXPECT_EQ(cpu.dp, 0xD0);
+    }
+}
+
+// ---------------------------------------------------------------- frames
+
+// Title and attract mode for 3,000 frames (a minute): every frame ends in
+// the poll well inside its 30,000 cycles, nothing unexpected is printed,
+// the attract mode comes and goes, and plays the same game every time.
+TEST(RomRun, TitleAndAttractModeKeepTheirFramesAndStayQuiet) {
+    testing::internal::CaptureStdout();
+    rom_boot();
+    uint32_t worst = 0;
+    int worst_frame = -1, capped = 0, attract_starts = 0, title_returns = 0;
+    bool was_attract = false;
+    std::vector<std::vector<rom_segment>> attract_runs;
+    int attract_frame = 0;
+    for (int f = 0; f < 3000; ++f) {
+        const frame_stats& s = rom_frame();
+        if (s.cycles > worst) worst = s.cycles, worst_frame = f;
+        capped += s.capped;
+        const bool attract = rom_ram8("mode") == mode_of("MODE_PLAY") && rom_ram8("attract") == 1;
+        if (attract && !was_attract) ++attract_starts, attract_runs.emplace_back(), attract_frame = 0;
+        if (!attract && was_attract && rom_ram8("mode") == mode_of("MODE_TITLE")) ++title_returns;
+        if (attract && attract_frame++ < 300) {
+            auto& run = attract_runs.back();
+            run.insert(run.end(), rom_segments().begin(), rom_segments().end());
+        }
+        was_attract = attract;
+    }
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_LT(worst, 30000u) << "frame " << worst_frame;
+    EXPECT_EQ(capped, 0);
+    for (const char* message : {"unknown", "undefined post-byte", "illegal exgtfr", "co-ords out of range"})
+        EXPECT_EQ(out.find(message), std::string::npos) << message << " in:\n" << out.substr(0, 400);
+    EXPECT_GE(attract_starts, 2);
+    EXPECT_GE(title_returns, 1);
+    ASSERT_GE(attract_runs.size(), 2u);
+    ASSERT_EQ(attract_runs[0].size(), attract_runs[1].size());
+    EXPECT_GT(attract_runs[0].size(), 300u * 50);
+    for (size_t i = 0; i < attract_runs[0].size(); ++i) {
+        const rom_segment& a = attract_runs[0][i];
+        const rom_segment& b = attract_runs[1][i];
+        ASSERT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1) << "segment " << i;
+    }
+}
+
+// The busiest play: the widest numbers on the HUD and in the messages,
+// turning every frame with the flame lit, a landing and a new level.
+TEST(RomRun, BusiestPlayFramesStayInsideTheFrame) {
+    rom_boot();
+    rom_frames(60);
+    rom_frame({ROM_BUTTON_2});
+    rom_poke16("last_points", 38888);
+    rom_poke8("level", 88);
+    uint32_t worst = 0;
+    int worst_frame = -1;
+    for (int f = 0; f < 400; ++f) {
+        rom_poke16("score", 58888);
+        rom_poke16("hiscore", 58888);
+        if (f == 150) {
+            rom_poke8("gstate", static_cast<uint8_t>(rom_symbol("GS_LANDED")));
+            rom_poke8("gtimer", 100);
+        }
+        rom_input in;
+        in.pot_x = (f / 20) % 2 ? 255 : 0;
+        in.buttons = ROM_BUTTON_1;
+        const frame_stats& s = rom_frame(in);
+        if (s.cycles > worst) worst = s.cycles, worst_frame = f;
+    }
+    EXPECT_LT(worst, 30000u) << "frame " << worst_frame;
+    EXPECT_EQ(rom_ram8("level"), 89);  // the landing led to the next level
+}
+
+// ---------------------------------------------------------------- title
+
+TEST(RomTitle, DrawsItsTextWhereExpected) {
+    rom_boot();
+    rom_frames(60);
+    ASSERT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
+    // The name starts at (-72, 70) units; the first stroke of its M goes up
+    // six cells of 20 rate units for 20 cycles: 2,400 beam units.
+    const int32_t mx = rom_beam_x(-72), my = rom_beam_y(70);
+    bool m_stroke = false;
+    for (const rom_segment& s : rom_segments())
+        m_stroke |= s.x0 == mx && s.y0 == my && s.x1 == mx && s.y1 == my - 2400;
+    EXPECT_TRUE(m_stroke);
+    struct region {
+        const char* name;
+        int x_lo, x_hi, y_lo, y_hi;  // units
+        int min_segments, max_segments;
+    };
+    const region regions[] = {
+        {"MOONDROP", -73, 73, 69, 90, 30, 200},
+        {"PRESS A BUTTON", -52, 52, 29, 38, 40, 200},
+        {"HIGH 0", -37, 9, 5, 14, 15, 100},
+        {"the empty band under the name", -70, 70, 40, 66, 0, 0},
+    };
+    for (const region& r : regions) {
+        SCOPED_TRACE(r.name);
+        const int n = rom_segments_inside(rom_beam_x(r.x_lo), rom_beam_x(r.x_hi), rom_beam_y(r.y_hi), rom_beam_y(r.y_lo));
+        EXPECT_GE(n, r.min_segments);
+        EXPECT_LE(n, r.max_segments);
+    }
+    for (const rom_segment& s : rom_segments()) EXPECT_GT(s.intensity, 0);
+}
+
+// The same text as pixels: the name's rows and columns in the intensity
+// buffer are lit, the band below it is dark. Beam units over 170 give
+// pixels; the name spans X -72..72 and Y 70..89 units.
+TEST(RomTitle, NameLightsItsPixels) {
+    rom_boot();
+    rom_frames(60);
+    auto lit = [](int c0, int c1, int r0, int r1) {
+        int n = 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) n += intensity_buffer[r * SCREEN_WIDTH + c] != 0;
+        return n;
+    };
+    const int c0 = rom_beam_x(-72) / 170, c1 = rom_beam_x(72) / 170;  // columns 42-151
+    const int top = rom_beam_y(89) / 170, base = rom_beam_y(70) / 170;  // rows 53-67
+    EXPECT_EQ(c0, 42);
+    EXPECT_EQ(base, 67);
+    EXPECT_GT(lit(c0, c1, top, base), 200);
+    EXPECT_EQ(lit(c0, c1, base + 3, rom_beam_y(40) / 170), 0);
+    // Each letter's first column: M at column 42, the second O one
+    // advance (6 cells of 400 beam units) further on.
+    EXPECT_GT(lit(c0, c0, top, base), 10);
+    const int c2 = (rom_beam_x(-72) + 2 * 2400) / 170;
+    EXPECT_EQ(c2, 71);
+    EXPECT_GT(lit(c2, c2, top, base), 10);
+}
+
+// ---------------------------------------------------------------- input
+
+TEST(RomInput, AButtonStartsAGameButNotInTheFirstSecond) {
+    rom_boot();
+    rom_frames(20, {ROM_BUTTON_2});
+    rom_frames(10);
+    EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
+    rom_frames(40);
+    rom_frame({ROM_BUTTON_3});
+    EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_PLAY"));
+    EXPECT_EQ(rom_ram8("attract"), 0);
+    EXPECT_EQ(rom_ram8("lives"), 3);
+    EXPECT_EQ(rom_ram16("score"), 0);
+    EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_READY"));
+}
+
+// Starts a game and waits out the level's introduction.
+void start_flying() {
+    rom_boot();
+    rom_frames(60);
+    rom_frame({ROM_BUTTON_2});
+    for (int i = 0; i < 100 && rom_ram8("gstate") != rom_symbol("GS_FLY"); ++i) rom_frame();
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_FLY"));
+}
+
+TEST(RomInput, JoystickAndButtonsSteerTheLander) {
+    struct control_case {
+        const char* name;
+        rom_input in;
+        uint8_t heading;    // after 8 frames; 0 = up, 64 steps clockwise
+        int fuel_used;      // 3 a frame of thrust
+        bool thrust;
+    };
+    const control_case cases[] = {
+        {"nothing held", {}, 0, 0, false},
+        {"joystick right turns clockwise", {0, 255, 128}, 8, 0, false},
+        {"joystick left turns anticlockwise", {0, 0, 128}, 56, 0, false},
+        {"button 1 thrusts", {ROM_BUTTON_1, 128, 128}, 0, 24, true},
+        {"joystick up thrusts", {0, 128, 255}, 0, 24, true},
+        {"joystick down does nothing", {0, 128, 0}, 0, 0, false},
+    };
+    for (const control_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_flying();
+        const uint16_t fuel = rom_ram16("fuel");
+        rom_poke16("ly", 50 * 256);  // clear of the ceiling and the ground
+        rom_poke16("lvy", 0);
+        rom_frames(8, c.in);
+        EXPECT_EQ(rom_ram8("lang"), c.heading);
+        EXPECT_EQ(fuel - rom_ram16("fuel"), c.fuel_used);
+        // Gravity at level 1 takes 4/256 units a frame; upright thrust adds
+        // 127/8 = 15 a frame.
+        const int16_t vy = static_cast<int16_t>(rom_ram16("lvy"));
+        EXPECT_EQ(vy, c.thrust ? 8 * (15 - 4) : -8 * 4);
+    }
+}
+
+// ---------------------------------------------------------------- test screen
+
+void enter_test_screen() {
+    rom_boot();
+    rom_frames(20, {ROM_BUTTON_1 | ROM_BUTTON_4});
+    ASSERT_EQ(rom_ram8("mode"), mode_of("MODE_TEST"));
+    rom_frame();
+}
+
+// The extent along one axis covered by segments that lie on a line.
+std::pair<int32_t, int32_t> line_extent(bool vertical, int32_t at) {
+    int32_t lo = 1 << 30, hi = -(1 << 30);
+    for (const rom_segment& s : rom_segments()) {
+        if (vertical ? (s.x0 == at && s.x1 == at) : (s.y0 == at && s.y1 == at)) {
+            lo = std::min({lo, vertical ? s.y0 : s.x0, vertical ? s.y1 : s.x1});
+            hi = std::max({hi, vertical ? s.y0 : s.x0, vertical ? s.y1 : s.x1});
+        }
+    }
+    return {lo, hi};
+}
+
+TEST(RomTestScreen, NeedsButtonsOneAndFourInTheFirstSecond) {
+    struct entry_case {
+        const char* name;
+        int wait;
+        uint8_t buttons;
+        bool enters;
+    };
+    const entry_case cases[] = {
+        {"1 and 4 at once", 0, ROM_BUTTON_1 | ROM_BUTTON_4, true},
+        {"1 and 4 after half a second", 25, ROM_BUTTON_1 | ROM_BUTTON_4, true},
+        {"1 and 4 after two seconds", 100, ROM_BUTTON_1 | ROM_BUTTON_4, false},
+        {"1 alone", 0, ROM_BUTTON_1, false},
+        {"4 alone", 0, ROM_BUTTON_4, false},
+    };
+    for (const entry_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rom_boot();
+        rom_frames(c.wait);
+        rom_frames(10, {c.buttons});
+        EXPECT_EQ(rom_ram8("mode") == mode_of("MODE_TEST"), c.enters);
+    }
+}
+
+TEST(RomTestScreen, GridLinesLandWhereExpected) {
+    enter_test_screen();
+    EXPECT_LT(rom_frame().cycles, 30000u);
+    struct line_case {
+        const char* name;
+        bool vertical;
+        int at;          // units
+        int from, to;    // units along the line
+    };
+    const line_case cases[] = {
+        {"border left", true, -120, -150, 150},    {"border top", false, 150, -120, 120},
+        {"grid x -64", true, -64, -150, 150},      {"grid x 0", true, 0, -150, 150},
+        {"grid x 96", true, 96, -150, 150},        {"grid y 48", false, 48, -120, 120},
+        {"grid y -96", false, -96, -120, 120},
+    };
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [lo, hi] = line_extent(c.vertical, c.vertical ? rom_beam_x(c.at) : rom_beam_y(c.at));
+        const int32_t a = c.vertical ? rom_beam_y(c.to) : rom_beam_x(c.from);
+        const int32_t b = c.vertical ? rom_beam_y(c.from) : rom_beam_x(c.to);
+        EXPECT_EQ(lo, a);
+        EXPECT_EQ(hi, b);
+    }
+    // Pixels: the line at X -64 units is beam X 8,308, column 8,308 / 170 = 48.
+    EXPECT_EQ(rom_beam_x(-64) / 170, 48);
+}
+
+TEST(RomTestScreen, CrossFollowsTheJoystick) {
+    // Successive approximation finds the largest DAC value below the pot:
+    // pot 255 -> 254 -> +126, pot 128 -> 127 -> -1, pot 0 -> 0 -> -128; the
+    // cross stands at 3/4 of that (floor(v/2) + floor(v/4)) units.
+    struct cross_case {
+        const char* name;
+        int32_t pot_x, pot_y;
+        int x, y;  // units
+    };
+    const cross_case cases[] = {
+        {"centred", 128, 128, -2, -2},  {"right", 255, 128, 94, -2}, {"left", 0, 128, -96, -2},
+        {"up", 128, 255, -2, 94},       {"down", 128, 0, -2, -96},   {"up right", 255, 255, 94, 94},
+    };
+    enter_test_screen();
+    for (const cross_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rom_frame({0, c.pot_x, c.pot_y});
+        const int32_t cx = rom_beam_x(c.x), cy = rom_beam_y(c.y);
+        bool arm = false, upright = false;
+        for (const rom_segment& s : rom_segments()) {
+            arm |= s.y0 == cy && s.y1 == cy && s.x0 == cx - 960 && s.x1 == cx + 960;
+            upright |= s.x0 == cx && s.x1 == cx && s.y0 == cy + 960 && s.y1 == cy - 960;
+        }
+        EXPECT_TRUE(arm);
+        EXPECT_TRUE(upright);
+    }
+}
+
+TEST(RomTestScreen, MarksHeldButtons) {
+    enter_test_screen();
+    const int mark_x[4] = {-62, -22, 18, 58};
+    struct mark_case {
+        const char* name;
+        uint8_t held;
+    };
+    const mark_case cases[] = {{"none", 0}, {"1", ROM_BUTTON_1}, {"2", ROM_BUTTON_2}, {"3", ROM_BUTTON_3},
+                               {"4", ROM_BUTTON_4}, {"1 and 4", ROM_BUTTON_1 | ROM_BUTTON_4}};
+    for (const mark_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rom_frame({c.held});
+        for (int b = 0; b < 4; ++b) {
+            const int n = rom_segments_inside(rom_beam_x(mark_x[b] - 1), rom_beam_x(mark_x[b] + 6), rom_beam_y(124),
+                                              rom_beam_y(114));
+            EXPECT_EQ(n > 0, (c.held >> b & 1) != 0) << "button " << b + 1;
+        }
+    }
+}
+
+TEST(RomTestScreen, PlaysATonOnEachChannelInTurn) {
+    enter_test_screen();
+    // 440 Hz: 1,500,000 / (16 x 440) = 213.
+    for (int channel = 0; channel < 3; ++channel) {
+        SCOPED_TRACE(channel);
+        bool seen = false;
+        for (int f = 0; f < 60 && !seen; ++f) {
+            rom_frame();
+            seen = read_image[8 + channel] == 12 && read_image[2 * channel] == 213 && read_image[2 * channel + 1] == 0;
+            if (seen) {
+                for (int other = 0; other < 3; ++other) {
+                    if (other == channel) continue;
+                    EXPECT_EQ(read_image[8 + other], 0u);
+                }
+                EXPECT_EQ(read_image[7] & 0x3F, 0x38u);  // tones on, noise off
+            }
+        }
+        EXPECT_TRUE(seen);
+        rom_frames(30);
+    }
+}
+
+// ---------------------------------------------------------------- game
+
+// Puts the lander (feet 6 units below its middle) 3 units above the
+// middle of segment `segment`, drifting down.
+void place_lander(int segment, int16_t vy, uint8_t heading) {
+    const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
+    rom_poke16("lx", static_cast<uint16_t>((16 * segment - 120) * 256));
+    rom_poke16("ly", static_cast<uint16_t>((ground + 9) * 256));
+    rom_poke16("lvx", 0);
+    rom_poke16("lvy", static_cast<uint16_t>(vy));
+    rom_poke8("lang", heading);
+}
+
+int find_segment(bool pad, int multiplier = 0) {
+    for (int i = 0; i < 16; ++i) {
+        const uint8_t m = address_space[rom_symbol("padmul") + i];
+        if (pad ? m == multiplier : m == 0) {
+            const uint8_t* t = &address_space[rom_symbol("terrain") + i];
+            if (pad || t[0] != t[1]) return i;
+        }
+    }
+    return -1;
+}
+
+TEST(RomGame, TouchdownsScoreByPadOrCrash) {
+    struct touchdown_case {
+        const char* name;
+        bool pad;
+        int multiplier;
+        int16_t vy;
+        uint8_t heading;
+        bool lands;
+    };
+    const touchdown_case cases[] = {
+        {"gently on the x2 pad", true, 2, -0x40, 0, true},
+        {"gently on the x5 pad", true, 5, -0x40, 0, true},
+        {"gently on the x3 pad", true, 3, -0x40, 0, true},
+        {"slightly tilted on a pad", true, 5, -0x40, 62, true},
+        {"too fast on a pad", true, 5, -0x200, 0, false},
+        {"leaning over on a pad", true, 5, -0x40, 8, false},
+        {"gently on rough ground", false, 0, -0x40, 0, false},
+    };
+    for (const touchdown_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_flying();
+        const int segment = find_segment(c.pad, c.multiplier);
+        ASSERT_GE(segment, 0);
+        place_lander(segment, c.vy, c.heading);
+        // No thrust: gravity 4/256 a frame at level 1 keeps it slow enough.
+        for (int f = 0; f < 40 && rom_ram8("gstate") == rom_symbol("GS_FLY"); ++f) rom_frame();
+        if (c.lands) {
+            EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
+            EXPECT_EQ(rom_ram16("score"), 50 * 1 * c.multiplier);  // 50 x level x multiplier
+            EXPECT_EQ(rom_ram8("lives"), 3);
+        } else {
+            EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_CRASHED"));
+            EXPECT_EQ(rom_ram16("score"), 0);
+            EXPECT_EQ(rom_ram8("lives"), 2);
+        }
+    }
+}
+
+// The height of the terrain line at X (units), from the ROM's own terrain
+// points 16 units apart from X -128.
+double terrain_height(double x) {
+    const uint16_t t = rom_symbol("terrain");
+    const double u = x + 128;
+    const int i = std::min(15, static_cast<int>(u / 16));
+    const double h0 = static_cast<int8_t>(address_space[t + i]), h1 = static_cast<int8_t>(address_space[t + i + 1]);
+    return h0 + (h1 - h0) * (u - 16 * i) / 16;
+}
+
+TEST(RomGame, WallsHoldTheLanderAndItsFeetFindTheGroundThere) {
+    struct wall_case {
+        const char* name;
+        int x;
+        int16_t vx;
+        int wall;
+    };
+    const wall_case cases[] = {{"right", 118, 0x180, 119}, {"left", -118, -0x180, -119}};
+    for (const wall_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_flying();
+        // Feet 7.5 units either side, 6 below: the highest ground under them.
+        double ground = -200;
+        for (double dx : {-7.5, 0.0, 7.5}) ground = std::max(ground, terrain_height(c.wall + dx));
+        rom_poke16("lx", static_cast<uint16_t>(c.x * 256));
+        rom_poke16("ly", static_cast<uint16_t>((static_cast<int>(ground) + 20) * 256));
+        rom_poke16("lvx", static_cast<uint16_t>(c.vx));
+        rom_poke16("lvy", 0);
+        rom_frames(3);
+        EXPECT_EQ(static_cast<int8_t>(rom_ram8("lx")), c.wall);
+        EXPECT_EQ(rom_ram16("lvx"), 0);
+        int f = 0;
+        for (; f < 200 && rom_ram8("gstate") == rom_symbol("GS_FLY"); ++f) rom_frame();
+        EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_CRASHED"));  // no pad at the edges
+        const int8_t crash_y = static_cast<int8_t>(rom_ram8("crash_y"));
+        EXPECT_NEAR(crash_y, ground + 6, 2.5);
+    }
+}
+
+TEST(RomGame, LevelsGetHarderAndTheHighScoreOutlivesTheGame) {
+    testing::internal::CaptureStdout();
+    start_flying();
+    const uint16_t fuel_level_1 = rom_ram16("fuel");
+    const uint8_t gravity_level_1 = rom_ram8("gravity");
+    place_lander(find_segment(true, 5), -0x40, 0);
+    for (int f = 0; f < 400 && rom_ram8("level") == 1; ++f) rom_frame();
+    ASSERT_EQ(rom_ram8("level"), 2);
+    EXPECT_GT(rom_ram8("gravity"), gravity_level_1);
+    EXPECT_LT(rom_ram16("fuel"), fuel_level_1);
+    EXPECT_EQ(rom_ram16("score"), 250);
+    // Three landers dropped without thrust: game over, then the title,
+    // which keeps the run's high score.
+    int f = 0;
+    for (; f < 3000 && rom_ram8("mode") == mode_of("MODE_PLAY"); ++f) rom_frame();
+    EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
+    EXPECT_EQ(rom_ram8("lives"), 0);
+    EXPECT_EQ(rom_ram16("hiscore"), 250);
+    rom_frame();
+    fflush(stdout);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("co-ords out of range"), std::string::npos);  // crashes and explosions stay on screen
+    // "HIGH 250" on the title: more strokes than "HIGH 0".
+    EXPECT_GT(rom_segments_inside(rom_beam_x(-37), rom_beam_x(30), rom_beam_y(14), rom_beam_y(5)), 25);
+}
+
+// ---------------------------------------------------------------- sound
+
+TEST(RomSound, TitleMusicPlaysAndACrashRoars) {
+    testing::internal::CaptureStdout();
+    headless_set_buttons(0);
+    frontend_startup();
+    std::map<int, int> periods_a;  // tone periods heard on channel A
+    int16_t peak = 0;
+    std::vector<int16_t> block(2 * 882);
+    for (int f = 0; f < 250; ++f) {
+        frontend_frame();
+        if (f >= 50 && f < 100) {  // a second of sound, 882 sample frames a frame
+            headless_render_sound(block.data(), 882);
+            for (int16_t v : block) peak = std::max<int16_t>(peak, static_cast<int16_t>(v < 0 ? -v : v));
+        }
+        periods_a[static_cast<int>(read_image[0] | (read_image[1] & 0x0F) << 8)]++;
+    }
+    EXPECT_GT(peak, 1000);
+    EXPECT_GE(periods_a.size(), 5u);  // a tune, not a beep
+    EXPECT_EQ(read_image[7] & 0x07, 0u);  // all three tones on
+
+    // A game: the lander falls without thrust and crashes into the ground.
+    headless_set_buttons(BUTTON_2);
+    frontend_frame();
+    headless_set_buttons(0);
+    bool crashed = false;
+    for (int f = 0; f < 600 && !crashed; ++f) {
+        frontend_frame();
+        crashed = rom_ram8("gstate") == rom_symbol("GS_CRASHED");
+    }
+    fflush(stdout);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(crashed);
+    frontend_frame();
+    EXPECT_EQ(read_image[7] & 0x20, 0u);     // noise on channel C
+    EXPECT_EQ(read_image[10] & 0x10, 0x10u);  // channel C follows the envelope
+    EXPECT_EQ(read_image[6], 31u);           // the lowest noise
+    peak = 0;
+    headless_render_sound(block.data(), 882);
+    for (int16_t v : block) peak = std::max<int16_t>(peak, static_cast<int16_t>(v < 0 ? -v : v));
+    EXPECT_GT(peak, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+// --trace: one line per instruction with the cycles before it, its address,
+// its disassembly and the registers it starts with.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/asm/assembler.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct run_result {
+    int status;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+run_result run(const fs::path& dir, const std::vector<std::string>& args) {
+    const fs::path out = dir.string() + ".stdout", err = dir.string() + ".stderr";
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(125);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (o < 0 || e < 0) _exit(125);
+        dup2(o, 1);
+        dup2(e, 2);
+        std::vector<char*> argv{const_cast<char*>(AFTERGLOW_RUNNER)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(AFTERGLOW_RUNNER, argv.data());
+        _exit(126);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
+}
+
+fs::path fresh_dir(const std::string& name) {
+    const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "runner-trace-test" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+void write_image(const fs::path& path, const std::string& source, uint16_t first, uint32_t size) {
+    const asm_result r = asm_assemble(source, "program.asm");
+    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&r.memory[first]), size);
+}
+
+// A trace line split into its parts, the instruction's spacing collapsed.
+struct trace_line {
+    std::string cycles, pc, instruction, registers;
+};
+
+trace_line split(const std::string& line) {
+    std::istringstream in(line);
+    trace_line t;
+    in >> t.cycles >> t.pc;
+    std::string word;
+    std::vector<std::string> words;
+    while (in >> word) words.push_back(word);
+    // The registers are the last eight words: A= B= X= Y= U= S= DP= CC=.
+    for (size_t i = 0; i < words.size(); ++i) {
+        std::string& into = i + 8 < words.size() ? t.instruction : t.registers;
+        if (!into.empty()) into += ' ';
+        into += words[i];
+    }
+    return t;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// Cycles from the datasheet: LDA # 2, LDB # 2, TFR 6, LEAY 1,X 4+1,
+// PSHS A,B 5+2, STA extended 5.
+const char* const sequence = R"(
+        ORG   $0100
+        LDA   #$12
+        LDB   #$34
+        TFR   D,X
+        LEAY  1,X
+        PSHS  A,B
+        STA   $FF01
+)";
+
+TEST(RunnerTrace, CpuModeLinesForAKnownSequence) {
+    if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
+    const fs::path dir = fresh_dir("cpu");
+    write_image(dir / "p.bin", sequence, 0x0100, 13);
+    const run_result r = run(dir, {"--cpu", "p.bin", "--trace", "p.trace"});
+    EXPECT_EQ(r.status, 0x12) << r.err;
+    EXPECT_EQ(r.err.rfind("cpu: cycles=27 instructions=6 ", 0), 0u) << r.err;
+
+    const trace_line expected[] = {
+        {"0", "0100", "LDA #$12", "A=00 B=00 X=0000 Y=0000 U=0000 S=0000 DP=00 CC=50"},
+        {"2", "0102", "LDB #$34", "A=12 B=00 X=0000 Y=0000 U=0000 S=0000 DP=00 CC=50"},
+        {"4", "0104", "TFR D,X", "A=12 B=34 X=0000 Y=0000 U=0000 S=0000 DP=00 CC=50"},
+        {"10", "0106", "LEAY 1,X", "A=12 B=34 X=1234 Y=0000 U=0000 S=0000 DP=00 CC=50"},
+        {"15", "0108", "PSHS A,B", "A=12 B=34 X=1234 Y=1235 U=0000 S=0000 DP=00 CC=50"},
+        {"22", "010A", "STA $FF01", "A=12 B=34 X=1234 Y=1235 U=0000 S=FFFE DP=00 CC=50"},
+    };
+    const std::vector<std::string> lines = lines_of(slurp(dir / "p.trace"));
+    ASSERT_EQ(lines.size(), std::size(expected));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const trace_line got = split(lines[i]);
+        EXPECT_EQ(got.cycles, expected[i].cycles);
+        EXPECT_EQ(got.pc, expected[i].pc);
+        EXPECT_EQ(got.instruction, expected[i].instruction);
+        EXPECT_EQ(got.registers, expected[i].registers);
+    }
+}
+
+// The whole machine: a system ROM whose first frame is its first
+// instruction (timer 2 stands at 0 after reset) and whose second is counted
+// by hand: 4 start-up instructions, 5 to set timer 2 and the loop count,
+// 3 loops of 12 sound-bus instructions, LDA, JMP and the poll's BITA: 48
+// instructions, starting at cycle 4; the BITA starts at cycle 4 + 145.
+const char* const psg_rom = R"(
+        ORG   $E000
+reset   LDS   #$CC00
+        LDA   #$D0
+        TFR   A,DP
+        SETDP $D0
+        LDA   #$81
+        STA   <$00
+frame   LDA   #$30
+        STA   <$08
+        LDA   #$75
+        STA   <$09
+        LDB   #3
+psg     STB   <$01
+        LDA   #$99
+        STA   <$00
+        LDA   #$81
+        STA   <$00
+        STB   <$01
+        LDA   #$91
+        STA   <$00
+        LDA   #$81
+        STA   <$00
+        DECB
+        BNE   psg
+        LDA   #$20
+        JMP   wait
+        ORG   $F19E
+wait    BITA  <$0D
+        BEQ   wait
+        JMP   frame
+        ORG   $FFFE
+        FDB   reset
+)";
+
+TEST(RunnerTrace, WholeMachineLinesCountCyclesAcrossFrames) {
+    if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
+    const fs::path dir = fresh_dir("machine");
+    write_image(dir / "rom.bin", psg_rom, 0xE000, 0x2000);
+    const run_result r = run(dir, {"--rom", "rom.bin", "--frames", "2", "--trace", "m.trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = lines_of(slurp(dir / "m.trace"));
+    ASSERT_EQ(lines.size(), 49u);
+    struct line_case {
+        size_t index;
+        trace_line expected;
+    };
+    const line_case cases[] = {
+        {0, {"0", "E000", "LDS #$CC00", "A=00 B=00 X=0000 Y=0000 U=0000 S=0000 DP=00 CC=50"}},
+        {1, {"4", "E004", "LDA #$D0", "A=00 B=00 X=0000 Y=0000 U=0000 S=CC00 DP=00 CC=58"}},
+        {48, {"149", "F19E", "BITA <$0D", "A=20 B=00 X=0000 Y=0000 U=0000 S=CC00 DP=D0 CC=50"}},  // LDA #$20 cleared Z
+    };
+    for (const line_case& c : cases) {
+        SCOPED_TRACE(lines[c.index]);
+        const trace_line got = split(lines[c.index]);
+        EXPECT_EQ(got.cycles, c.expected.cycles);
+        EXPECT_EQ(got.pc, c.expected.pc);
+        EXPECT_EQ(got.instruction, c.expected.instruction);
+        EXPECT_EQ(got.registers, c.expected.registers);
+    }
+}
+
+// Timer 1 interrupts a spin loop; the handler clears the flag and returns.
+const char* const irq_rom = R"(
+        ORG   $E000
+reset   LDS   #$CC00
+        LDA   #$D0
+        TFR   A,DP
+        SETDP $D0
+        CLR   <$08          ; timer 2: a frame of 512 cycles
+        LDA   #$02
+        STA   <$09
+        LDA   #$C0          ; IER: enable timer 1
+        STA   <$0E
+        LDA   #$10          ; timer 1: 16 cycles
+        STA   <$04
+        CLR   <$05
+        ANDCC #$EF          ; unmask IRQ
+spin    BRA   spin
+irq     LDA   <$04          ; reading T1C-L clears the flag
+        INCB
+        RTI
+        ORG   $FFF8
+        FDB   irq
+        ORG   $FFFE
+        FDB   reset
+)";
+
+TEST(RunnerTrace, AnInterruptIsMarkedAndTheHandlerFollows) {
+    if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
+    const fs::path dir = fresh_dir("irq");
+    write_image(dir / "rom.bin", irq_rom, 0xE000, 0x2000);
+    const run_result r = run(dir, {"--rom", "rom.bin", "--frames", "2", "--trace", "i.trace"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = lines_of(slurp(dir / "i.trace"));
+    size_t marked = 0;
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+        const trace_line t = split(lines[i]);
+        if (t.instruction != "(IRQ taken)") continue;
+        ++marked;
+        SCOPED_TRACE(lines[i]);
+        EXPECT_EQ(t.pc, "E01A");  // the spin loop's BRA, due when the interrupt came
+        const trace_line next = split(lines[i + 1]);
+        EXPECT_EQ(next.pc, "E01E");  // INCB: the handler's LDA ran in the step that took the interrupt
+        EXPECT_EQ(next.instruction, "INCB");
+        EXPECT_NE(next.registers.find("CC=D"), std::string::npos) << next.registers;  // E and I set, F as it was
+    }
+    EXPECT_GE(marked, 1u);
+}
+
+TEST(RunnerTrace, UnwritableTraceStopsTheRunAndLeavesNothing) {
+    if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
+    const fs::path dir = fresh_dir("bad");
+    const run_result r = run(dir, {"--frames", "3", "--wav", "a.wav", "--trace", "no/dir/t.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot write no/dir/t.txt"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(dir));
+}
+
+}  // namespace
