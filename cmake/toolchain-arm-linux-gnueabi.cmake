@@ -1,11 +1,14 @@
 # Cross build for 32-bit ARM Linux, soft-float, like the handheld: Debian's
-# g++-arm-linux-gnueabi. Executables built for the target (the build's own
-# ROM tools among them) run under qemu-arm when a build step or a test needs
-# them, so the whole tree builds on a PC:
+# g++-arm-linux-gnueabi. The build's own tools are built for the target too
+# and run under qemu-arm where a build step calls them by target name (the
+# ROM embedder). The system ROM image is best taken from a native build,
+# which has assembled it already:
 #
 #   cmake -S . -B build-arm -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-arm-linux-gnueabi.cmake \
-#         -DAFTERGLOW_DESKTOP=OFF
+#         -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF \
+#         -DAFTERGLOW_SYSTEM_ROM=build/generated/system_rom.bin
 #   cmake --build build-arm --target afterglow_core afterglow-run
+#   qemu-arm -L /usr/arm-linux-gnueabi build-arm/tools/runner/afterglow-run --frames 100 --hash
 #
 # Only the core and the runner are meant for this build; the desktop program
 # needs SDL2 for the target and the tests need GoogleTest for it.

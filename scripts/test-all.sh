@@ -16,7 +16,7 @@ cmake --build build-asan -j"$jobs"
 # The window test runs the real program under the sanitizers too; SDL's own
 # one-time allocations are not ours to report.
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs"
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE arm
 
 echo "== ThreadSanitizer build (the sound thread's sharing)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAFTERGLOW_TSAN=ON -DAFTERGLOW_DESKTOP=OFF > /dev/null

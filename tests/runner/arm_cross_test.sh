@@ -3,10 +3,10 @@
 # with cmake/toolchain-arm-linux-gnueabi.cmake, runs it under qemu-arm, and
 # checks that it draws and sounds exactly as the native build does.
 #
-# arm_cross_test.sh SOURCE_DIR WORK_DIR NATIVE_RUNNER [SYSTEM_ROM]
+# arm_cross_test.sh SOURCE_DIR WORK_DIR NATIVE_RUNNER SYSTEM_ROM_IMAGE
 # Exit 77 (skipped) when the cross compiler or qemu-arm is not installed.
 set -eu
-src=$1 work=$2 native=$3 rom=${4:-}
+src=$1 work=$2 native=$3 rom=$4
 
 for tool in arm-linux-gnueabi-g++ qemu-arm; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -18,8 +18,7 @@ done
 mkdir -p "$work"
 set -- -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$src/cmake/toolchain-arm-linux-gnueabi.cmake" \
-  -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF
-if [ -n "$rom" ]; then set -- "$@" -DAFTERGLOW_SYSTEM_ROM="$rom"; fi
+  -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF -DAFTERGLOW_SYSTEM_ROM="$rom"
 cmake "$@" >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 cmake --build "$work/build" --target afterglow-run -j2 >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
 

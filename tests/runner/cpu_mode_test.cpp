@@ -134,7 +134,9 @@ TEST(RunnerCpuMode, ProgramsTalkThroughTheirPortsAndEndWithAStatus) {
     };
     for (const cpu_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "runner-cpu-test";
+        // Each test has a folder of its own: ctest runs them side by side.
+        const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "runner-cpu-test" /
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
         write_program(dir / "program.bin", c.source, c.first, c.last);
@@ -168,7 +170,9 @@ TEST(RunnerCpuMode, BadProgramsAreRefused) {
     };
     for (const cpu_bad_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "runner-cpu-test";
+        // Each test has a folder of its own: ctest runs them side by side.
+        const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "runner-cpu-test" /
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (c.program_bytes >= 0)

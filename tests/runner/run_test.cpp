@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/asm/assembler.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,6 +114,80 @@ TEST(RunnerProgram, SameInputGivesTheSameBytes) {
         EXPECT_FALSE(outputs[0][i].empty());
         EXPECT_TRUE(outputs[0][i] == outputs[1][i]);
     }
+}
+
+// A system ROM that plays its buttons: each frame it reads the sound
+// generator's port A (register 14, the buttons) and writes the byte as
+// channel A's tone period, at full volume.
+const char* const buttons_rom = R"(
+        ORG   $E000
+reset   LDS   #$CC00
+        LDA   #$D0
+        TFR   A,DP
+        SETDP $D0
+        LDA   #$81
+        STA   <$00
+        LDA   #7            ; mixer: tone A only
+        LDB   #$3E
+        BSR   psgw
+        LDA   #8            ; channel A at full volume
+        LDB   #$0F
+        BSR   psgw
+frame   LDA   #$30
+        STA   <$08
+        LDA   #$75
+        STA   <$09
+        LDA   #14           ; latch register 14
+        STA   <$01
+        LDA   #$99
+        STA   <$00
+        LDA   #$89          ; read
+        STA   <$00
+        LDB   <$01
+        LDA   #$81
+        STA   <$00
+        CLRA                ; tone A period, low byte = the buttons
+        BSR   psgw
+        LDA   #$20
+        JMP   wait
+psgw    STA   <$01          ; register A = B
+        LDA   #$99
+        STA   <$00
+        LDA   #$81
+        STA   <$00
+        STB   <$01
+        LDA   #$91
+        STA   <$00
+        LDA   #$81
+        STA   <$00
+        RTS
+        ORG   $F19E
+wait    BITA  <$0D
+        BEQ   wait
+        JMP   frame
+        ORG   $FFFE
+        FDB   reset
+)";
+
+TEST(RunnerProgram, HeldButtonsReachTheMachine) {
+    const fs::path dir = fresh_dir("buttons");
+    const asm_result rom = asm_assemble(buttons_rom, "buttons.asm");
+    ASSERT_TRUE(rom.ok) << (rom.errors.empty() ? "" : rom.errors.front());
+    std::ofstream(dir / "rom.bin", std::ios::binary).write(reinterpret_cast<const char*>(&rom.memory[0xE000]), 0x2000);
+    write_text(dir / "quiet.txt", "# nothing held\n");
+    write_text(dir / "busy.txt", "10 b1\n20 b2 b3\n30 none\n40 b4 up\n");
+
+    auto sound_hash = [&](const char* script) {
+        const run_result r = run(dir, {"--rom", "rom.bin", "--frames", "60", "--input", script, "--hash"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        const size_t at = r.out.find("sound=");
+        return at == std::string::npos ? std::string() : r.out.substr(at);
+    };
+    const std::string quiet = sound_hash("quiet.txt"), busy = sound_hash("busy.txt");
+    ASSERT_FALSE(quiet.empty());
+    EXPECT_EQ(sound_hash("quiet.txt"), quiet);
+    EXPECT_EQ(sound_hash("busy.txt"), busy);
+    EXPECT_NE(quiet, busy);  // the buttons changed the tone
 }
 
 TEST(RunnerProgram, StandardOutputIsTheFrontEndsWithAFixedClock) {

@@ -199,7 +199,8 @@ TEST(RunnerTrace, WholeMachineLinesCountCyclesAcrossFrames) {
     }
 }
 
-// Timer 1 interrupts a spin loop; the handler clears the flag and returns.
+// Timer 1 interrupts a spin loop once; the handler clears the flag through
+// IFR (a read of T1C-L leaves it set on this machine) and returns.
 const char* const irq_rom = R"(
         ORG   $E000
 reset   LDS   #$CC00
@@ -216,7 +217,8 @@ reset   LDS   #$CC00
         CLR   <$05
         ANDCC #$EF          ; unmask IRQ
 spin    BRA   spin
-irq     LDA   <$04          ; reading T1C-L clears the flag
+irq     LDA   #$40          ; clear the timer 1 flag
+        STA   <$0D
         INCB
         RTI
         ORG   $FFF8
@@ -240,11 +242,11 @@ TEST(RunnerTrace, AnInterruptIsMarkedAndTheHandlerFollows) {
         SCOPED_TRACE(lines[i]);
         EXPECT_EQ(t.pc, "E01A");  // the spin loop's BRA, due when the interrupt came
         const trace_line next = split(lines[i + 1]);
-        EXPECT_EQ(next.pc, "E01E");  // INCB: the handler's LDA ran in the step that took the interrupt
-        EXPECT_EQ(next.instruction, "INCB");
-        EXPECT_NE(next.registers.find("CC=D"), std::string::npos) << next.registers;  // E and I set, F as it was
+        EXPECT_EQ(next.pc, "E01E");  // the handler's LDA ran in the step that took the interrupt
+        EXPECT_EQ(next.instruction, "STA <$0D");
+        EXPECT_EQ(next.registers, "A=40 B=00 X=0000 Y=0000 U=0000 S=CBF4 DP=D0 CC=D0");  // E, F, I set; 12 bytes stacked
     }
-    EXPECT_GE(marked, 1u);
+    EXPECT_EQ(marked, 1u);  // one T1C-H write, one interrupt
 }
 
 TEST(RunnerTrace, UnwritableTraceStopsTheRunAndLeavesNothing) {
