@@ -59,6 +59,8 @@ int frontend_format_report(char* out, size_t size, const frontend_report& r) {
 
 void frontend_startup() {
     std::printf("Init\n");
+    // Out before the platform can stop the program with a message of its own.
+    std::fflush(stdout);
     platform_init(PLATFORM_TICKS_PER_SECOND, 16, PLATFORM_SAMPLE_RATE, 16, 1, 60, 1);
     fe.surface = platform_screen();
     machine_init();
