@@ -77,6 +77,11 @@ void audio_callback(void*, Uint8* stream, int len) {
 
 void open_controller(int device_index) {
     if (!SDL_IsGameController(device_index)) return;
+    // SDL also announces the controllers present at start-up as added.
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+    for (SDL_GameController* open : sp.controllers) {
+        if (open && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(open)) == id) return;
+    }
     for (auto& slot : sp.controllers) {
         if (slot == nullptr) {
             slot = SDL_GameControllerOpen(device_index);

@@ -18,11 +18,7 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE arm
 
-echo "== ThreadSanitizer build (the sound thread's sharing)"
+echo "== ThreadSanitizer build (the sound thread beside the emulation)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAFTERGLOW_TSAN=ON -DAFTERGLOW_DESKTOP=OFF > /dev/null
 cmake --build build-tsan -j"$jobs"
-if ctest --test-dir build-tsan -N -L '^sound$' | grep -q 'Total Tests: [1-9]'; then
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L '^sound$'
-else
-  echo "no sound tests yet"
-fi
+ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L '^(sound|reliability)$'
