@@ -15,40 +15,15 @@
 #include "tools/asm/assembler.h"
 #include "tools/runner/runner.h"
 
+#include "tests/runner/runner_process.h"
+
 namespace {
 
+using runner_test::run;
+using runner_test::run_result;
+std::string slurp(const std::filesystem::path& path) { return runner_test::slurp_text(path); }
+
 namespace fs = std::filesystem;
-
-struct run_result {
-    int status;
-    std::string out, err;
-};
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-run_result run(const fs::path& dir, const std::vector<std::string>& args) {
-    const fs::path out = dir.string() + ".stdout", err = dir.string() + ".stderr";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(125);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (o < 0 || e < 0) _exit(125);
-        dup2(o, 1);
-        dup2(e, 2);
-        std::vector<char*> argv{const_cast<char*>(AFTERGLOW_RUNNER)};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(AFTERGLOW_RUNNER, argv.data());
-        _exit(126);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
-}
 
 fs::path fresh_dir(const std::string& name) {
     const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "runner-trace-test" / name;
