@@ -1,7 +1,8 @@
 #!/bin/bash
 # Starts the emulator in a real window under Xvfb, checks its start-up lines
 # and a timing report, takes a screenshot of its window and checks the
-# window's size and that the picture is the 320x240 screen scaled 3x.
+# window's size, that the picture is the 320x240 screen scaled 3x and shows
+# the title, and that a key press reaches the console.
 set -u
 program=$1
 work=$2
@@ -49,7 +50,19 @@ lit=$(convert "$work/window.png" -crop 330x45+126+159 +repage -colorspace gray -
   -format '%[fx:round(mean*w*h)]' info:)
 [ "$lit" -gt 1000 ] || fail "the title's name is not on the screen ($lit lit pixels)"
 
+# The keyboard reaches the console: A is button 1, which starts a game, and
+# the title's name leaves the screen.
+xdotool keydown --window "$window" a
+sleep 0.3
+xdotool keyup --window "$window" a
+sleep 1.5
+xwd -silent -id "$window" > "$work/pressed.xwd" || fail "xwd could not dump the window"
+convert "xwd:$work/pressed.xwd" "$work/pressed.png" || fail "cannot convert the screenshot"
+lit_after=$(convert "$work/pressed.png" -crop 330x45+126+159 +repage -colorspace gray -threshold 25% \
+  -format '%[fx:round(mean*w*h)]' info:)
+[ "$lit_after" -lt 500 ] || fail "button 1 (key A) did not leave the title ($lit_after lit pixels remain)"
+
 kill "$pid"
 wait "$pid" 2>/dev/null
-echo "window test passed: $size, title lit ($lit pixels), $(grep -c '^avg ticks' "$work/stdout.txt") report(s)"
+echo "window test passed: $size, title lit ($lit pixels), gone after key A ($lit_after), $(grep -c '^avg ticks' "$work/stdout.txt") report(s)"
 exit 0
