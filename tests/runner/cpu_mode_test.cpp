@@ -12,23 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/runner/runner_process.h"
+#include "tests/runner/runner_test_support.h"
 #include "tools/asm/assembler.h"
 
 namespace {
 
 using runner_test::run;
 using runner_test::run_result;
+using runner_test::write_assembled;
 
 namespace fs = std::filesystem;
-
-// Assembles `source` and writes the bytes from `first` to `last` as a raw file.
-void write_program(const fs::path& path, const std::string& source, uint16_t first, uint16_t last) {
-    const asm_result r = asm_assemble(source, "program.asm");
-    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(&r.memory[first]), static_cast<std::streamsize>(last - first + 1));
-}
 
 // "OK" and a newline to the output port, then 42 to the exit port. Cycles
 // from the datasheet: LDX # 3; per character LDA ,X+ 6 (4 + 2 for ,R+),
@@ -112,7 +105,7 @@ TEST(RunnerCpuMode, ProgramsTalkThroughTheirPortsAndEndWithAStatus) {
                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
-        write_program(dir / "program.bin", c.source, c.first, c.last);
+        write_assembled(dir / "program.bin", c.source, c.first, static_cast<uint32_t>(c.last - c.first + 1));
         std::vector<std::string> args{"--cpu", "program.bin"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const run_result r = run(dir, args);

@@ -15,13 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "tests/runner/runner_process.h"
+#include "tests/runner/runner_test_support.h"
 #include "tools/asm/assembler.h"
 
 namespace {
 
 using runner_test::run;
 using runner_test::run_result;
+using runner_test::write_assembled;
 using runner_test::slurp_text;
 
 namespace fs = std::filesystem;
@@ -143,9 +144,7 @@ wait    BITA  <$0D
 
 TEST(RunnerProgram, HeldButtonsReachTheMachine) {
     const fs::path dir = fresh_dir("buttons");
-    const asm_result rom = asm_assemble(buttons_rom, "buttons.asm");
-    ASSERT_TRUE(rom.ok) << (rom.errors.empty() ? "" : rom.errors.front());
-    std::ofstream(dir / "rom.bin", std::ios::binary).write(reinterpret_cast<const char*>(&rom.memory[0xE000]), 0x2000);
+    write_assembled(dir / "rom.bin", buttons_rom, 0xE000, 0x2000);
     write_text(dir / "quiet.txt", "# nothing held\n");
     write_text(dir / "busy.txt", "10 b1\n20 b2 b3\n30 none\n40 b4 up\n");
 

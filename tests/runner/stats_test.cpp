@@ -12,68 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/runner/runner_process.h"
+#include "tests/runner/runner_test_support.h"
 #include "tools/asm/assembler.h"
 
 namespace {
 
 using runner_test::run;
 using runner_test::run_result;
+using runner_test::psg_rom;
+using runner_test::write_assembled;
 
 namespace fs = std::filesystem;
-
-// Assembles a system ROM (0xE000-0xFFFF) into `path`.
-void write_rom(const fs::path& path, const std::string& source) {
-    const asm_result r = asm_assemble(source, "rom.asm");
-    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(&r.memory[0xE000]), 0x2000);
-}
-
-// Three sound register writes a frame, then the end-of-frame poll at
-// 0xF19E/0xF1A0. Cycles from the datasheet:
-//   frame 1: LDS # (4) only, since timer 2 stands at 0 after reset;
-//   frame 2: the rest of the start (LDA # 2, TFR 6, LDA # 2, STA < 4 = 14)
-//            and one frame's work (135) = 149;
-//   frame 3 on: BEQ 3 taken, BITA < 4 (flag now set), BEQ 3, JMP 4 = 14,
-//            and the work, 135 = 149.
-// The work: timer 2 set-up and LDB # (2+4+2+4+2 = 14); three loops of 37
-// (STB < 4, LDA # 2, STA < 4, LDA # 2, STA < 4, STB < 4, LDA # 2, STA < 4,
-// LDA # 2, STA < 4, DECB 2, BNE 3); LDA # 2, JMP 4, BITA < 4.
-const char* const psg_rom = R"(
-        ORG   $E000
-reset   LDS   #$CC00
-        LDA   #$D0
-        TFR   A,DP
-        SETDP $D0
-        LDA   #$81          ; port B: multiplexer off, RAMP released, sound bus idle
-        STA   <$00
-frame   LDA   #$30          ; timer 2: 30,000 cycles
-        STA   <$08
-        LDA   #$75
-        STA   <$09
-        LDB   #3
-psg     STB   <$01          ; register number B
-        LDA   #$99          ; latch
-        STA   <$00
-        LDA   #$81
-        STA   <$00
-        STB   <$01          ; value B
-        LDA   #$91          ; write
-        STA   <$00
-        LDA   #$81
-        STA   <$00
-        DECB
-        BNE   psg
-        LDA   #$20
-        JMP   wait
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
-)";
 
 // One stroke a frame, drawn as the console's software draws one: beam to
 // the centre, brightness, Y and X rates, beam on for a timer 1 ramp, beam
@@ -144,8 +93,8 @@ TEST(RunnerStats, OneLinePerFrameWithCyclesSegmentsAndSoundWrites) {
     const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "runner-stats-test";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    write_rom(dir / "psg.bin", psg_rom);
-    write_rom(dir / "stroke.bin", stroke_rom);
+    write_assembled(dir / "psg.bin", psg_rom, 0xE000, 0x2000);
+    write_assembled(dir / "stroke.bin", stroke_rom, 0xE000, 0x2000);
 
     const run_result psg = run(dir, {"--rom", "psg.bin", "--frames", "4", "--stats"});
     ASSERT_EQ(psg.status, 0) << psg.err;
@@ -177,7 +126,7 @@ TEST(RunnerStats, BenchCountsEveryFramesCycles) {
     const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "runner-bench-test";
     fs::remove_all(dir);
     fs::create_directories(dir);
-    write_rom(dir / "psg.bin", psg_rom);
+    write_assembled(dir / "psg.bin", psg_rom, 0xE000, 0x2000);
     const run_result r = run(dir, {"--rom", "psg.bin", "--frames", "1000", "--bench"});
     ASSERT_EQ(r.status, 0) << r.err;
     // The last line, for scripts: 4 + 999 * 149 = 148,855 cycles.

@@ -15,12 +15,14 @@
 #include "tools/asm/assembler.h"
 #include "tools/runner/runner.h"
 
-#include "tests/runner/runner_process.h"
+#include "tests/runner/runner_test_support.h"
 
 namespace {
 
 using runner_test::run;
 using runner_test::run_result;
+using runner_test::psg_rom;
+using runner_test::write_assembled;
 std::string slurp(const std::filesystem::path& path) { return runner_test::slurp_text(path); }
 
 namespace fs = std::filesystem;
@@ -30,12 +32,6 @@ fs::path fresh_dir(const std::string& name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-void write_image(const fs::path& path, const std::string& source, uint16_t first, uint32_t size) {
-    const asm_result r = asm_assemble(source, "program.asm");
-    ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&r.memory[first]), size);
 }
 
 // A trace line split into its parts, the instruction's spacing collapsed.
@@ -82,7 +78,7 @@ const char* const sequence = R"(
 TEST(RunnerTrace, CpuModeLinesForAKnownSequence) {
     if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
     const fs::path dir = fresh_dir("cpu");
-    write_image(dir / "p.bin", sequence, 0x0100, 13);
+    write_assembled(dir / "p.bin", sequence, 0x0100, 13);
     const run_result r = run(dir, {"--cpu", "p.bin", "--trace", "p.trace"});
     EXPECT_EQ(r.status, 0x12) << r.err;
     EXPECT_EQ(r.err.rfind("cpu: cycles=27 instructions=6 ", 0), 0u) << r.err;
@@ -107,50 +103,10 @@ TEST(RunnerTrace, CpuModeLinesForAKnownSequence) {
     }
 }
 
-// The whole machine: a system ROM whose first frame is its first
-// instruction (timer 2 stands at 0 after reset) and whose second is counted
-// by hand: 4 start-up instructions, 5 to set timer 2 and the loop count,
-// 3 loops of 12 sound-bus instructions, LDA, JMP and the poll's BITA: 48
-// instructions, starting at cycle 4; the BITA starts at cycle 4 + 145.
-const char* const psg_rom = R"(
-        ORG   $E000
-reset   LDS   #$CC00
-        LDA   #$D0
-        TFR   A,DP
-        SETDP $D0
-        LDA   #$81
-        STA   <$00
-frame   LDA   #$30
-        STA   <$08
-        LDA   #$75
-        STA   <$09
-        LDB   #3
-psg     STB   <$01
-        LDA   #$99
-        STA   <$00
-        LDA   #$81
-        STA   <$00
-        STB   <$01
-        LDA   #$91
-        STA   <$00
-        LDA   #$81
-        STA   <$00
-        DECB
-        BNE   psg
-        LDA   #$20
-        JMP   wait
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
-)";
-
 TEST(RunnerTrace, WholeMachineLinesCountCyclesAcrossFrames) {
     if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
     const fs::path dir = fresh_dir("machine");
-    write_image(dir / "rom.bin", psg_rom, 0xE000, 0x2000);
+    write_assembled(dir / "rom.bin", psg_rom, 0xE000, 0x2000);
     const run_result r = run(dir, {"--rom", "rom.bin", "--frames", "2", "--trace", "m.trace"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = lines_of(slurp(dir / "m.trace"));
@@ -205,7 +161,7 @@ irq     LDA   #$40          ; clear the timer 1 flag
 TEST(RunnerTrace, AnInterruptIsMarkedAndTheHandlerFollows) {
     if (!RUNNER_HAS_TRACE) GTEST_SKIP() << "this build has no disassembler, so no trace";
     const fs::path dir = fresh_dir("irq");
-    write_image(dir / "rom.bin", irq_rom, 0xE000, 0x2000);
+    write_assembled(dir / "rom.bin", irq_rom, 0xE000, 0x2000);
     const run_result r = run(dir, {"--rom", "rom.bin", "--frames", "2", "--trace", "i.trace"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = lines_of(slurp(dir / "i.trace"));
