@@ -63,7 +63,10 @@ void frontend_startup() {
     std::fflush(stdout);
     platform_init(PLATFORM_TICKS_PER_SECOND, 16, PLATFORM_SAMPLE_RATE, 16, 1, 60, 1);
     fe.surface = platform_screen();
-    machine_init();
+    // machine_init on a machine at its power-on state: the same as
+    // machine_init alone at the start of the process, and the same again
+    // when a caller (a test, the browser's page) starts up a second time.
+    machine_reset();
     std::printf("Emu reset\n");
     build_persistence_tables();
     // The whole storage, margin included: the first frames show a white
@@ -79,6 +82,11 @@ void frontend_startup() {
     fe.emu_total = 0;
     fe.render_total = 0;
     fe.first_pass = true;
+}
+
+void frontend_reset() {
+    machine_reset();
+    std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
 }
 
 void frontend_frame() {

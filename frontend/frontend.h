@@ -35,6 +35,11 @@ int frontend_format_report(char* out, size_t size, const frontend_report& report
 // Start-up: platform, machine, persistence tables, start-up flash, sound.
 void frontend_startup();
 
+// A fresh start of the machine with the current image (machine_use_rom), as
+// at start-up: machine_reset, the start-up flash, the vector picture
+// cleared. The platform, the counters and the timing report carry on.
+void frontend_reset();
+
 // One pass of the frame loop: present the previous frame (not on the first
 // pass), read the controls, emulate and compose a frame, count it, and print
 // the timing report every 100 frames.

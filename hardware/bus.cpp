@@ -5,6 +5,7 @@
 #include "cpu/cpu.h"
 #include "display/raster.h"
 #include "hardware/beam.h"
+#include "hardware/frame.h"
 #include "sound/psg.h"
 
 alignas(64) uint8_t address_space[ADDRESS_SPACE_SIZE];
@@ -25,4 +26,16 @@ void machine_init() {
     cpu_reset();
     beam_center();
     psg_init();
+}
+
+void machine_reset() {
+    // Everything a process starts with as static zeros.
+    std::memset(address_space, 0, sizeof address_space);
+    cpu = cpu_state{};
+    via = via_state{};
+    beam = beam_state{};
+    std::memset(read_image, 0, sizeof read_image);
+    psg_latch = 0;
+    frame_reset();
+    machine_init();
 }

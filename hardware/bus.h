@@ -50,6 +50,12 @@ inline void bus_write8(uint16_t address, uint8_t value) {
 // area, resets the CPU, centres the beam and initialises the sound generator.
 void machine_init();
 
+// A fresh start of the machine, as at power-on: RAM, the CPU's registers,
+// the VIA, the beam, the sound generator's bus and the frame scheduler back
+// to their power-on state, then machine_init with the current image. The
+// sound thread may keep running: psg_init is safe beside it.
+void machine_reset();
+
 // Installs `image` (8,192 bytes) in place of the built-in ROM for the next
 // machine_init; nullptr returns to the built-in image. For the headless
 // runner's --rom option and for tests.

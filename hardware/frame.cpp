@@ -159,3 +159,8 @@ void emulate_frame() {
 }
 
 void emulate_frame_per_cycle() { frame_run<true>(); }
+
+void frame_reset() {
+    ahead = frame_run_ahead{};
+    frame_last = frame_stats{};
+}

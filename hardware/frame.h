@@ -58,3 +58,6 @@ void emulate_frame_per_cycle();
 // later. The VIA calls this before every write and before every read whose
 // answer depends on the counters; outside emulate_frame it does nothing.
 void frame_sync();
+
+// Back to the state at power-on: nothing run ahead, no last frame.
+void frame_reset();

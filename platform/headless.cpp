@@ -4,6 +4,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -27,6 +30,13 @@ struct headless_state {
 };
 
 headless_state hs;
+
+// The requests a caller queued for the front end, the fast-forward control
+// and the last message shown.
+std::deque<platform_request> requests;
+bool fast_forward_held = false;
+std::string last_message;
+platform_picture_fn picture = nullptr;
 
 std::chrono::steady_clock::time_point clock_origin;
 
@@ -94,3 +104,36 @@ uint32_t headless_present_count() { return hs.present_count; }
 int headless_volume_left() { return hs.volume_left; }
 int headless_volume_right() { return hs.volume_right; }
 bool headless_sound_paused() { return hs.sound_paused; }
+
+void platform_set_picture(platform_picture_fn draw) { picture = draw; }
+
+bool platform_next_request(platform_request& request) {
+    if (requests.empty()) return false;
+    request = std::move(requests.front());
+    requests.pop_front();
+    return true;
+}
+
+bool platform_fast_forward() { return fast_forward_held; }
+
+void platform_show_message(const char* text) { last_message = text ? text : ""; }
+
+bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
+    // What a headless platform "shows" is the last surface presented.
+    if (!hs.presented) return false;
+    width = PLATFORM_SCREEN_WIDTH;
+    height = PLATFORM_SCREEN_HEIGHT;
+    pixels.resize(surface_pixels);
+    for (int i = 0; i < surface_pixels; ++i) {
+        const uint32_t c = hs.presented[i];
+        // RGB565 widened to 8 bits a channel, the top bits repeated below.
+        const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
+        pixels[i] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+    return true;
+}
+
+void headless_push_request(const platform_request& request) { requests.push_back(request); }
+void headless_set_fast_forward(bool held) { fast_forward_held = held; }
+const std::string& headless_last_message() { return last_message; }
+platform_picture_fn headless_picture() { return picture; }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
 
 // The button_mask that platform_read_buttons returns from now on.
 void headless_set_buttons(uint32_t mask);
@@ -29,3 +32,16 @@ int headless_volume_right();
 
 // Whether platform_sound_pause currently holds the sound thread.
 bool headless_sound_paused();
+
+// Queues a request as if the person at the controls had made it; the front
+// end takes it with platform_next_request.
+void headless_push_request(const platform_request& request);
+
+// Holds or releases the fast-forward control.
+void headless_set_fast_forward(bool held);
+
+// The text last given to platform_show_message ("" before any).
+const std::string& headless_last_message();
+
+// The picture function last handed to platform_set_picture, or nullptr.
+platform_picture_fn headless_picture();

@@ -1,9 +1,9 @@
 // The platform: screen, tick timer, controls and the sound thread.
 //
 // The front end is the only caller of the screen, input and timer operations.
-// Two implementations exist, each linked in its place: the desktop one on
-// SDL2 (platform/sdl.cpp) and the headless one (platform/headless.cpp) used by
-// the tests and the headless runner.
+// Implementations, each linked in its place: the desktop one on SDL2
+// (platform/sdl.cpp), the headless one (platform/headless.cpp) used by the
+// tests and the headless runner, and the browser's (platform/web.cpp).
 //
 // Sound-thread contract: after platform_init the platform owns a sound thread
 // that is paused. While the pause flag is non-zero it never calls audio_fill;
@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 inline constexpr uint32_t PLATFORM_TICKS_PER_SECOND = 10000;
 inline constexpr int PLATFORM_SCREEN_WIDTH = 320;
@@ -62,3 +64,53 @@ void platform_set_volume(int left, int right);
 
 // The level that platform_set_volume applies for a requested level (integer division).
 constexpr int platform_mixer_level(int requested) { return requested * 80 / 100; }
+
+// ---------------------------------------------------------------------------
+// Beyond the handheld: a picture at the display's own resolution, and what
+// the person at the controls asks of the emulator itself (pause, reset,
+// states, another image). The handheld had neither; the headless platform
+// keeps them for its callers.
+
+// Draws the picture into `pixels` (0x00RRGGBB, `stride` pixels per row),
+// `width` x `height`; `glow` asks for the soft halo around bright lines.
+using platform_picture_fn = void (*)(uint32_t* pixels, int width, int height, int stride, bool glow);
+
+// The front end's picture at any size. A platform that shows more than
+// 320x240 pixels calls it when it presents, at the size of what it shows,
+// and shows that in place of the enlarged surface unless the person asked
+// for the exact picture. nullptr (the default): the enlarged surface only.
+void platform_set_picture(platform_picture_fn draw);
+
+enum class platform_request_kind : uint8_t {
+    pause,        // pause, or resume when paused
+    step_frame,   // run one frame while paused
+    reset,        // a fresh start of the machine with the current image
+    screenshot,   // save a picture of what is shown
+    save_state,   // save the machine into the current slot
+    load_state,   // load the machine from the current slot
+    select_slot,  // `value`: the slot, 1-4
+    volume_down,
+    volume_up,
+    open_rom,     // `path`: run this image in place of the current one
+};
+
+struct platform_request {
+    platform_request_kind kind;
+    int value;         // select_slot: the slot
+    std::string path;  // open_rom: the file
+};
+
+// The oldest request not yet taken; false when there is none.
+bool platform_next_request(platform_request& request);
+
+// Whether the fast-forward control is held: frames run unpaced and the
+// sound is skipped meanwhile.
+bool platform_fast_forward();
+
+// A short message for the person at the controls (on screen, or in the
+// title bar at least), shown for a few seconds.
+void platform_show_message(const char* text);
+
+// What the platform shows now, as 0x00RRGGBB pixels, row after row; false
+// when nothing has been shown yet.
+bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height);

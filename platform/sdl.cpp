@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "platform/platform.h"
@@ -44,6 +45,7 @@ struct sdl_platform {
     std::chrono::steady_clock::time_point clock_origin;
     std::chrono::steady_clock::time_point last_present;
     bool presented_once;
+    platform_picture_fn picture;              // the front end's picture at any size, or nullptr
 };
 
 sdl_platform sp;
@@ -260,4 +262,31 @@ void platform_set_volume(int left, int right) {
     // SDL has no mixer of its own: the level is applied to the samples.
     volume_left.store(platform_mixer_level(left), std::memory_order_relaxed);
     volume_right.store(platform_mixer_level(right), std::memory_order_relaxed);
+}
+
+void platform_set_picture(platform_picture_fn draw) { sp.picture = draw; }
+
+bool platform_next_request(platform_request&) { return false; }
+
+bool platform_fast_forward() { return false; }
+
+void platform_show_message(const char* text) {
+    if (!sp.window) return;
+    const std::string title = std::string("Afterglow - ") + (text ? text : "");
+    SDL_SetWindowTitle(sp.window, title.c_str());
+}
+
+bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
+    // The window shows the last presented surface, enlarged.
+    if (!sp.presented_once) return false;
+    const uint16_t* shown = sp.surfaces[(sp.current + surface_count - 1) % surface_count];
+    width = PLATFORM_SCREEN_WIDTH;
+    height = PLATFORM_SCREEN_HEIGHT;
+    pixels.resize(surface_pixels);
+    for (int i = 0; i < surface_pixels; ++i) {
+        const uint32_t c = shown[i];
+        const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
+        pixels[i] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+    }
+    return true;
 }

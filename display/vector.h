@@ -1,0 +1,44 @@
+// The vector picture: the beam's segments drawn at any resolution, the way
+// the console's own monitor showed them, beside the exact 320x240 path.
+//
+// The beam hands every segment it draws to the rasterizer; the same
+// segments are recorded here, frame by frame, and drawn on demand into a
+// picture of any size: the beam area (X 0-32999, Y 0-40999, portrait 33:41)
+// fitted into the picture keeping its aspect, centred, black around it;
+// anti-aliased lines with round ends whose width scales with the picture;
+// light that adds up where lines cross and saturates at white; the same
+// afterglow ladder as the 320x240 path (a segment drawn at value v shows v,
+// v - 32, v - 64, ... in the frames that follow, v being what the rasterizer
+// writes for its intensity); and an optional soft glow around bright lines.
+// The same recorded segments give the same picture on every run.
+//
+// Nothing here knows of a window: any platform draws with it through the
+// picture function the front end hands over (platform_set_picture).
+#pragma once
+
+#include <cstdint>
+
+// A segment shows in the frame that drew it and fades over the 8 after it:
+// 254, the brightest value, is gone (below 32) after 8 fades of 32.
+inline constexpr int VECTOR_AFTERGLOW_FRAMES = 9;
+
+struct vector_options {
+    bool glow = true;          // the soft halo around bright lines
+    int beam_width_milli = 0;  // beam width in thousandths of the picture's height; 0 = the default (about 1/300)
+};
+
+// Forgets every recorded segment: the picture is black until the next ones
+// (a reset of the machine, a state loaded, a new image).
+void vector_clear();
+
+// Records one segment of the current frame, in beam units, with the
+// intensity the beam hands to the rasterizer.
+void vector_add_segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t intensity);
+
+// Ends the current frame: its segments join the afterglow and start to fade.
+void vector_end_frame();
+
+// Draws the recorded frames into `pixels` (0x00RRGGBB, `stride` pixels per
+// row, `width` x `height`). Writes every pixel of that rectangle and nothing
+// outside it; a zero or negative size writes nothing.
+void vector_render(uint32_t* pixels, int width, int height, int stride, const vector_options& options);
