@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/png/png.h"
 #include "tools/runner/runner.h"
 
 namespace {
@@ -99,7 +100,7 @@ TEST(RunnerOutput, PngHoldsTheScreenAtEightBitsAChannel) {
     runner_file file;
     std::string error;
     ASSERT_TRUE(runner_file_open(file, (dir / "s.png").string(), error)) << error;
-    ASSERT_TRUE(runner_write_png(file.stream, screen, error)) << error;
+    ASSERT_TRUE(png_write_rgb565(file.stream, screen, 320, 240, error)) << error;
     ASSERT_TRUE(runner_file_commit(file, error)) << error;
 
     uint32_t w = 0, h = 0;

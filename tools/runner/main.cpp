@@ -15,6 +15,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "sound/wav.h"
+#include "tools/png/png.h"
 #include "tools/runner/runner_main.h"
 
 namespace {
@@ -76,7 +77,7 @@ void write_png(const std::string& path, const uint16_t* screen) {
     runner_file file;
     open_output(file, path);
     std::string error;
-    if (!runner_write_png(file.stream, screen, error)) {
+    if (!png_write_rgb565(file.stream, screen, 320, 240, error)) {
         runner_file_discard(file);
         runner_fail(path + ": " + error);
     }

@@ -132,6 +132,3 @@ inline constexpr uint64_t RUNNER_FNV_PRIME = 0x100000001B3ull;
 uint64_t runner_fnv1a(uint64_t hash, const uint8_t* bytes, size_t count);
 // The same over 16-bit values taken as little-endian byte pairs.
 uint64_t runner_fnv1a16(uint64_t hash, const uint16_t* values, size_t count);
-
-// Encodes a 320x240 RGB565 screen as an 8-bit RGB PNG into `stream`.
-bool runner_write_png(FILE* stream, const uint16_t* screen, std::string& error);
