@@ -37,6 +37,8 @@ std::deque<platform_request> requests;
 bool fast_forward_held = false;
 std::string last_message;
 platform_picture_fn picture = nullptr;
+bool exact_picture = false;
+bool full_screen = false;
 
 std::chrono::steady_clock::time_point clock_origin;
 
@@ -106,6 +108,8 @@ int headless_volume_right() { return hs.volume_right; }
 bool headless_sound_paused() { return hs.sound_paused; }
 
 void platform_set_picture(platform_picture_fn draw) { picture = draw; }
+void platform_set_exact(bool exact) { exact_picture = exact; }
+void platform_set_fullscreen(bool fullscreen) { full_screen = fullscreen; }
 
 bool platform_next_request(platform_request& request) {
     if (requests.empty()) return false;
@@ -137,3 +141,5 @@ void headless_push_request(const platform_request& request) { requests.push_back
 void headless_set_fast_forward(bool held) { fast_forward_held = held; }
 const std::string& headless_last_message() { return last_message; }
 platform_picture_fn headless_picture() { return picture; }
+bool headless_exact() { return exact_picture; }
+bool headless_fullscreen() { return full_screen; }

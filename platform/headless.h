@@ -45,3 +45,7 @@ const std::string& headless_last_message();
 
 // The picture function last handed to platform_set_picture, or nullptr.
 platform_picture_fn headless_picture();
+
+// What platform_set_exact and platform_set_fullscreen last asked for.
+bool headless_exact();
+bool headless_fullscreen();

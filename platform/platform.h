@@ -81,6 +81,12 @@ using platform_picture_fn = void (*)(uint32_t* pixels, int width, int height, in
 // for the exact picture. nullptr (the default): the enlarged surface only.
 void platform_set_picture(platform_picture_fn draw);
 
+// How the picture starts, before platform_init (or at any time after it):
+// the exact 320x240 picture rather than the picture at the display's own
+// resolution, and full screen rather than a window.
+void platform_set_exact(bool exact);
+void platform_set_fullscreen(bool fullscreen);
+
 enum class platform_request_kind : uint8_t {
     pause,        // pause, or resume when paused
     step_frame,   // run one frame while paused

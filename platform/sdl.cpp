@@ -46,6 +46,8 @@ struct sdl_platform {
     std::chrono::steady_clock::time_point last_present;
     bool presented_once;
     platform_picture_fn picture;              // the front end's picture at any size, or nullptr
+    bool exact;                               // show the enlarged 320x240 surface, not the picture
+    bool fullscreen;                          // full screen rather than a window
 };
 
 sdl_platform sp;
@@ -148,7 +150,7 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     sp.window = SDL_CreateWindow("Afterglow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  PLATFORM_SCREEN_WIDTH * start_scale, PLATFORM_SCREEN_HEIGHT * start_scale,
-                                 SDL_WINDOW_RESIZABLE);
+                                 SDL_WINDOW_RESIZABLE | (sp.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!sp.window) {
         std::fprintf(stderr, "afterglow: cannot open a window: %s\n", SDL_GetError());
         std::exit(1);
@@ -265,6 +267,13 @@ void platform_set_volume(int left, int right) {
 }
 
 void platform_set_picture(platform_picture_fn draw) { sp.picture = draw; }
+
+void platform_set_exact(bool exact) { sp.exact = exact; }
+
+void platform_set_fullscreen(bool fullscreen) {
+    sp.fullscreen = fullscreen;
+    if (sp.window) SDL_SetWindowFullscreen(sp.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
 
 bool platform_next_request(platform_request&) { return false; }
 

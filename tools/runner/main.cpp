@@ -10,6 +10,7 @@
 
 #include "cpu/cpu.h"
 #include "frontend/frontend.h"
+#include "frontend/rom_image.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
 #include "platform/headless.h"
@@ -129,10 +130,8 @@ void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds, double
 int runner_run_machine(const runner_options& o) {
     std::vector<uint8_t> rom;
     if (!o.rom_path.empty()) {
-        rom = runner_read_file(o.rom_path, "ROM image");
-        if (rom.size() != SYSTEM_ROM_SIZE)
-            runner_fail("ROM image " + o.rom_path + " is " + std::to_string(rom.size()) +
-                        " bytes; a system ROM image must be exactly " + std::to_string(SYSTEM_ROM_SIZE) + " bytes");
+        std::string error;
+        if (!rom_image_read(o.rom_path, rom, error)) runner_fail(error);
     }
 
     std::vector<runner_input_change> changes;
