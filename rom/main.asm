@@ -160,10 +160,14 @@ hi_cache        RMB   8         ; the same for the high score
 lander_buf      RMB   96        ; the rotated lander as a vector list
 zoom            RMB   1         ; view scale, 32nds (ZOOM_ONE as is .. ZOOM_MAX)
 zoom_ls         RMB   1         ; the lander's ramp at that scale (scale 11 as is)
+zoom_move       RMB   1         ; 1 while the scale is changing
 zt_l            RMB   1         ; world X of the zoomed view's left edge
 zt_r            RMB   1         ; and its right edge
-zt_n            RMB   1         ; points of the zoomed landscape
-zt_pts          RMB   3*20      ; each: screen Y, screen X, segment
+zt_i0           RMB   1         ; the first terrain point in the zoomed view
+zt_i1           RMB   1         ; the last
+zt_x            RMB   1         ; screen X of the point the beam is at
+zt_y            RMB   2         ; its screen Y (units, then 32nds of a unit)
+zt_y0           RMB   2         ; screen Y of the first point (units)
 zr_l            RMB   2         ; zoom_rel: the lander's coordinate, 16 bits
 shown_pts       RMB   2         ; the landing's points counted up so far
 count_step      RMB   2         ; points added a frame while counting
@@ -175,6 +179,7 @@ ent_pos         RMB   1         ; the initial being chosen, 0-2
 ent_rep         RMB   1         ; frames before a held joystick steps again
 ent_time        RMB   2         ; frames left without input before the entry closes
 pts_cache       RMB   8         ; num_cached: the landing's points shown
+pad_lx          RMB   16        ; at a pad's first segment: its label's X
 hs_rows         RMB   HS_COUNT*12 ; the table as text: "1 ABC  1234", 0
 ram_end
 
@@ -1191,7 +1196,7 @@ tn_clr          CLR   ,X+
                 STA   tmp3              ; the x2 pad: 3-4 segments from 1-2
                 LDB   #2
                 LDA   #1
-                BSR   tn_pad
+                JSR   tn_pad
                 LDA   #2
                 STA   tmp3              ; x5: 2 from 7-8, never wider
                 CLR   tmp2
@@ -1199,7 +1204,7 @@ tn_clr          CLR   ,X+
                 ANDA  #1
                 ADDA  #7
                 LDB   #5
-                BSR   tn_pad_w
+                JSR   tn_pad_w
                 LDA   #2
                 STA   tmp3              ; x3: 2-3 from 11-12
                 LDB   #3
@@ -1227,7 +1232,10 @@ tn_loop         LDA   ,X
                 JSR   rand
                 ANDA  tmp2
                 SUBA  tmp3
-                ADDA  ,X
+                CMPA  #32               ; -31..31: four times a step is a
+                BNE   tn_add            ; rate that fits a byte
+                CLRA
+tn_add          ADDA  ,X
                 BVS   tn_low            ; below -128
                 CMPA  #-112
                 BGE   tn_hi
@@ -1239,6 +1247,23 @@ tn_store        STA   1,X
                 LEAX  1,X
                 DEC   cnt
                 BNE   tn_loop
+                LDX   #pad_lx           ; where the labels go: under each
+                CLRB                    ; pad's middle, less half a digit
+tn_label        LDY   #padmul
+                LDA   B,Y
+                BEQ   tn_lnext
+                LEAY  -1,Y
+                CMPA  B,Y               ; not a pad's first segment
+                BEQ   tn_lnext
+                PSHS  B
+                JSR   pad_middle
+                SUBB  #3
+                PULS  A
+                STB   A,X
+                TFR   A,B
+tn_lnext        INCB
+                CMPB  #16
+                BNE   tn_label
                 PULS  D
                 STD   rnd
                 RTS
@@ -1840,7 +1865,10 @@ dt_next         LEAX  1,X
 ; draw_pad_labels: each pad's multiplier under its middle, where the view
 ; (zoomed or not) puts it; a label the zoomed view cuts off is left out.
 draw_pad_labels
-                LDA   #SCALE_TEXT
+                TST   zoom_move         ; hidden while the view changes scale
+                BEQ   dp_show
+                RTS
+dp_show         LDA   #SCALE_TEXT
                 JSR   vg_set_scale
                 LDA   #BRI_TEXT
                 JSR   vg_bright
@@ -1855,8 +1883,8 @@ dp_loop         LDX   #padmul
                 ADDA  #$30
                 STA   text_buf
                 CLR   text_buf+1
-                JSR   pad_middle
-                SUBB  #3                ; less half a digit
+                LDX   #pad_lx
+                LDB   B,X
                 CMPB  zt_l
                 BLT   dp_skip
                 LDA   zt_r
@@ -2503,7 +2531,11 @@ zu_out          SUBA  #2
                 BHS   zu_store
                 LDA   tmp0
 zu_store        STA   zoom
-zu_ls           LDB   #12
+                LDB   #1
+                STB   zoom_move
+                BRA   zu_scale
+zu_ls           CLR   zoom_move
+zu_scale        LDB   #12
                 MUL
                 ASLB                    ; D x 8 / 256 = D / 32
                 ROLA
@@ -2565,9 +2597,12 @@ cl_done         RTS
 
 ; draw_terrain_zoomed: the part of the line in view. The view's edges
 ; (screen X -120 and 120) are taken back into the world with 4096 / zoom
-; from zoom_recip; the line runs from the ground there through every
-; terrain point between them. Screen Y is held within -127..127; a stroke
-; with both ends held at the bottom is a move, not a line.
+; from zoom_recip. Between the terrain points inside them the line is
+; drawn as draw_terrain draws it, X rate 64 and Y rate 4 x the step, with
+; ramps of zoom cycles instead of 32: the same strokes scaled by zoom / 32,
+; exact to the beam unit. Strokes from the left edge's ground to the first
+; point and from the last to the right edge's are worked out with zoom_rel.
+; A stroke with an end below screen Y -150 (off the bottom) is a move.
 draw_terrain_zoomed
                 LDX   #zoom_recip-ZOOM_ONE
                 LDB   zoom
@@ -2589,189 +2624,297 @@ draw_terrain_zoomed
                 ROLA
                 ADDA  lx
                 STA   zt_r
-                LDY   #zt_pts
-                LDA   zt_l
-                JSR   ground_at
-                EXG   A,B               ; A = segment, B = height
-                PSHS  A
-                LDA   zt_l
-                PSHS  B
-                LDB   lx
-                JSR   zoom_rel
-                PULS  A
-                EXG   A,B               ; A = screen X, B = height
-                BSR   zt_point
-                LDA   zt_l              ; the first terrain point right of it
-                ADDA  #128
+                LDA   zt_l              ; the first terrain point right of
+                ADDA  #128              ; the left edge ...
                 LSRA
                 LSRA
                 LSRA
                 LSRA
                 INCA
-                STA   cnt
-                ASLA                    ; its X: 16 i - 128
-                ASLA
-                ASLA
-                ASLA
-                EORA  #$80
-                LDB   lx
-                JSR   zoom_rel
-                STB   tmp3              ; its screen X; each next is zoom / 2 on
-dz_vert         LDA   cnt
-                CMPA  #16
-                BHS   dz_edge
-                LDX   #terrain
-                LDB   A,X
-                PSHS  A                 ; its segment
-                ASLA
-                ASLA
-                ASLA
-                ASLA
-                EORA  #$80
-                CMPA  zt_r
-                BGE   dz_last
-                LDA   tmp3
-                BSR   zt_point
-                LDA   zoom
+                STA   zt_i0
+                LDA   zt_r              ; ... and the last left of the right
+                ADDA  #127
                 LSRA
-                ADDA  tmp3
-                STA   tmp3
-                INC   cnt
-                BRA   dz_vert
-dz_last         LEAS  1,S
-dz_edge         LDA   zt_r
-                JSR   ground_at
-                EXG   A,B
-                PSHS  A
-                LDA   zt_r
-                PSHS  B
+                LSRA
+                LSRA
+                LSRA
+                STA   zt_i1
+                LDA   zt_i0             ; the first point on the screen
+                JSR   zt_vertex
+                STD   zt_y0
+                LDA   zt_i0
+                JSR   pt_x
                 LDB   lx
                 JSR   zoom_rel
-                PULS  A
-                EXG   A,B
-                BSR   zt_point
-                TFR   Y,D
-                SUBD  #zt_pts
-                STB   zt_n              ; 3 x points
-                JMP   zt_draw
-
-; zt_point: A = screen X, B = ground height, the segment on the stack
-; above the return address (taken off). Appends the point's screen Y
-; (held within -127..127), X and segment at Y.
-zt_point
-                STA   1,Y
-                TFR   B,A
-                LDB   ly
-                JSR   zoom_rel
-                JSR   clamp8
-                STB   ,Y
-                PULS  X                 ; return address
-                PULS  A
-                STA   2,Y
-                LEAY  3,Y
-                JMP   ,X
-
-; zt_draw: the zoomed line from zt_pts. Each stroke runs at the shortest
-; ramp (32, 64 or 128 cycles) that its rates, a unit each 128 beam units,
-; fit: short strokes cost the least time.
-zt_draw
+                STB   zt_x
                 JSR   vg_begin
                 LDA   #BRI_GROUND
                 STA   tmp2              ; brightness in force
                 JSR   vg_bright
-                LDX   #zt_pts
-                LDD   ,X
+                LDA   zt_l              ; the left edge's ground
+                JSR   ground_at
+                PSHS  B                 ; its segment
+                LDB   ly
+                JSR   zoom_rel
+                STD   zt_y              ; its screen Y
+                LDA   zt_l
+                LDB   lx
+                JSR   zoom_rel
+                STB   tmp3              ; its screen X
+                PULS  B
+                JSR   zt_bright
+                LDD   zt_y              ; from there to the first point, when
+                CMPD  #-127             ; both are on the screen and near
+                LBLT  zz_nol            ; enough for two ramps
+                CMPD  #127
+                LBGT  zz_nol
+                LDD   zt_y0
+                CMPD  #-150
+                LBLT  zz_nol
+                SUBD  zt_y
+                CMPD  #254
+                LBGT  zz_nol
+                CMPD  #-254
+                LBLT  zz_nol
+                PSHS  D
+                LDA   zt_y+1
+                LDB   tmp3
                 JSR   vg_moveto
-                LDA   zt_n
-                SUBA  #3
-                STA   cnt               ; 3 x strokes
-zd_loop         LDY   #padmul
-                LDB   2,X
-                LDA   #BRI_GROUND
-                TST   B,Y
-                BEQ   zd_bri
+                LDB   zt_x
+                SUBB  tmp3
+                STB   tmp1
+                PULS  D
+                JSR   zt_line
+                BRA   zz_mid
+zz_nol          LDD   zt_y0             ; or straight to the first point
+                JSR   zt_moveto
+zz_mid          LDD   zt_y0             ; Y in 32nds of a unit from here on
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                STD   zt_y
+                LDA   zoom
+                DECA
+                STA   <VIA_T1CL         ; ramps of zoom cycles
+                LDB   zt_i0
+                LDX   #terrain
+                ABX
+                STX   r_acc
+                LDA   zt_i1
+                SUBA  zt_i0
+                LBEQ  zz_right
+                STA   cnt
+                STA   tmp3
+                STA   tmp0              ; the lowest point between
+                LDA   ,X+
+zz_min          CMPA  ,X
+                BLE   zz_m1
+                LDA   ,X
+zz_m1           LEAX  1,X
+                DEC   tmp0
+                BNE   zz_min
+                LDB   ly
+                JSR   zoom_rel
+                LDX   r_acc
+                CMPD  #-150
+                BLT   zz_loop           ; some of it goes off the bottom
+                LDY   #padmul           ; all on the screen: every stroke lit
+                LDB   zt_i0
+                LEAY  B,Y
+zf_loop         LDA   #BRI_GROUND
+                TST   ,Y+
+                BEQ   zf_b
                 LDA   #BRI_FULL
-zd_bri          CMPA  tmp2
-                BEQ   zd_same
+zf_b            CMPA  tmp2
+                BEQ   zf_s
                 STA   tmp2
                 JSR   vg_bright
-zd_same         LDB   4,X               ; X rate: screen X difference (< 64)
-                SUBB  1,X
-                LDA   3,X
-                SUBA  ,X                ; Y difference
-                BVS   zd_halves         ; beyond a byte: two halves
-                STD   r_acc
-                BPL   zd_abs
-                NEGA
-zd_abs          CMPB  #32               ; A = |Y|; the larger of the two
-                BLO   zd_big
-                CMPA  #32
-                BHS   zd_big
-                TFR   B,A
-zd_big          LDY   #vg_draw
-                LDB   ,X                ; both ends held at the bottom: a move
-                CMPB  #-127
-                BNE   zd_ramp
-                CMPB  3,X
-                BNE   zd_ramp
-                LDY   #vg_move
-zd_ramp         LDB   r_acc+1
-                CMPA  #32
-                BHS   zd_64
-                LDA   #31               ; both under 32: rates x 4, 32 cycles
-                STA   <VIA_T1CL
-                LDA   r_acc
+zf_s            LDA   1,X
+                SUBA  ,X+
                 ASLA
                 ASLA
-                ASLB
-                ASLB
-                BRA   zd_go
-zd_64           CMPA  #64
-                BHS   zd_128
-                LDA   #63               ; under 64: rates x 2, 64 cycles
-                STA   <VIA_T1CL
-                LDA   r_acc
+                LDB   #64
+                JSR   vg_draw
+                DEC   cnt
+                BNE   zf_loop
+                LDA   ,X                ; the beam is at the last point:
+                LDX   r_acc             ; the whole rise x zoom / 32 on
+                SUBA  ,X
+                LDB   zoom
+                JSR   smul
+                ADDD  zt_y
+                STD   zt_y
+                LDA   zoom
+                LSRA
+                LDB   tmp3
+                MUL
+                ADDB  zt_x
+                STB   zt_x
+                BRA   zz_right
+zz_loop         LDB   zt_i1             ; the segment's brightness
+                SUBB  cnt               ; its index: i1 - strokes left
+                JSR   zt_bright
+                LDA   1,X
+                SUBA  ,X+               ; the step
+                STA   tmp1
+                LDB   zoom
+                JSR   smul
+                ADDD  zt_y
+                PSHS  D                 ; Y after the stroke
+                CMPD  #-150*32
+                BLT   zz_dark
+                LDD   zt_y
+                CMPD  #-150*32
+                BLT   zz_dark
+                LDA   tmp1
                 ASLA
-                ASLB
-                BRA   zd_go
-zd_128          LDA   #SCALE_POS
-                STA   <VIA_T1CL
-                LDA   r_acc
-zd_go           JSR   ,Y
-zd_next         LEAX  3,X
-                LDA   cnt
-                SUBA  #3
-                STA   cnt
-                BNE   zd_loop
-                JMP   vg_end
-zd_halves       STB   tmp1              ; X difference
-                LDA   #SCALE_POS
-                STA   <VIA_T1CL
-                LDB   3,X
-                SEX
-                STD   r_acc
-                LDB   ,X
-                SEX
-                PSHS  D
-                LDD   r_acc
-                SUBD  ,S++              ; the Y difference, 16 bits
+                ASLA
+                LDB   #64
+                JSR   vg_draw
+                BRA   zz_next
+zz_dark         LDA   tmp1
+                ASLA
+                ASLA
+                LDB   #64
+                JSR   vg_move
+zz_next         PULS  D
+                STD   zt_y
+                LDA   zoom
+                LSRA
+                ADDA  zt_x
+                STA   zt_x
+                DEC   cnt
+                BNE   zz_loop
+zz_right        LDB   zt_i1             ; the last point to the right edge
+                JSR   zt_bright
+                LDD   zt_y
+                ADDD  #16
                 ASRA
                 RORB
-                STB   r_acc             ; first Y half
-                SUBB  3,X               ; ... and the second: the rest
-                NEGB
-                SUBB  ,X
-                STB   r_acc+1
+                ASRA
+                RORB
+                ASRA
+                RORB
+                ASRA
+                RORB
+                ASRA
+                RORB
+                STD   zt_y0             ; where the beam is, in units
+                CMPD  #-150
+                BLT   zz_done
+                LDA   zt_r
+                JSR   ground_at
+                LDB   ly
+                JSR   zoom_rel
+                CMPD  #-150
+                BLT   zz_done
+                SUBD  zt_y0
+                CMPD  #254
+                BGT   zz_done
+                CMPD  #-254
+                BLT   zz_done
+                PSHS  D
+                LDA   zt_r
+                LDB   lx
+                JSR   zoom_rel
+                SUBB  zt_x
+                STB   tmp1
+                PULS  D
+                JSR   zt_line
+zz_done         JMP   vg_end
+
+; zt_vertex: A = a terrain point. Out: D = its screen Y (16 bits).
+zt_vertex
+                LDX   #terrain
+                LDA   A,X
+                LDB   ly
+                JMP   zoom_rel
+
+; pt_x: A = a terrain point 0-15. Out: A = its X, 16 A - 128.
+pt_x
+                ASLA
+                ASLA
+                ASLA
+                ASLA
+                EORA  #$80
+                RTS
+
+; zt_bright: B = a segment: the ground's brightness, or the pads'.
+; Keeps X.
+zt_bright
+                LDY   #padmul
+                LDA   #BRI_GROUND
+                TST   B,Y
+                BEQ   zb_set
+                LDA   #BRI_FULL
+zb_set          CMPA  tmp2
+                BEQ   zb_done
+                STA   tmp2
+                JMP   vg_bright
+zb_done         RTS
+
+; zt_line: D = Y difference (units, -254..254), tmp1 = X difference: a
+; lit stroke at scale 127, in two halves when one ramp cannot reach.
+zt_line
+                STD   r_acc
+                LDA   #SCALE_POS
+                STA   <VIA_T1CL
+                LDD   r_acc
+                CMPD  #127
+                BGT   zl_half
+                CMPD  #-127
+                BLT   zl_half
+                TFR   B,A
+                LDB   tmp1
+                JMP   vg_draw
+zl_half         ASRA
+                RORB
+                STB   tmp0              ; first Y half
+                LDA   r_acc+1
+                SUBA  tmp0
+                STA   tmp3              ; second: the rest
                 LDB   tmp1
                 ASRB
-                STB   tmp0              ; first X half
-                LDA   r_acc
+                STB   r_acc             ; first X half
+                LDA   tmp0
                 JSR   vg_draw
-                LDA   r_acc+1
+                LDA   tmp3
                 LDB   tmp1
-                SUBB  tmp0
-                JSR   vg_draw
-                BRA   zd_next
+                SUBB  r_acc
+                JMP   vg_draw
+
+; zt_moveto: D = screen Y (units, 16 bits), zt_x = screen X: the beam
+; there from the centre, in two moves when Y is below -127.
+zt_moveto
+                CMPD  #127
+                BLE   zm_low
+                LDB   #127
+                BRA   zm_one
+zm_low          CMPD  #-127
+                BGE   zm_one
+                ADDD  #127
+                CMPD  #-128
+                BGE   zm_two
+                LDB   #-128             ; far off the bottom: near enough
+zm_two          PSHS  B
+                LDA   #-127
+                LDB   zt_x
+                JSR   vg_moveto
+                LDA   #SCALE_POS
+                STA   <VIA_T1CL
+                PULS  A
+                CLRB
+                JMP   vg_move
+zm_one          TFR   B,A
+                LDB   zt_x
+                JMP   vg_moveto
 
 ; ---------------------------------------------------------------- high scores
 ; hs_init: the table at reset: five places of score 0 named "---".

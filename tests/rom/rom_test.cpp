@@ -160,6 +160,8 @@ TEST(RomRun, TitleAndAttractModeKeepTheirFramesAndStayQuiet) {
     }
 }
 
+void start_flying();
+
 // The busiest play: the widest numbers on the HUD and in the messages,
 // turning every frame with the flame lit, a landing and a new level.
 TEST(RomRun, BusiestPlayFramesStayInsideTheFrame) {
@@ -185,6 +187,44 @@ TEST(RomRun, BusiestPlayFramesStayInsideTheFrame) {
     }
     EXPECT_LT(worst, 30000u) << "frame " << worst_frame;
     EXPECT_EQ(rom_ram8("level"), 89);  // the landing led to the next level
+}
+
+// The same near the ground, where the view closes in: the zoomed
+// landscape at every height on the way down (the most terrain points are
+// in view just as the zoom begins), flying and landed, with the widest
+// numbers and the low-fuel warning.
+TEST(RomRun, BusiestZoomedFramesStayInsideTheFrame) {
+    uint32_t worst = 0;
+    std::string where;
+    for (bool landed : {false, true}) {
+        for (int height = 8; height < 60; height += 3) {
+            start_flying();
+            rom_poke8("level", 88);
+            rom_poke16("last_points", 38888);
+            rom_poke16("count_step", 1000);
+            if (landed) {
+                rom_poke8("gstate", static_cast<uint8_t>(rom_symbol("GS_LANDED")));
+                rom_poke8("gtimer", 140);
+            }
+            for (int f = 0; f < 40; ++f) {
+                rom_poke16("score", 58888);
+                rom_poke16("hiscore", 58888);
+                rom_poke16("fuel", 150);
+                const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + 8]);
+                rom_poke16("lx", 0);
+                rom_poke16("ly", static_cast<uint16_t>((ground + height) * 256));
+                rom_poke16("lvy", 0);
+                rom_input in;
+                in.buttons = ROM_BUTTON_1;
+                in.pot_x = (f / 5) % 2 ? 255 : 0;
+                const uint32_t cycles = rom_frame(in).cycles;
+                if (cycles > worst)
+                    worst = cycles, where = std::string(landed ? "landed" : "flying") + " at height " +
+                                            std::to_string(height) + ", zoom " + std::to_string(rom_ram8("zoom"));
+            }
+        }
+    }
+    EXPECT_LT(worst, 30000u) << where;
 }
 
 // ---------------------------------------------------------------- title
