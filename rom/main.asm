@@ -2963,7 +2963,8 @@ hp_put          LDD   score
                 STA   4,X
                 CLR   5,X
                 CLR   ent_pos
-                CLR   ent_rep
+                LDA   #25               ; a joystick still held from the game
+                STA   ent_rep           ; waits half a second
                 LDD   #ENTRY_FRAMES
                 STD   ent_time
                 JSR   snd_init

@@ -813,9 +813,12 @@ TEST(RomHighScores, AGoodScoreIsNamedAndTakesItsPlace) {
     end_game_with(1234);
     ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_ENTRY"));
     const rom_input up{0, 128, 255}, down{0, 128, 0}, none{}, b1{ROM_BUTTON_1, 128, 128};
+    // A joystick held on from the game does nothing for half a second.
+    rom_frames(20, up);
+    EXPECT_EQ(hs_at(0).initials, "AAA");
     // Up once: B; next; down once: round to Z; next; up held 14 frames:
     // a step at once and one 13 frames later: C; next: done.
-    for (const rom_input& in : {up, none, b1, none, down, none, b1, none}) rom_frame(in);
+    for (const rom_input& in : {none, up, none, b1, none, down, none, b1, none}) rom_frame(in);
     rom_frames(14, up);
     rom_frame(none);
     EXPECT_EQ(hs_at(0).initials, "BZC");
@@ -830,6 +833,7 @@ TEST(RomHighScores, AGoodScoreIsNamedAndTakesItsPlace) {
     for (int i = 0; i < 3; ++i) rom_frame(none), rom_frame(b1);
     end_game_with(1500);
     ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_ENTRY"));
+    rom_frame(none);
     rom_frame(down);
     for (int i = 0; i < 3; ++i) rom_frame(none), rom_frame(b1);
     EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
