@@ -1211,7 +1211,7 @@ tn_clr          CLR   ,X+
                 LDA   #11
                 BSR   tn_pad
                 LDA   #$1F              ; the roughness: steps of -15..16,
-                LDB   level             ; from level 3 -31..32 units
+                LDB   level             ; from level 3 -31..31 units
                 CMPB  #3
                 BLO   tn_rough
                 LDA   #$3F
