@@ -629,7 +629,9 @@ TEST(RomGame, LandingPointsCountUpWithATick) {
         EXPECT_GE(rom_ram16("shown_pts"), shown);  // only ever up
         shown = rom_ram16("shown_pts");
         ticks += read_image[9] > 0;
-        if (shown != earned) EXPECT_EQ(rom_ram8("mus_on"), 0);  // the tune waits for the count
+        if (shown != earned) {
+            EXPECT_EQ(rom_ram8("mus_on"), 0);  // the tune waits for the count
+        }
     }
     EXPECT_EQ(shown, earned);
     EXPECT_GT(frames, 20);  // counted, not shown at once
