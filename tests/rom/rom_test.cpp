@@ -719,6 +719,34 @@ TEST(RomZoom, TheViewClosesInNearTheGroundAndOpensAgain) {
     EXPECT_LT(worst, 30000u);
 }
 
+// What the player sees is what the touchdown test uses: landed on a pad
+// with the view at twice the size, the feet are drawn on the pad's line.
+TEST(RomZoom, ALandedLanderStandsOnThePadAsDrawn) {
+    start_flying();
+    const int segment = find_segment(true, 5);
+    const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
+    const int x = 16 * segment - 112;
+    rom_poke16("lx", static_cast<uint16_t>(x * 256));
+    rom_poke16("ly", static_cast<uint16_t>((ground + 6) * 256 + 1));
+    rom_poke16("lvy", static_cast<uint16_t>(-0x40));
+    rom_frame();
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
+    rom_frames(30);
+    ASSERT_EQ(rom_ram8("zoom"), rom_symbol("ZOOM_MAX"));
+    // The pad: the longest bright horizontal line below the lander's middle.
+    int32_t pad_y = -1, pad_len = 0, feet_y = -1;
+    for (const rom_segment& s : rom_segments()) {
+        if (s.y0 != s.y1 || s.intensity != 0x7F || s.y0 <= rom_beam_y(ground + 6)) continue;
+        const int32_t len = std::abs(s.x1 - s.x0);
+        if (len > pad_len) pad_len = len, pad_y = s.y0;
+        // A foot: 2 shape steps (32 rate units) on ramps of 24 cycles.
+        if (len == 32 * 24) feet_y = std::max(feet_y, s.y0);
+    }
+    EXPECT_GE(pad_len, 2 * 16 * 128);  // at least one segment at twice the size
+    EXPECT_EQ(pad_y, rom_beam_y(ground + 6) + 12 * 128);  // 6 units below the middle, twice as large
+    EXPECT_EQ(feet_y, pad_y);
+}
+
 // The lander grows with the view, about its middle: a foot is as far
 // below it on the screen as the view scale says.
 TEST(RomZoom, TheLanderScalesWithTheView) {
