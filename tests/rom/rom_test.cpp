@@ -739,8 +739,9 @@ TEST(RomZoom, ALandedLanderStandsOnThePadAsDrawn) {
         if (s.y0 != s.y1 || s.intensity != 0x7F || s.y0 <= rom_beam_y(ground + 6)) continue;
         const int32_t len = std::abs(s.x1 - s.x0);
         if (len > pad_len) pad_len = len, pad_y = s.y0;
-        // A foot: 2 shape steps (32 rate units) on ramps of 24 cycles.
-        if (len == 32 * 24) feet_y = std::max(feet_y, s.y0);
+        // A foot: 2 shape steps (about 32 rate units once turned upright by
+        // the sine table) on ramps of 24 cycles, about 6 units.
+        if (len > 25 * 24 && len < 36 * 24) feet_y = std::max(feet_y, s.y0);
     }
     EXPECT_GE(pad_len, 2 * 16 * 128);  // at least one segment at twice the size
     EXPECT_EQ(pad_y, rom_beam_y(ground + 6) + 12 * 128);  // 6 units below the middle, twice as large
