@@ -837,6 +837,7 @@ void end_game_with(uint16_t score) {
 
 TEST(RomHighScores, AGoodScoreIsNamedAndTakesItsPlace) {
     rom_boot();
+    rom_frames(2);  // start-up (its own frame, after power-on's) fills the table
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(hs_at(i).score, 0);
         EXPECT_EQ(hs_at(i).initials, "---");
@@ -906,7 +907,7 @@ TEST(RomHighScores, AScoreBelowTheTableIsNotAskedFor) {
     for (const ask_case& c : cases) {
         SCOPED_TRACE(c.name);
         rom_boot();
-        rom_frame();  // start-up fills the table
+        rom_frames(2);  // start-up (its own frame, after power-on's) fills the table
         for (int i = 0; i < 5; ++i) {
             const uint16_t a = rom_symbol("hs_table") + i * 6;
             address_space[a] = static_cast<uint8_t>((5 - i) * 1000 >> 8);
