@@ -748,6 +748,53 @@ TEST(RomZoom, ALandedLanderStandsOnThePadAsDrawn) {
     EXPECT_EQ(feet_y, pad_y);
 }
 
+double terrain_height(double x);
+
+// Near the walls the view closes in less, so that the lander, turned any
+// way, stays whole on the screen: every stroke of it is drawn and nothing
+// starts off the screen (which the rasterizer would report).
+TEST(RomZoom, AtTheWallsTheLanderStaysOnTheScreen) {
+    struct wall_case {
+        const char* name;
+        int x;
+        uint8_t heading;
+        bool closes_in;  // at the wall itself there is no room to
+    };
+    const wall_case cases[] = {
+        {"right wall, upright", 119, 0, false},    {"right wall, lying right", 119, 16, false},
+        {"right wall, leaning", 119, 8, false},    {"near the right wall", 108, 16, true},
+        {"left wall, lying left", -119, 48, false}, {"left wall, leaning", -119, 56, false},
+        {"near the left wall", -108, 48, true},    {"middle, lying right", 0, 16, true},
+    };
+    for (const wall_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_flying();
+        testing::internal::CaptureStdout();
+        // 12 units over the highest ground under the middle and the feet.
+        double ground = -200;
+        for (double dx : {-8.0, 0.0, 8.0}) ground = std::max(ground, terrain_height(std::clamp(c.x + dx, -128.0, 127.0)));
+        const int ly = static_cast<int>(ground) + 13;
+        for (int f = 0; f < 30; ++f) {
+            rom_poke16("lx", static_cast<uint16_t>(c.x * 256));
+            rom_poke16("ly", static_cast<uint16_t>(ly * 256));
+            rom_poke16("lvx", 0);
+            rom_poke16("lvy", 0);
+            rom_poke8("lang", c.heading);
+            rom_frame();
+        }
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("co-ords out of range"), std::string::npos) << out.substr(0, 300);
+        ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_FLY"));
+        EXPECT_EQ(rom_ram8("zoom") > rom_symbol("ZOOM_ONE"), c.closes_in);
+        int strokes = 0;  // the turned lander's lit strokes
+        for (uint16_t a = rom_symbol("lander_buf"); address_space[a] != 1; a += 3) strokes += address_space[a] == 0x80;
+        const int drawn = rom_segments_inside(rom_beam_x(c.x - 24), rom_beam_x(c.x + 24), rom_beam_y(ly + 24),
+                                              rom_beam_y(ly - 24));
+        EXPECT_GE(drawn, strokes);
+    }
+}
+
 // The lander grows with the view, about its middle: a foot is as far
 // below it on the screen as the view scale says.
 TEST(RomZoom, TheLanderScalesWithTheView) {
