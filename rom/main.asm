@@ -55,6 +55,7 @@ GS_FLY          EQU   1
 GS_LANDED       EQU   2
 GS_CRASHED      EQU   3
 GS_OVER         EQU   4
+GS_ENTRY        EQU   5         ; a place in the high-score table: initials asked for
 
 ATTRACT_DELAY   EQU   500       ; title frames without input before the attract mode
 ATTRACT_SEED    EQU   $5EED
@@ -73,6 +74,17 @@ SAFE_VY         EQU   $FF80     ; slowest allowed descent: -0.5 units a frame
 SAFE_VX         EQU   $60       ; at most 0.375 units a frame sideways
 LY_TOP          EQU   96        ; highest position of the lander
 WALL_X          EQU   127-LANDER_HALF ; furthest the lander goes sideways
+BOUNCE_VY       EQU   $FF00     ; up to 1 unit a frame down a pad bounces; faster crashes
+LOW_FUEL        EQU   200       ; below this the gauge blinks and a beep warns
+ZOOM_NEAR       EQU   40        ; units of the lander's middle over the ground to zoom in
+ZOOM_ONE        EQU   32        ; view scale in 32nds: as it is
+ZOOM_MAX        EQU   64        ; twice as large
+ZT_LEFT         EQU   -120      ; a zoomed landscape is cut at these screen X
+ZT_RIGHT        EQU   120
+HS_SIZE         EQU   6         ; a high-score entry: score, three initials, 0
+HS_COUNT        EQU   5
+TABLE_FROM      EQU   250       ; title frames before the high-score table shows
+ENTRY_FRAMES    EQU   750       ; initials entry waits this long without input
 
 ; ================================================================ RAM
                 ORG   $C800
@@ -146,6 +158,29 @@ text_buf        RMB   4
 score_cache     RMB   8         ; num_cached: the score shown and its digits
 hi_cache        RMB   8         ; the same for the high score
 lander_buf      RMB   96        ; the rotated lander as a vector list
+zoom            RMB   1         ; view scale, 32nds (ZOOM_ONE as is .. ZOOM_MAX)
+zoom_ls         RMB   1         ; the lander's ramp at that scale (scale 11 as is)
+zoom_move       RMB   1         ; 1 while the scale is changing
+zt_l            RMB   1         ; world X of the zoomed view's left edge
+zt_r            RMB   1         ; and its right edge
+zt_i0           RMB   1         ; the first terrain point in the zoomed view
+zt_i1           RMB   1         ; the last
+zt_x            RMB   1         ; screen X of the point the beam is at
+zt_y            RMB   2         ; its screen Y (units, then 32nds of a unit)
+zt_y0           RMB   2         ; screen Y of the first point (units)
+zr_l            RMB   2         ; zoom_rel: the lander's coordinate, 16 bits
+shown_pts       RMB   2         ; the landing's points counted up so far
+count_step      RMB   2         ; points added a frame while counting
+sfx_vol         RMB   1         ; beep on channel B: volume now, falls 1 a frame
+sfx_per         RMB   2         ; its tone period
+hs_table        RMB   HS_COUNT*HS_SIZE ; best first: score (2), initials (3), 0
+ent_rank        RMB   1         ; the entry being named, 0-4
+ent_pos         RMB   1         ; the initial being chosen, 0-2
+ent_rep         RMB   1         ; frames before a held joystick steps again
+ent_time        RMB   2         ; frames left without input before the entry closes
+pts_cache       RMB   8         ; num_cached: the landing's points shown
+pad_lx          RMB   16        ; at a pad's first segment: its label's X
+hs_rows         RMB   HS_COUNT*12 ; the table as text: "1 ABC  1234", 0
 ram_end
 
 MC_PTR          EQU   0         ; next (note, frames) pair, 0 = channel silent
@@ -195,6 +230,8 @@ rs_clear        PSHU  D,X,Y,S
                 LDD   #$FFFF            ; no number shown yet
                 STD   score_cache
                 STD   hi_cache
+                STD   pts_cache
+                JSR   hs_init
                 JSR   title_enter
                 LDD   #FRAME_CYCLES     ; the start-up is a frame of its own
                 STB   <VIA_T2CL
@@ -675,6 +712,7 @@ si_clr          CLR   ,X+
                 STA   snd_mixer
                 CLR   mus_on
                 CLR   sfx_boom
+                CLR   sfx_vol
                 LDX   #mus_chan
                 LDB   #24
 si_clr2         CLR   ,X+
@@ -773,7 +811,15 @@ sf_nextch       LEAY  8,Y
                 LDA   cnt
                 CMPA  #3
                 BNE   sf_chan
-sf_fx           LDA   sfx_boom
+sf_fx           LDA   sfx_vol           ; the beep on channel B
+                BEQ   sf_boom
+                DECA
+                STA   sfx_vol
+                STA   snd_regs+9
+                LDD   sfx_per
+                STB   snd_regs+2
+                STA   snd_regs+3
+sf_boom         LDA   sfx_boom
                 BEQ   sf_thrust
                 DECA
                 STA   sfx_boom
@@ -822,6 +868,13 @@ sfl_skip        CMPA  #11
                 LDB   snd_mixer
                 JMP   psg_write
 
+; sfx_beep: A = loudest volume (0-15), X = tone period: a beep on
+; channel B that fades a step a frame (a tick, a thud, a warning).
+sfx_beep
+                STA   sfx_vol
+                STX   sfx_per
+                RTS
+
 ; sfx_explode: the crash: noise on channel C under a long falling envelope.
 sfx_explode
                 LDA   #6
@@ -850,6 +903,7 @@ title_enter
                 LDD   #0
                 STD   title_idle
                 JSR   snd_init
+                JSR   zoom_reset
                 LDA   #1
                 STA   level
                 JSR   terrain_new
@@ -881,7 +935,19 @@ tf_idle         LDD   title_idle
                 BLO   tf_draw
                 JMP   attract_start
 tf_draw         JSR   rand              ; keeps the games that follow apart
-                JSR   draw_terrain
+                LDD   title_idle        ; the table's lines, one a frame,
+                SUBD  #TABLE_FROM-HS_COUNT ; just before it shows
+                BLO   tf_phase
+                CMPD  #HS_COUNT
+                BHS   tf_phase
+                TFR   B,A
+                JSR   hs_row
+tf_phase        LDD   title_idle        ; the second half of the wait shows
+                CMPD  #TABLE_FROM       ; the high-score table instead
+                BLO   tf_scene
+                JSR   draw_title_name
+                JMP   draw_table
+tf_scene        JSR   draw_terrain
                 JSR   draw_stars
                 LDA   frame_count+1     ; a lander hovers under the name,
                 LSRA                    ; bobbing a unit every 16 frames;
@@ -895,15 +961,8 @@ tf_draw         JSR   rand              ; keeps the games that follow apart
                 STB   lx
                 STB   lx+1
                 JSR   draw_lander
+                JSR   draw_title_name
                 JSR   vg_begin
-                LDA   #BRI_FULL
-                JSR   vg_bright
-                LDA   #SCALE_BIG
-                JSR   vg_set_scale
-                LDX   #str_title
-                LDA   #70
-                LDB   #-72
-                JSR   print_at
                 LDA   #BRI_TEXT
                 JSR   vg_bright
                 LDA   #SCALE_TEXT
@@ -921,6 +980,90 @@ tf_draw         JSR   rand              ; keeps the games that follow apart
                 JSR   num_cached
                 JSR   print_str
                 JMP   vg_end
+
+; draw_title_name: MOONDROP in large letters at the top.
+draw_title_name
+                JSR   vg_begin
+                LDA   #BRI_FULL
+                JSR   vg_bright
+                LDA   #SCALE_BIG
+                JSR   vg_set_scale
+                LDX   #str_title
+                LDA   #70
+                LDB   #-72
+                JSR   print_at
+                JMP   vg_end
+
+; draw_table: the high-score table under the name: a heading, then
+; rank, initials and score of the five best, from the text hs_row made.
+draw_table
+                JSR   vg_begin
+                LDA   #BRI_FULL
+                JSR   vg_bright
+                LDA   #SCALE_TEXT
+                JSR   vg_set_scale
+                LDX   #str_table
+                LDA   #44
+                LDB   #-41
+                JSR   print_at
+                LDA   #BRI_TEXT
+                JSR   vg_bright
+                LDA   #26
+                STA   tmp2              ; the row's Y
+                LDX   #hs_rows
+dtb_row         LDA   tmp2
+                LDB   #-45
+                JSR   text_at           ; X past the row's 0: the next row
+                LDA   tmp2
+                SUBA  #14
+                STA   tmp2
+                CMPX  #hs_rows+HS_COUNT*12
+                BNE   dtb_row
+                JMP   vg_end
+
+; hs_row: A = a place 0-4: its line of the table as text in hs_rows, the
+; score right-aligned. One a frame before the table shows, as numbers
+; take time to convert.
+hs_row
+                PSHS  A
+                LDB   #12
+                MUL
+                LDU   #hs_rows
+                LEAU  D,U               ; the row's text
+                LDA   ,S
+                LDB   #HS_SIZE
+                MUL
+                LDY   #hs_table
+                LEAY  D,Y               ; the entry
+                PULS  A
+                ADDA  #'1
+                STA   ,U
+                LDA   #$20
+                STA   1,U
+                STA   5,U
+                LDD   2,Y
+                STD   2,U
+                LDA   4,Y
+                STA   4,U
+                LDD   ,Y
+                JSR   num_str           ; X = five digits
+                LEAU  6,U
+                LDB   #5
+hr_copy         LDA   ,X+
+                STA   ,U+
+                DECB
+                BNE   hr_copy
+                CLR   ,U
+                LEAU  -5,U
+                LDB   #4                ; leading zeros become spaces
+hr_lead         LDA   ,U
+                CMPA  #'0
+                BNE   hr_done
+                LDA   #$20
+                STA   ,U+
+                DECB
+                BNE   hr_lead
+hr_done         RTS
 
 ; draw_stars: the dots of the sky, a list of (Y, X) moves ended by $80.
 draw_stars
@@ -1029,24 +1172,52 @@ nla_fuel        STD   fuel
                 JSR   build_lander      ; turned now, not in a busy frame
                 JMP   pick_target
 
-; terrain_new: three flat pads two segments wide (x2 left, x5 middle,
-; x3 right) in a rugged line of 16 segments, heights within -112..-24 units.
+; terrain_new: the landscape of the current level, the same in every
+; game: the generator starts from a seed made of the level number, and
+; the game's own random sequence is put back afterwards. Three flat pads,
+; x2 (3-4 segments), x5 (2) and x3 (2-3) from left to right, in a line of
+; 16 segments between heights -112 and -24 units; from level 3 on the
+; ground between them is twice as rugged.
 terrain_new
+                LDD   rnd
+                PSHS  D
+                LDA   level             ; the seed: never 0, as the
+                TFR   A,B               ; generator needs
+                EORA  #$7A
+                EORB  #$3C
+                STD   rnd
                 LDX   #padmul
                 LDB   #16
 tn_clr          CLR   ,X+
                 DECB
                 BNE   tn_clr
                 LDX   #padmul
+                LDA   #3
+                STA   tmp3              ; the x2 pad: 3-4 segments from 1-2
                 LDB   #2
                 LDA   #1
-                BSR   tn_pad
+                JSR   tn_pad
+                LDA   #2
+                STA   tmp3              ; x5: 2 from 7-8, never wider
+                CLR   tmp2
+                JSR   rand
+                ANDA  #1
+                ADDA  #7
                 LDB   #5
-                LDA   #6
-                BSR   tn_pad
+                JSR   tn_pad_w
+                LDA   #2
+                STA   tmp3              ; x3: 2-3 from 11-12
                 LDB   #3
                 LDA   #11
                 BSR   tn_pad
+                LDA   #$1F              ; the roughness: steps of -15..16,
+                LDB   level             ; from level 3 -31..31 units
+                CMPB  #3
+                BLO   tn_rough
+                LDA   #$3F
+tn_rough        STA   tmp2
+                LSRA
+                STA   tmp3
                 JSR   rand
                 ANDA  #31
                 SUBA  #80
@@ -1059,10 +1230,10 @@ tn_loop         LDA   ,X
                 TST   ,Y+
                 BNE   tn_store          ; a pad is flat
                 JSR   rand
-                ANDA  #$3F
-                SUBA  #$1F              ; -31..32
-                CMPA  #32
-                BNE   tn_add
+                ANDA  tmp2
+                SUBA  tmp3
+                CMPA  #32               ; -31..31: four times a step is a
+                BNE   tn_add            ; rate that fits a byte
                 CLRA
 tn_add          ADDA  ,X
                 BVS   tn_low            ; below -128
@@ -1076,22 +1247,68 @@ tn_store        STA   1,X
                 LEAX  1,X
                 DEC   cnt
                 BNE   tn_loop
+                LDX   #pad_lx           ; where the labels go: under each
+                CLRB                    ; pad's middle, less half a digit
+tn_label        LDY   #padmul
+                LDA   B,Y
+                BEQ   tn_lnext
+                LEAY  -1,Y
+                CMPA  B,Y               ; not a pad's first segment
+                BEQ   tn_lnext
+                PSHS  B
+                JSR   pad_middle
+                SUBB  #3
+                PULS  A
+                STB   A,X
+                TFR   A,B
+tn_lnext        INCB
+                CMPB  #16
+                BNE   tn_label
+                PULS  D
+                STD   rnd
                 RTS
 
-; tn_pad: a pad of multiplier B over two segments starting 0-2 segments
-; after segment A. X = padmul.
+; tn_pad: a pad of multiplier B starting at segment A or A + 1 and
+; tmp3 or tmp3 + 1 segments wide. X = padmul.
 tn_pad
                 PSHS  A
                 JSR   rand
-                ANDA  #3
-                CMPA  #3
-                BNE   tp_at
-                CLRA
-tp_at           ADDA  ,S+
-                STB   A,X
+                ANDA  #1
+                STA   tmp2              ; one more segment, or none
+                JSR   rand
+                ANDA  #1
+                ADDA  ,S+
+; tn_pad_w: the same from segment A exactly, tmp3 + tmp2 segments wide.
+tn_pad_w
+                PSHS  A
+                LDA   tmp3
+                ADDA  tmp2
+                STA   cnt
+                PULS  A
+tp_loop         STB   A,X
                 INCA
-                STB   A,X
+                DEC   cnt
+                BNE   tp_loop
                 RTS
+
+; pad_width: B = a pad's first segment. Out: A = its width in segments.
+; Keeps B, X.
+pad_width
+                PSHS  B,X
+                LDX   #padmul
+                LDA   B,X
+                STA   tmp2
+                CLRA
+pw_loop         INCA
+                INCB
+                CMPB  #16
+                BEQ   pw_done
+                PSHS  A
+                LDA   B,X
+                CMPA  tmp2
+                PULS  A
+                BEQ   pw_loop
+pw_done         PULS  B,X,PC
 
 ; ground_at: A = X (units). Out: A = ground height there (units),
 ; B = segment 0-15. Uses tmp2, tmp3.
@@ -1124,6 +1341,19 @@ ground_at
                 LDB   tmp3
                 RTS
 
+; pad_middle: B = a pad's first segment. Out: B = the X of its middle
+; (units), 16 B - 128 + 8 x its width. Uses tmp2.
+pad_middle
+                BSR   pad_width
+                ASLA
+                ASLA
+                ASLA
+                PSHS  A
+                LDA   #16
+                MUL
+                ADDB  ,S+
+                SUBB  #128
+                RTS
 ; pick_target: target_x = the middle of the pad nearest the lander.
 pick_target
                 LDA   #$7F
@@ -1136,9 +1366,7 @@ pt_loop         TST   B,X
                 TST   B,U               ; not a pad's first segment
                 BNE   pt_next
                 PSHS  B
-                LDA   #16               ; middle of the pad from segment B: 16B - 112
-                MUL
-                SUBB  #112
+                JSR   pad_middle
                 STB   tmp0
                 ASRB                    ; halves keep the distance in a byte
                 LDA   lx
@@ -1179,9 +1407,11 @@ pf_state        LDA   gstate
                 BEQ   st_landed
                 CMPA  #GS_CRASHED
                 BEQ   st_crashed
+                CMPA  #GS_ENTRY
+                LBEQ  entry_frame
                 DEC   gtimer            ; game over
                 BNE   pf_draw
-                JMP   title_enter
+                JMP   hs_place
 st_ready        DEC   gtimer
                 BNE   pf_draw
                 LDA   #GS_FLY
@@ -1189,7 +1419,8 @@ st_ready        DEC   gtimer
                 BRA   pf_draw
 st_fly          JSR   fly_update
                 BRA   pf_draw
-st_landed       DEC   gtimer
+st_landed       JSR   count_points
+                DEC   gtimer
                 BNE   pf_draw
                 JSR   snd_init
                 TST   attract
@@ -1210,7 +1441,8 @@ sc_next         TST   lives
                 STA   gtimer
                 BRA   pf_draw
 sc_again        JSR   new_lander
-pf_draw         JSR   draw_terrain
+pf_draw         JSR   zoom_update
+                JSR   draw_terrain
                 JSR   draw_pad_labels
                 LDA   gstate
                 CMPA  #GS_CRASHED
@@ -1275,7 +1507,16 @@ fu_burn         STD   fuel
                 SEX
                 ADDD  lvy
                 STD   lvy
-fu_grav         CLRA
+fu_grav         LDD   fuel              ; low fuel: a beep every 32 frames
+                CMPD  #LOW_FUEL
+                BHS   fu_g0
+                LDA   game_time
+                ANDA  #31
+                BNE   fu_g0
+                LDX   #80               ; 1,172 Hz
+                LDA   #12
+                JSR   sfx_beep
+fu_g0           CLRA
                 LDB   gravity
                 PSHS  D
                 LDD   lvy
@@ -1328,8 +1569,11 @@ fu_g2           LDA   tmp0
                 BGE   touchdown
                 RTS
 
-; touchdown: both feet on one pad, upright and slow is a landing; all
-; else is a crash. tmp0 = ground height, tmp1/cnt = the feet's segments.
+; touchdown: both feet on one pad, the heading within 2 steps of upright
+; and a drift of at most 0.375 units a frame: a descent slower than 0.5
+; units a frame lands, one of 0.5 up to 1 bounces (the lander leaves
+; the pad upwards at half the speed it came down, with a thud); all else
+; is a crash. tmp0 = ground height, tmp1/cnt = the feet's segments.
 touchdown
                 LDX   #padmul
                 LDA   tmp1
@@ -1343,14 +1587,35 @@ touchdown
                 ADDA  #2
                 ANDA  #63
                 CMPA  #4
-                BHI   td_crash
-                LDD   lvy
-                CMPD  #SAFE_VY
-                BLT   td_crash
+                LBHI  td_crash
                 LDD   lvx
                 JSR   abs16
                 CMPD  #SAFE_VX
-                BGT   td_crash
+                LBGT  td_crash
+                LDD   lvy
+                CMPD  #BOUNCE_VY
+                LBLT  td_crash
+                CMPD  #SAFE_VY
+                BGE   td_land
+                COMA                    ; a bounce: up at half the speed
+                COMB
+                ADDD  #1
+                LSRA
+                RORB
+                STD   lvy
+                LDA   tmp0              ; a unit clear, or the next frame
+                ADDA  #LANDER_FOOT+1    ; would touch down again
+                STA   ly
+                CLR   ly+1
+                LDX   #600              ; a low thud: 156 Hz
+                LDA   #13
+                JMP   sfx_beep
+td_land         BSR   landing_points
+                STD   last_points
+                ADDD  score
+                BCC   td_score
+                LDD   #$FFFF
+td_score        STD   score
                 LDA   tmp0              ; settle on the pad
                 ADDA  #LANDER_FOOT
                 STA   ly
@@ -1358,31 +1623,90 @@ touchdown
                 LDD   #0
                 STD   lvx
                 STD   lvy
+                STD   shown_pts
                 CLR   lang
                 CLR   thrusting
-                LDA   #50               ; points: 50 x level x the pad's multiplier
-                LDB   level
-                MUL
-                STD   r_acc
-                LDD   #0
-                LDB   last_mult
-                STB   cnt
-                CLRB
-td_mul          ADDD  r_acc
-                DEC   cnt
-                BNE   td_mul
-                STD   last_points
-                ADDD  score
-                BCC   td_score
-                LDD   #$FFFF
-td_score        STD   score
                 JSR   update_high
+                LDD   last_points       ; counted up in about 32 frames
+                LSRA
+                RORB
+                LSRA
+                RORB
+                LSRA
+                RORB
+                LSRA
+                RORB
+                LSRA
+                RORB
+                ADDD  #1
+                STD   count_step
                 LDA   #GS_LANDED
                 STA   gstate
                 LDA   #150
                 STA   gtimer
+                RTS
+
+; landing_points: the points of a landing at this frame's lvy, fuel and
+; last_mult: (50 x level + (128 + lvy) / 2 + fuel / 16) x multiplier,
+; lvy in 1/256 units a frame (-128..0: a softer landing earns up to 64),
+; fuel left earning up to 81. Out: D.
+landing_points
+                LDD   lvy
+                ADDD  #128
+                LSRB
+                STB   tmp2
+                LDD   fuel
+                LSRA
+                RORB
+                LSRA
+                RORB
+                LSRA
+                RORB
+                LSRA
+                RORB
+                ADDB  tmp2
+                ADCA  #0
+                STD   r_acc
+                LDA   #50
+                LDB   level
+                MUL
+                ADDD  r_acc
+                STD   r_acc
+                LDD   #0
+                LDB   last_mult
+                STB   tmp2
+                CLRB
+lp_mul          ADDD  r_acc
+                DEC   tmp2
+                BNE   lp_mul
+                RTS
+
+; count_points: while landed, the points shown climb to last_points with a
+; rising tick; when they get there the landing tune plays.
+count_points
+                LDD   shown_pts
+                CMPD  last_points
+                BEQ   cp_done
+                ADDD  count_step
+                BCS   cp_all
+                CMPD  last_points
+                BLO   cp_show
+cp_all          LDD   last_points
+cp_show         STD   shown_pts
+                CMPD  last_points
+                BEQ   cp_tune
+                LDB   gtimer            ; a tick every other frame, its
+                BITB  #1                ; period the frames left in the
+                BEQ   cp_done           ; state: it rises as the count goes
+                CLRA
+                TFR   D,X
+                LDA   #10
+                JMP   sfx_beep
+cp_tune         CLR   sfx_vol
                 LDX   #tune_landed
                 JMP   mus_start
+cp_done         RTS
+
 td_crash        LDA   lx
                 STA   crash_x
                 LDA   ly
@@ -1500,7 +1824,13 @@ ai_done         RTS
 
 ; ---------------------------------------------------------------- drawing the game
 ; draw_terrain: the ground from X = -128 to +128 units; pads brighter.
+; Zoomed, the same line seen through zoom_rel (draw_terrain_zoomed).
 draw_terrain
+                LDA   zoom
+                CMPA  #ZOOM_ONE
+                LBNE  draw_terrain_zoomed
+                LDD   #$807F            ; the whole field is in view
+                STD   zt_l
                 JSR   vg_begin
                 LDA   #BRI_GROUND
                 JSR   vg_bright
@@ -1532,9 +1862,13 @@ dt_next         LEAX  1,X
                 BNE   dt_loop
                 JMP   vg_end
 
-; draw_pad_labels: each pad's multiplier under it.
+; draw_pad_labels: each pad's multiplier under its middle, where the view
+; (zoomed or not) puts it; a label the zoomed view cuts off is left out.
 draw_pad_labels
-                LDA   #SCALE_TEXT
+                TST   zoom_move         ; hidden while the view changes scale
+                BEQ   dp_show
+                RTS
+dp_show         LDA   #SCALE_TEXT
                 JSR   vg_set_scale
                 LDA   #BRI_TEXT
                 JSR   vg_bright
@@ -1549,17 +1883,33 @@ dp_loop         LDX   #padmul
                 ADDA  #$30
                 STA   text_buf
                 CLR   text_buf+1
+                LDX   #pad_lx
+                LDB   B,X
+                CMPB  zt_l
+                BLT   dp_skip
+                LDA   zt_r
+                SUBA  #4
+                PSHS  A
+                CMPB  ,S+
+                BGT   dp_skip
+                TFR   B,A
+                LDB   lx
+                JSR   zoom_rel
+                STB   tmp3              ; screen X
+                LDB   ,S
                 LDX   #terrain
                 LDA   B,X
                 SUBA  #12               ; under the pad
-                PSHS  A
-                LDA   #16
-                MUL
-                SUBB  #115              ; middle of the pad, less half a digit
-                PULS  A
+                LDB   ly
+                JSR   zoom_rel
+                JSR   clamp8
+                CMPB  #-127             ; held at the bottom: out of view
+                BEQ   dp_skip
+                TFR   B,A
+                LDB   tmp3
                 LDX   #text_buf
                 JSR   text_at
-                PULS  B
+dp_skip         PULS  B
 dp_next         INCB
                 CMPB  #16
                 BNE   dp_loop
@@ -1626,7 +1976,7 @@ draw_lander
                 JSR   vg_begin
                 LDA   #BRI_FULL
                 JSR   vg_bright
-                LDA   #SCALE_LANDER
+                LDA   zoom_ls
                 JSR   vg_set_scale
                 LDA   ly
                 LDB   lx
@@ -1698,7 +2048,13 @@ draw_hud
                 JSR   text_at
                 LDA   #SCALE_POS        ; the gauge: 1 unit per 16 fuel
                 JSR   vg_set_scale
-                LDD   fuel
+                LDD   fuel              ; low, it blinks: off 8 frames in 16
+                CMPD  #LOW_FUEL
+                BHS   dh_gauge
+                LDA   game_time
+                ANDA  #8
+                BNE   dh_lives
+dh_gauge        LDD   fuel
                 LSRA
                 RORB
                 LSRA
@@ -1761,8 +2117,9 @@ dm_1            CMPA  #GS_LANDED
                 LDA   #40
                 LDB   #-44
                 JSR   text_at
-                LDD   last_points
-                JSR   num_trim
+                LDD   shown_pts
+                LDU   #pts_cache
+                JSR   num_cached
                 JSR   print_str
                 JMP   vg_end
 dm_2            CMPA  #GS_CRASHED
@@ -1990,6 +2347,17 @@ str_crashed     FCC   "CRASHED"
                 FCB   0
 str_over        FCC   "GAME OVER"
                 FCB   0
+str_table       FCC   "HIGH SCORES"
+                FCB   0
+str_newhigh     FCC   "NEW HIGH SCORE"
+                FCB   0
+str_howto       FCC   "UP DOWN: LETTER"
+                FCB   0
+str_howto2      FCC   "BUTTON: NEXT"
+                FCB   0
+entry_bar_x     FCB   -28,-9,10         ; under each large initial
+zoom_recip      FCB   128,124,120,117,114,111,108,105,102,100,98,95,93,91,89,87,85
+                FCB   84,82,80,79,77,76,74,73,72,71,69,68,67,66,65,64
 
 ; The lander: (flag, Y, X) points about its centre, y up, each
 ; coordinate an index into k_values (16 rate units = 1 position unit).
@@ -2100,6 +2468,633 @@ landed_c        FCB   0,18,N_E4,30,$FE
 
                 INCLUDE "tables.asm"
                 INCLUDE "font.asm"
+
+; ================================================================ more code
+; The code that does not fit below the frame wait lives here, after the
+; data: the zoomed view and the high-score table.
+
+; ---------------------------------------------------------------- zoom
+; Near the ground the view closes in on the lander: every point P of the
+; landscape and the lander is drawn at L + (P - L) x zoom / 32, L the
+; lander's position, so the lander stays where it is and the ground
+; around it grows. The world itself (ground_at, touchdown) is untouched:
+; the picture is that world scaled, so a foot that looks on the pad is.
+
+; zoom_reset: the view as it is.
+zoom_reset
+                LDD   #ZOOM_ONE*256+SCALE_LANDER
+                STD   zoom
+                LDD   #$807F
+                STD   zt_l
+                RTS
+
+; zoom_update: once a play frame. The wanted scale is twice while the
+; lander's middle is less than ZOOM_NEAR units over the ground under it,
+; less near the walls (the turned lander reaches 0.3 x zoom units from its
+; middle and must stay on the screen), as it is otherwise; the scale moves
+; 2/32 a frame towards it. The lander's ramp follows: 12 x zoom / 32.
+zoom_update
+                LDA   lx
+                JSR   ground_at
+                STA   tmp0
+                LDA   ly
+                SUBA  tmp0              ; the middle's height over the ground
+                BVS   zu_far            ; more than 127 units
+                CMPA  #ZOOM_NEAR
+                BGE   zu_far
+                LDB   #ZOOM_MAX
+                LDA   lx
+                BPL   zu_abs
+                NEGA
+zu_abs          NEGA
+                ADDA  #128              ; room to the nearer wall, 9-128
+                CMPA  #ZOOM_MAX/3+1
+                BHS   zu_set
+                LDB   #3
+                MUL
+                CMPB  #ZOOM_ONE
+                BHS   zu_set
+zu_far          LDB   #ZOOM_ONE
+zu_set          ANDB  #$FE              ; even: a terrain step is zoom / 2
+                STB   tmp0              ; wanted
+                LDA   zoom
+                CMPA  tmp0
+                BEQ   zu_ls
+                BHI   zu_out
+                ADDA  #2
+                CMPA  tmp0
+                BLS   zu_store
+                LDA   tmp0
+                BRA   zu_store
+zu_out          SUBA  #2
+                CMPA  tmp0
+                BHS   zu_store
+                LDA   tmp0
+zu_store        STA   zoom
+                LDB   #1
+                STB   zoom_move
+                BRA   zu_scale
+zu_ls           CLR   zoom_move
+zu_scale        LDB   #12
+                MUL
+                ASLB                    ; D x 8 / 256 = D / 32
+                ROLA
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                DECA
+                STA   zoom_ls
+                RTS
+
+; zoom_rel: A = a coordinate (units), B = the lander's on the same axis.
+; Out: D = L + (A - L) x zoom / 32, rounded, 16 bits. Keeps X, Y.
+zoom_rel
+                PSHS  A
+                SEX
+                STD   zr_l
+                PULS  B
+                SEX
+                SUBD  zr_l              ; -255..255
+                BPL   zr_pos
+                COMA
+                COMB
+                ADDD  #1
+                BSR   zr_scale
+                COMA
+                COMB
+                ADDD  #1
+                ADDD  zr_l
+                RTS
+zr_pos          BSR   zr_scale
+                ADDD  zr_l
+                RTS
+zr_scale        LDA   zoom              ; B = distance 0-255: D = B x zoom / 32
+                MUL
+                ADDD  #16
+                LSRA
+                RORB
+                LSRA
+                RORB
+                LSRA
+                RORB
+                LSRA
+                RORB
+                LSRA
+                RORB
+                RTS
+
+; clamp8: D signed. Out: B = D held within -127..127.
+clamp8
+                CMPD  #127
+                BLE   cl_low
+                LDB   #127
+                RTS
+cl_low          CMPD  #-127
+                BGE   cl_done
+                LDB   #-127
+cl_done         RTS
+
+; draw_terrain_zoomed: the part of the line in view. The view's edges
+; (screen X -120 and 120) are taken back into the world with 4096 / zoom
+; from zoom_recip. Between the terrain points inside them the line is
+; drawn as draw_terrain draws it, X rate 64 and Y rate 4 x the step, with
+; ramps of zoom cycles instead of 32: the same strokes scaled by zoom / 32,
+; exact to the beam unit. Strokes from the left edge's ground to the first
+; point and from the last to the right edge's are worked out with zoom_rel.
+; A stroke with an end below screen Y -150 (off the bottom) is a move.
+draw_terrain_zoomed
+                LDX   #zoom_recip-ZOOM_ONE
+                LDB   zoom
+                LDB   B,X
+                STB   tmp1              ; 128 x 32 / zoom
+                LDA   lx
+                ADDA  #-ZT_LEFT         ; 120 + lx: 1-239
+                MUL
+                ASLB
+                ROLA                    ; / 128
+                NEGA
+                ADDA  lx
+                STA   zt_l
+                LDA   #ZT_RIGHT
+                SUBA  lx
+                LDB   tmp1
+                MUL
+                ASLB
+                ROLA
+                ADDA  lx
+                STA   zt_r
+                LDA   zt_l              ; the first terrain point right of
+                ADDA  #128              ; the left edge ...
+                LSRA
+                LSRA
+                LSRA
+                LSRA
+                INCA
+                STA   zt_i0
+                LDA   zt_r              ; ... and the last left of the right
+                ADDA  #127
+                LSRA
+                LSRA
+                LSRA
+                LSRA
+                STA   zt_i1
+                LDA   zt_i0             ; the first point on the screen
+                JSR   zt_vertex
+                STD   zt_y0
+                LDA   zt_i0
+                JSR   pt_x
+                LDB   lx
+                JSR   zoom_rel
+                STB   zt_x
+                JSR   vg_begin
+                LDA   #BRI_GROUND
+                STA   tmp2              ; brightness in force
+                JSR   vg_bright
+                LDA   zt_l              ; the left edge's ground
+                JSR   ground_at
+                PSHS  B                 ; its segment
+                LDB   ly
+                JSR   zoom_rel
+                STD   zt_y              ; its screen Y
+                LDA   zt_l
+                LDB   lx
+                JSR   zoom_rel
+                STB   tmp3              ; its screen X
+                PULS  B
+                JSR   zt_bright
+                LDD   zt_y              ; from there to the first point, when
+                CMPD  #-127             ; both are on the screen and near
+                LBLT  zz_nol            ; enough for two ramps
+                CMPD  #127
+                LBGT  zz_nol
+                LDD   zt_y0
+                CMPD  #-150
+                LBLT  zz_nol
+                SUBD  zt_y
+                CMPD  #254
+                LBGT  zz_nol
+                CMPD  #-254
+                LBLT  zz_nol
+                PSHS  D
+                LDA   zt_y+1
+                LDB   tmp3
+                JSR   vg_moveto
+                LDB   zt_x
+                SUBB  tmp3
+                STB   tmp1
+                PULS  D
+                JSR   zt_line
+                BRA   zz_mid
+zz_nol          LDD   zt_y0             ; or straight to the first point
+                JSR   zt_moveto
+zz_mid          LDD   zt_y0             ; Y in 32nds of a unit from here on
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                ASLB
+                ROLA
+                STD   zt_y
+                LDA   zoom
+                DECA
+                STA   <VIA_T1CL         ; ramps of zoom cycles
+                LDB   zt_i0
+                LDX   #terrain
+                ABX
+                STX   r_acc
+                LDA   zt_i1
+                SUBA  zt_i0
+                LBEQ  zz_right
+                STA   cnt
+                STA   tmp3
+                STA   tmp0              ; the lowest point between
+                LDA   ,X+
+zz_min          CMPA  ,X
+                BLE   zz_m1
+                LDA   ,X
+zz_m1           LEAX  1,X
+                DEC   tmp0
+                BNE   zz_min
+                LDB   ly
+                JSR   zoom_rel
+                LDX   r_acc
+                CMPD  #-150
+                BLT   zz_loop           ; some of it goes off the bottom
+                LDY   #padmul           ; all on the screen: every stroke lit
+                LDB   zt_i0
+                LEAY  B,Y
+zf_loop         LDA   #BRI_GROUND
+                TST   ,Y+
+                BEQ   zf_b
+                LDA   #BRI_FULL
+zf_b            CMPA  tmp2
+                BEQ   zf_s
+                STA   tmp2
+                JSR   vg_bright
+zf_s            LDA   1,X
+                SUBA  ,X+
+                ASLA
+                ASLA
+                LDB   #64
+                JSR   vg_draw
+                DEC   cnt
+                BNE   zf_loop
+                LDA   ,X                ; the beam is at the last point:
+                LDX   r_acc             ; the whole rise x zoom / 32 on
+                SUBA  ,X
+                LDB   zoom
+                JSR   smul
+                ADDD  zt_y
+                STD   zt_y
+                LDA   zoom
+                LSRA
+                LDB   tmp3
+                MUL
+                ADDB  zt_x
+                STB   zt_x
+                BRA   zz_right
+zz_loop         LDB   zt_i1             ; the segment's brightness
+                SUBB  cnt               ; its index: i1 - strokes left
+                JSR   zt_bright
+                LDA   1,X
+                SUBA  ,X+               ; the step
+                STA   tmp1
+                LDB   zoom
+                JSR   smul
+                ADDD  zt_y
+                PSHS  D                 ; Y after the stroke
+                CMPD  #-150*32
+                BLT   zz_dark
+                LDD   zt_y
+                CMPD  #-150*32
+                BLT   zz_dark
+                LDA   tmp1
+                ASLA
+                ASLA
+                LDB   #64
+                JSR   vg_draw
+                BRA   zz_next
+zz_dark         LDA   tmp1
+                ASLA
+                ASLA
+                LDB   #64
+                JSR   vg_move
+zz_next         PULS  D
+                STD   zt_y
+                LDA   zoom
+                LSRA
+                ADDA  zt_x
+                STA   zt_x
+                DEC   cnt
+                BNE   zz_loop
+zz_right        LDB   zt_i1             ; the last point to the right edge
+                JSR   zt_bright
+                LDD   zt_y
+                ADDD  #16
+                ASRA
+                RORB
+                ASRA
+                RORB
+                ASRA
+                RORB
+                ASRA
+                RORB
+                ASRA
+                RORB
+                STD   zt_y0             ; where the beam is, in units
+                CMPD  #-150
+                BLT   zz_done
+                LDA   zt_r
+                JSR   ground_at
+                LDB   ly
+                JSR   zoom_rel
+                CMPD  #-150
+                BLT   zz_done
+                SUBD  zt_y0
+                CMPD  #254
+                BGT   zz_done
+                CMPD  #-254
+                BLT   zz_done
+                PSHS  D
+                LDA   zt_r
+                LDB   lx
+                JSR   zoom_rel
+                SUBB  zt_x
+                STB   tmp1
+                PULS  D
+                JSR   zt_line
+zz_done         JMP   vg_end
+
+; zt_vertex: A = a terrain point. Out: D = its screen Y (16 bits).
+zt_vertex
+                LDX   #terrain
+                LDA   A,X
+                LDB   ly
+                JMP   zoom_rel
+
+; pt_x: A = a terrain point 0-15. Out: A = its X, 16 A - 128.
+pt_x
+                ASLA
+                ASLA
+                ASLA
+                ASLA
+                EORA  #$80
+                RTS
+
+; zt_bright: B = a segment: the ground's brightness, or the pads'.
+; Keeps X.
+zt_bright
+                LDY   #padmul
+                LDA   #BRI_GROUND
+                TST   B,Y
+                BEQ   zb_set
+                LDA   #BRI_FULL
+zb_set          CMPA  tmp2
+                BEQ   zb_done
+                STA   tmp2
+                JMP   vg_bright
+zb_done         RTS
+
+; zt_line: D = Y difference (units, -254..254), tmp1 = X difference: a
+; lit stroke at scale 127, in two halves when one ramp cannot reach.
+zt_line
+                STD   r_acc
+                LDA   #SCALE_POS
+                STA   <VIA_T1CL
+                LDD   r_acc
+                CMPD  #127
+                BGT   zl_half
+                CMPD  #-127
+                BLT   zl_half
+                TFR   B,A
+                LDB   tmp1
+                JMP   vg_draw
+zl_half         ASRA
+                RORB
+                STB   tmp0              ; first Y half
+                LDA   r_acc+1
+                SUBA  tmp0
+                STA   tmp3              ; second: the rest
+                LDB   tmp1
+                ASRB
+                STB   r_acc             ; first X half
+                LDA   tmp0
+                JSR   vg_draw
+                LDA   tmp3
+                LDB   tmp1
+                SUBB  r_acc
+                JMP   vg_draw
+
+; zt_moveto: D = screen Y (units, 16 bits), zt_x = screen X: the beam
+; there from the centre, in two moves when Y is below -127.
+zt_moveto
+                CMPD  #127
+                BLE   zm_low
+                LDB   #127
+                BRA   zm_one
+zm_low          CMPD  #-127
+                BGE   zm_one
+                ADDD  #127
+                CMPD  #-128
+                BGE   zm_two
+                LDB   #-128             ; far off the bottom: near enough
+zm_two          PSHS  B
+                LDA   #-127
+                LDB   zt_x
+                JSR   vg_moveto
+                LDA   #SCALE_POS
+                STA   <VIA_T1CL
+                PULS  A
+                CLRB
+                JMP   vg_move
+zm_one          TFR   B,A
+                LDB   zt_x
+                JMP   vg_moveto
+
+; ---------------------------------------------------------------- high scores
+; hs_init: the table at reset: five places of score 0 named "---".
+hs_init
+                LDX   #hs_table
+hi_loop         LDD   #0
+                STD   ,X
+                LDD   #$2D2D          ; "--"
+                STD   2,X
+                STA   4,X
+                CLR   5,X
+                LEAX  HS_SIZE,X
+                CMPX  #hs_table+HS_COUNT*HS_SIZE
+                BNE   hi_loop
+                RTS
+
+; hs_place: at the end of a game: a score above one in the table takes
+; that place (the entries below move down a place, the last drops out)
+; and the player names it (GS_ENTRY); otherwise, and after a
+; demonstration, the title.
+hs_place
+                TST   attract
+                BNE   hp_title
+                LDX   #hs_table
+                CLR   ent_rank
+hp_find         LDD   score
+                CMPD  ,X
+                BHI   hp_found          ; a tie leaves the older entry above
+                LEAX  HS_SIZE,X
+                INC   ent_rank
+                LDA   ent_rank
+                CMPA  #HS_COUNT
+                BNE   hp_find
+hp_title        JMP   title_enter
+hp_found        STX   r_acc
+                LDU   #hs_table+(HS_COUNT-1)*HS_SIZE
+hp_move         CMPU  r_acc             ; from the end, one byte at a time
+                BLS   hp_put
+                LDA   ,-U
+                STA   HS_SIZE,U
+                BRA   hp_move
+hp_put          LDD   score
+                STD   ,X
+                LDD   #$4141          ; "AA"
+                STD   2,X
+                STA   4,X
+                CLR   5,X
+                CLR   ent_pos
+                LDA   #25               ; a joystick still held from the game
+                STA   ent_rep           ; waits half a second
+                LDD   #ENTRY_FRAMES
+                STD   ent_time
+                JSR   snd_init
+                LDA   #GS_ENTRY
+                STA   gstate
+                RTS
+
+; entry_frame: naming a place in the table. Joystick up or down steps
+; the letter (A-Z, round), again every 12 frames while held; a button
+; moves on to the next initial, after the third the title shows. Left
+; alone for ENTRY_FRAMES, the entry closes as it stands.
+entry_frame
+                LDA   btn_held
+                BNE   ef_busy
+                LDA   joy_y
+                CMPA  #64
+                BGE   ef_busy
+                CMPA  #-64
+                BGT   ef_idle
+ef_busy         LDD   #ENTRY_FRAMES
+                STD   ent_time
+ef_idle         LDD   ent_time
+                SUBD  #1
+                STD   ent_time
+                BEQ   ef_done
+                LDA   btn_new
+                BEQ   ef_joy
+                CLR   ent_rep
+                LDX   #600              ; a low click for each initial
+                LDA   #11
+                JSR   sfx_beep
+                INC   ent_pos
+                LDA   ent_pos
+                CMPA  #3
+                BNE   ef_draw
+ef_done         JMP   title_enter
+ef_joy          CLRB
+                LDA   joy_y
+                CMPA  #64
+                BLT   ef_j1
+                INCB
+ef_j1           CMPA  #-64
+                BGT   ef_j2
+                DECB
+ef_j2           TSTB
+                BNE   ef_held
+                CLR   ent_rep
+                BRA   ef_draw
+ef_held         TST   ent_rep
+                BEQ   ef_step
+                DEC   ent_rep
+                BRA   ef_draw
+ef_step         LDA   #12
+                STA   ent_rep
+                BSR   entry_name
+                LDA   ent_pos
+                LEAX  A,X
+                TFR   B,A
+                ADDA  ,X
+                CMPA  #'A
+                BHS   ef_s1
+                LDA   #'Z
+ef_s1           CMPA  #'Z
+                BLS   ef_s2
+                LDA   #'A
+ef_s2           STA   ,X
+                LDX   #150              ; a tick for each letter
+                LDA   #9
+                JSR   sfx_beep
+ef_draw         JMP   draw_entry
+
+; entry_name: X = the initials of the place being named. Keeps A, B.
+entry_name
+                PSHS  A,B
+                LDA   ent_rank
+                LDB   #HS_SIZE
+                MUL
+                LDX   #hs_table+2
+                ABX
+                PULS  A,B,PC
+
+; draw_entry: the score, the three initials large with a blinking bar
+; under the one being chosen, and how to choose.
+draw_entry
+                JSR   vg_begin
+                LDA   #BRI_FULL
+                JSR   vg_bright
+                LDA   #SCALE_TEXT
+                JSR   vg_set_scale
+                LDX   #str_newhigh
+                LDA   #60
+                LDB   #-41
+                JSR   print_at
+                LDD   score
+                JSR   num_trim
+                LDA   #44
+                LDB   #-10
+                JSR   text_at
+                LDX   #str_howto
+                LDA   #-40
+                LDB   #-56
+                JSR   text_at
+                LDX   #str_howto2
+                LDA   #-54
+                LDB   #-45
+                JSR   text_at
+                LDA   #SCALE_BIG
+                JSR   vg_set_scale
+                BSR   entry_name
+                LDA   #0
+                LDB   #-28
+                JSR   text_at
+                LDA   game_time         ; the bar blinks: on 12 frames in 16
+                ANDA  #12
+                CMPA  #12
+                BEQ   de_done
+                JSR   vg_end
+                JSR   vg_begin
+                LDX   #entry_bar_x
+                LDB   ent_pos
+                LDB   B,X
+                LDA   #-5
+                JSR   vg_moveto
+                LDA   #SCALE_POS
+                JSR   vg_set_scale
+                CLRA
+                LDB   #15
+                JSR   vg_draw
+de_done         JMP   vg_end
+
 
 data_end
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,8 @@ TEST(RomRun, TitleAndAttractModeKeepTheirFramesAndStayQuiet) {
     }
 }
 
+void start_flying();
+
 // The busiest play: the widest numbers on the HUD and in the messages,
 // turning every frame with the flame lit, a landing and a new level.
 TEST(RomRun, BusiestPlayFramesStayInsideTheFrame) {
@@ -184,6 +187,44 @@ TEST(RomRun, BusiestPlayFramesStayInsideTheFrame) {
     }
     EXPECT_LT(worst, 30000u) << "frame " << worst_frame;
     EXPECT_EQ(rom_ram8("level"), 89);  // the landing led to the next level
+}
+
+// The same near the ground, where the view closes in: the zoomed
+// landscape at every height on the way down (the most terrain points are
+// in view just as the zoom begins), flying and landed, with the widest
+// numbers and the low-fuel warning.
+TEST(RomRun, BusiestZoomedFramesStayInsideTheFrame) {
+    uint32_t worst = 0;
+    std::string where;
+    for (bool landed : {false, true}) {
+        for (int height = 8; height < 60; height += 3) {
+            start_flying();
+            rom_poke8("level", 88);
+            rom_poke16("last_points", 38888);
+            rom_poke16("count_step", 1000);
+            if (landed) {
+                rom_poke8("gstate", static_cast<uint8_t>(rom_symbol("GS_LANDED")));
+                rom_poke8("gtimer", 140);
+            }
+            for (int f = 0; f < 40; ++f) {
+                rom_poke16("score", 58888);
+                rom_poke16("hiscore", 58888);
+                rom_poke16("fuel", 150);
+                const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + 8]);
+                rom_poke16("lx", 0);
+                rom_poke16("ly", static_cast<uint16_t>((ground + height) * 256));
+                rom_poke16("lvy", 0);
+                rom_input in;
+                in.buttons = ROM_BUTTON_1;
+                in.pot_x = (f / 5) % 2 ? 255 : 0;
+                const uint32_t cycles = rom_frame(in).cycles;
+                if (cycles > worst)
+                    worst = cycles, where = std::string(landed ? "landed" : "flying") + " at height " +
+                                            std::to_string(height) + ", zoom " + std::to_string(rom_ram8("zoom"));
+            }
+        }
+    }
+    EXPECT_LT(worst, 30000u) << where;
 }
 
 // ---------------------------------------------------------------- title
@@ -467,42 +508,479 @@ int find_segment(bool pad, int multiplier = 0) {
     return -1;
 }
 
-TEST(RomGame, TouchdownsScoreByPadOrCrash) {
+// The points of a landing, worked out here from the rule in rom/README.md:
+// (50 x level + (128 + descent) / 2 + fuel / 16) x the pad's multiplier,
+// the descent in 1/256 units a frame (negative) at touchdown.
+int landing_points(int level, int vy, int fuel, int multiplier) {
+    return (50 * level + (128 + vy) / 2 + fuel / 16) * multiplier;
+}
+
+// Touchdown rules: the lander is put just on a pad's surface (or rough
+// ground) so that it touches down on the next frame, after gravity
+// (4/256 at level 1) has been added to its descent.
+TEST(RomGame, TouchdownsLandBounceOrCrash) {
+    enum outcome { LANDS, BOUNCES, CRASHES };
     struct touchdown_case {
         const char* name;
         bool pad;
         int multiplier;
-        int16_t vy;
+        int16_t vy;       // before the frame's gravity
         uint8_t heading;
-        bool lands;
+        int16_t vx;
+        uint16_t fuel;
+        uint8_t level;
+        outcome result;
     };
     const touchdown_case cases[] = {
-        {"gently on the x2 pad", true, 2, -0x40, 0, true},
-        {"gently on the x5 pad", true, 5, -0x40, 0, true},
-        {"gently on the x3 pad", true, 3, -0x40, 0, true},
-        {"slightly tilted on a pad", true, 5, -0x40, 62, true},
-        {"too fast on a pad", true, 5, -0x200, 0, false},
-        {"leaning over on a pad", true, 5, -0x40, 8, false},
-        {"gently on rough ground", false, 0, -0x40, 0, false},
+        {"gently on the x2 pad", true, 2, -0x40, 0, 0, 1200, 1, LANDS},
+        {"gently on the x5 pad, tank empty", true, 5, -0x40, 0, 0, 0, 1, LANDS},
+        {"softly on the x3 pad at level 3", true, 3, -0x04, 0, 0, 800, 3, LANDS},
+        {"just under half a unit a frame", true, 5, -0x7C, 0, 0, 500, 1, LANDS},
+        {"slightly tilted on a pad", true, 5, -0x40, 62, 0, 1000, 1, LANDS},
+        {"drifting a little on a pad", true, 5, -0x40, 0, 0x50, 1000, 1, LANDS},
+        {"half a unit a frame bounces", true, 5, -0x7C - 1, 0, 0, 1000, 1, BOUNCES},
+        {"hard but under a unit bounces", true, 2, -0xF0, 0, 0, 1000, 1, BOUNCES},
+        {"a unit a frame or more crashes", true, 5, -0xFC - 1, 0, 0, 1000, 1, CRASHES},
+        {"far too fast on a pad", true, 5, -0x200, 0, 0, 1000, 1, CRASHES},
+        {"hard and leaning crashes", true, 5, -0xA0, 4, 0, 1000, 1, CRASHES},
+        {"leaning over on a pad", true, 5, -0x40, 8, 0, 1000, 1, CRASHES},
+        {"drifting too fast", true, 5, -0x40, 0, 0x70, 1000, 1, CRASHES},
+        {"gently on rough ground", false, 0, -0x40, 0, 0, 1000, 1, CRASHES},
     };
     for (const touchdown_case& c : cases) {
         SCOPED_TRACE(c.name);
         start_flying();
         const int segment = find_segment(c.pad, c.multiplier);
         ASSERT_GE(segment, 0);
-        place_lander(segment, c.vy, c.heading);
-        // No thrust: gravity 4/256 a frame at level 1 keeps it slow enough.
-        for (int f = 0; f < 40 && rom_ram8("gstate") == rom_symbol("GS_FLY"); ++f) rom_frame();
-        if (c.lands) {
-            EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
-            EXPECT_EQ(rom_ram16("score"), 50 * 1 * c.multiplier);  // 50 x level x multiplier
-            EXPECT_EQ(rom_ram8("lives"), 3);
-        } else {
-            EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_CRASHED"));
-            EXPECT_EQ(rom_ram16("score"), 0);
-            EXPECT_EQ(rom_ram8("lives"), 2);
+        const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
+        // Both feet (8 units either side) on the pad: its first segment's
+        // right end, as every pad is at least two segments wide.
+        const int x = c.pad ? 16 * segment - 128 + 16 : 16 * segment - 120;
+        rom_poke16("lx", static_cast<uint16_t>(x * 256));
+        rom_poke16("ly", static_cast<uint16_t>((ground + 6) * 256 + 1));
+        rom_poke16("lvx", static_cast<uint16_t>(c.vx));
+        rom_poke16("lvy", static_cast<uint16_t>(c.vy));
+        rom_poke8("lang", c.heading);
+        rom_poke16("fuel", c.fuel);
+        rom_poke8("level", c.level);
+        rom_frame();
+        const int vy = c.vy - 4;  // at touchdown
+        switch (c.result) {
+            case LANDS:
+                EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
+                EXPECT_EQ(rom_ram16("score"), landing_points(c.level, vy, c.fuel, c.multiplier));
+                EXPECT_EQ(rom_ram8("lives"), 3);
+                break;
+            case BOUNCES:
+                EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_FLY"));
+                EXPECT_EQ(static_cast<int16_t>(rom_ram16("lvy")), -vy / 2);  // up at half the speed
+                EXPECT_EQ(static_cast<int8_t>(rom_ram8("ly")), ground + 7);  // a unit clear of the pad
+                EXPECT_EQ(rom_ram16("score"), 0);
+                EXPECT_EQ(rom_ram8("lives"), 3);
+                rom_frame();
+                EXPECT_GT(read_image[9], 0u);  // the thud on channel B
+                break;
+            case CRASHES:
+                EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_CRASHED"));
+                EXPECT_EQ(rom_ram16("score"), 0);
+                EXPECT_EQ(rom_ram8("lives"), 2);
+                break;
         }
     }
+}
+
+// A bounce is survivable: left alone, the lander comes down again more
+// slowly and lands.
+TEST(RomGame, ABounceEndsInALanding) {
+    start_flying();
+    const int segment = find_segment(true, 5);
+    const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
+    rom_poke16("lx", static_cast<uint16_t>((16 * segment - 112) * 256));
+    rom_poke16("ly", static_cast<uint16_t>((ground + 6) * 256 + 1));
+    rom_poke16("lvx", 0);
+    rom_poke16("lvy", static_cast<uint16_t>(-0xC0));
+    rom_frame();
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_FLY"));
+    int f = 0;
+    for (; f < 200 && rom_ram8("gstate") == rom_symbol("GS_FLY"); ++f) rom_frame();
+    EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
+    EXPECT_GT(f, 10);  // it was in the air a while
+}
+
+// After a landing the points shown count up to what was earned, ticking
+// on channel B, and then the landing tune plays.
+TEST(RomGame, LandingPointsCountUpWithATick) {
+    start_flying();
+    const int segment = find_segment(true, 5);
+    const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
+    rom_poke16("lx", static_cast<uint16_t>((16 * segment - 112) * 256));
+    rom_poke16("ly", static_cast<uint16_t>((ground + 6) * 256 + 1));
+    rom_poke16("lvy", static_cast<uint16_t>(-0x40));
+    rom_poke16("fuel", 1000);
+    rom_frame();
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
+    const uint16_t earned = rom_ram16("last_points");
+    EXPECT_EQ(earned, landing_points(1, -0x44, 1000, 5));
+    uint16_t shown = 0;
+    int frames = 0, ticks = 0;
+    while (frames < 60 && rom_ram16("shown_pts") != earned) {
+        rom_frame();
+        ++frames;
+        EXPECT_GE(rom_ram16("shown_pts"), shown);  // only ever up
+        shown = rom_ram16("shown_pts");
+        ticks += read_image[9] > 0;
+        if (shown != earned) {
+            EXPECT_EQ(rom_ram8("mus_on"), 0);  // the tune waits for the count
+        }
+    }
+    EXPECT_EQ(shown, earned);
+    EXPECT_GT(frames, 20);  // counted, not shown at once
+    EXPECT_GT(ticks, 10);
+    rom_frame();
+    EXPECT_EQ(rom_ram8("mus_on"), 1);
+}
+
+// Low fuel: a beep on channel B now and then, and the gauge blinks.
+TEST(RomGame, LowFuelBeepsAndTheGaugeBlinks) {
+    start_flying();
+    rom_poke16("ly", 80 * 256);
+    int beeps = 0, gauge_on = 0, gauge_off = 0;
+    for (int f = 0; f < 64; ++f) {
+        rom_poke16("fuel", 150);
+        rom_poke16("ly", 80 * 256);
+        rom_poke16("lvy", 0);
+        rom_frame();
+        beeps += read_image[9] > 0;
+        // The gauge: 150 / 16 = 9 units from the end of "FUEL " on Y 106.
+        bool gauge = false;
+        for (const rom_segment& s : rom_segments())
+            gauge |= s.y0 == rom_beam_y(106) && s.y1 == s.y0 && s.x1 - s.x0 == 9 * 128;
+        (gauge ? gauge_on : gauge_off) += 1;
+    }
+    EXPECT_GT(beeps, 4);
+    EXPECT_GT(gauge_on, 20);
+    EXPECT_GT(gauge_off, 20);
+    // With plenty of fuel: no beep, a steady gauge.
+    start_flying();
+    int quiet = 0;
+    for (int f = 0; f < 64; ++f) {
+        rom_poke16("ly", 80 * 256);
+        rom_poke16("lvy", 0);
+        rom_frame();
+        quiet += read_image[9] == 0;
+    }
+    EXPECT_EQ(quiet, 64);
+}
+
+// ---------------------------------------------------------------- zoom
+
+// Horizontal lines at the pads' brightness below the lander's feet and
+// within 36 units of it sideways: the pad under it as drawn (the next pad
+// is at least 32 units x the view's scale away), its length in beam units.
+int32_t pad_length_drawn(int lander_x, int lander_y) {
+    int32_t total = 0;
+    const int32_t lo = rom_beam_x(lander_x - 36), hi = rom_beam_x(lander_x + 36);
+    for (const rom_segment& s : rom_segments())
+        if (s.y0 == s.y1 && s.intensity == 0x7F && s.y0 > rom_beam_y(lander_y - 16) && std::min(s.x0, s.x1) >= lo &&
+            std::max(s.x0, s.x1) <= hi)
+            total += std::abs(s.x1 - s.x0);
+    return total;
+}
+
+TEST(RomZoom, TheViewClosesInNearTheGroundAndOpensAgain) {
+    start_flying();
+    const int segment = find_segment(true, 5);
+    const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
+    const int x = 16 * segment - 112;
+    auto hover = [&](int height, int frames, std::vector<int32_t>* lengths, uint32_t* worst) {
+        for (int f = 0; f < frames; ++f) {
+            rom_poke16("lx", static_cast<uint16_t>(x * 256));
+            rom_poke16("ly", static_cast<uint16_t>((ground + height) * 256));
+            rom_poke16("lvx", 0);
+            rom_poke16("lvy", 0);
+            const frame_stats& st = rom_frame();
+            *worst = std::max(*worst, st.cycles);
+            if (lengths) lengths->push_back(pad_length_drawn(x, ground + height));
+        }
+    };
+    uint32_t worst = 0;
+    hover(70, 30, nullptr, &worst);  // high up: the view as it is
+    const int32_t far = pad_length_drawn(x, ground + 70);
+    EXPECT_EQ(far, 2 * 16 * 128);  // the x5 pad: two segments of 16 units
+    std::vector<int32_t> lengths;
+    hover(20, 30, &lengths, &worst);  // near the ground
+    for (size_t i = 1; i < lengths.size(); ++i) EXPECT_GE(lengths[i], lengths[i - 1]) << "frame " << i;
+    EXPECT_GT(lengths[8], far * 5 / 4);   // growing over a few frames,
+    EXPECT_LT(lengths[2], far * 3 / 2);   // not at once
+    EXPECT_NEAR(lengths.back(), 2 * far, far / 10);  // twice as large
+    EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_FLY"));
+    hover(70, 30, nullptr, &worst);  // climbing again
+    EXPECT_EQ(pad_length_drawn(x, ground + 70), far);
+    EXPECT_LT(worst, 30000u);
+}
+
+// What the player sees is what the touchdown test uses: landed on a pad
+// with the view at twice the size, the feet are drawn on the pad's line.
+TEST(RomZoom, ALandedLanderStandsOnThePadAsDrawn) {
+    start_flying();
+    const int segment = find_segment(true, 5);
+    const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
+    const int x = 16 * segment - 112;
+    rom_poke16("lx", static_cast<uint16_t>(x * 256));
+    rom_poke16("ly", static_cast<uint16_t>((ground + 6) * 256 + 1));
+    rom_poke16("lvy", static_cast<uint16_t>(-0x40));
+    rom_frame();
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
+    rom_frames(30);
+    ASSERT_EQ(rom_ram8("zoom"), rom_symbol("ZOOM_MAX"));
+    // The pad: the longest bright horizontal line below the lander's middle.
+    int32_t pad_y = -1, pad_len = 0, feet_y = -1;
+    for (const rom_segment& s : rom_segments()) {
+        if (s.y0 != s.y1 || s.intensity != 0x7F || s.y0 <= rom_beam_y(ground + 6)) continue;
+        const int32_t len = std::abs(s.x1 - s.x0);
+        if (len > pad_len) pad_len = len, pad_y = s.y0;
+        // A foot: 2 shape steps (about 32 rate units once turned upright by
+        // the sine table) on ramps of 24 cycles, about 6 units.
+        if (len > 25 * 24 && len < 36 * 24) feet_y = std::max(feet_y, s.y0);
+    }
+    EXPECT_GE(pad_len, 2 * 16 * 128);  // at least one segment at twice the size
+    EXPECT_EQ(pad_y, rom_beam_y(ground + 6) + 12 * 128);  // 6 units below the middle, twice as large
+    EXPECT_EQ(feet_y, pad_y);
+}
+
+double terrain_height(double x);
+
+// Near the walls the view closes in less, so that the lander, turned any
+// way, stays whole on the screen: every stroke of it is drawn and nothing
+// starts off the screen (which the rasterizer would report).
+TEST(RomZoom, AtTheWallsTheLanderStaysOnTheScreen) {
+    struct wall_case {
+        const char* name;
+        int x;
+        uint8_t heading;
+        bool closes_in;  // at the wall itself there is no room to
+    };
+    const wall_case cases[] = {
+        {"right wall, upright", 119, 0, false},    {"right wall, lying right", 119, 16, false},
+        {"right wall, leaning", 119, 8, false},    {"near the right wall", 108, 16, true},
+        {"left wall, lying left", -119, 48, false}, {"left wall, leaning", -119, 56, false},
+        {"near the left wall", -108, 48, true},    {"middle, lying right", 0, 16, true},
+    };
+    for (const wall_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_flying();
+        testing::internal::CaptureStdout();
+        // 12 units over the highest ground under the middle and the feet.
+        double ground = -200;
+        for (double dx : {-8.0, 0.0, 8.0}) ground = std::max(ground, terrain_height(std::clamp(c.x + dx, -128.0, 127.0)));
+        const int ly = static_cast<int>(ground) + 13;
+        for (int f = 0; f < 30; ++f) {
+            rom_poke16("lx", static_cast<uint16_t>(c.x * 256));
+            rom_poke16("ly", static_cast<uint16_t>(ly * 256));
+            rom_poke16("lvx", 0);
+            rom_poke16("lvy", 0);
+            rom_poke8("lang", c.heading);
+            rom_frame();
+        }
+        fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("co-ords out of range"), std::string::npos) << out.substr(0, 300);
+        ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_FLY"));
+        EXPECT_EQ(rom_ram8("zoom") > rom_symbol("ZOOM_ONE"), c.closes_in);
+        int strokes = 0;  // the turned lander's lit strokes
+        for (uint16_t a = rom_symbol("lander_buf"); address_space[a] != 1; a += 3) strokes += address_space[a] == 0x80;
+        const int drawn = rom_segments_inside(rom_beam_x(c.x - 24), rom_beam_x(c.x + 24), rom_beam_y(ly + 24),
+                                              rom_beam_y(ly - 24));
+        EXPECT_GE(drawn, strokes);
+    }
+}
+
+// The lander grows with the view, about its middle: a foot is as far
+// below it on the screen as the view scale says.
+TEST(RomZoom, TheLanderScalesWithTheView) {
+    start_flying();
+    rom_poke16("lx", 0);
+    for (int f = 0; f < 30; ++f) {
+        const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + 8]);
+        rom_poke16("ly", static_cast<uint16_t>((ground + 15) * 256));
+        rom_poke16("lvy", 0);
+        rom_poke16("lvx", 0);
+        rom_frame();
+    }
+    EXPECT_EQ(rom_ram8("zoom"), rom_symbol("ZOOM_MAX"));
+    EXPECT_EQ(rom_ram8("zoom_ls"), 23);  // 12 x 64 / 32 cycles a ramp
+}
+
+// ---------------------------------------------------------------- levels
+
+// The terrain and pads of level `level`, as the game makes them when it
+// gets there, after `wait` frames on the title (so the random sequence
+// the game runs on differs).
+std::vector<uint8_t> level_landscape(int level, int wait) {
+    rom_boot();
+    rom_frames(60 + wait);
+    rom_frame({ROM_BUTTON_2});
+    rom_poke8("level", static_cast<uint8_t>(level - 1));
+    rom_poke8("gstate", static_cast<uint8_t>(rom_symbol("GS_LANDED")));
+    rom_poke8("gtimer", 1);
+    rom_frame();
+    EXPECT_EQ(rom_ram8("level"), level);
+    const uint16_t t = rom_symbol("terrain"), p = rom_symbol("padmul");
+    std::vector<uint8_t> land(address_space + t, address_space + t + 17);
+    land.insert(land.end(), address_space + p, address_space + p + 16);
+    return land;
+}
+
+TEST(RomLevels, EachLevelHasItsOwnLandscapeEveryGame) {
+    std::set<int> widths;
+    for (int level = 1; level <= 8; ++level) {
+        SCOPED_TRACE(level);
+        const auto a = level_landscape(level, 0);
+        EXPECT_EQ(a, level_landscape(level, 37));
+        EXPECT_NE(a, level_landscape(level + 1, 0));
+        // Three pads, x2, x5, x3 from the left, each at least two segments
+        // (the feet are 15 units apart) and flat.
+        std::vector<int> order;
+        for (int s = 0; s < 16; ++s) {
+            const uint8_t m = a[17 + s];
+            if (!m) continue;
+            EXPECT_EQ(a[s], a[s + 1]) << "segment " << s;
+            if (s == 0 || a[17 + s - 1] != m) {
+                order.push_back(m);
+                int w = 0;
+                while (s + w < 16 && a[17 + s + w] == m) ++w;
+                EXPECT_GE(w, 2);
+                widths.insert(w);
+            }
+        }
+        EXPECT_EQ(order, (std::vector<int>{2, 5, 3}));
+    }
+    EXPECT_GE(widths.size(), 3u);  // pads of varying width
+}
+
+// ---------------------------------------------------------------- high scores
+
+struct hs_entry {
+    uint16_t score;
+    std::string initials;
+};
+
+hs_entry hs_at(int place) {
+    const uint16_t a = rom_symbol("hs_table") + place * 6;
+    return {static_cast<uint16_t>(address_space[a] << 8 | address_space[a + 1]),
+            std::string(reinterpret_cast<const char*>(address_space + a + 2), 3)};
+}
+
+// A game that ends with `score`, from the title.
+void end_game_with(uint16_t score) {
+    rom_frames(60);
+    rom_frame({ROM_BUTTON_2});
+    rom_poke16("score", score);
+    rom_poke8("lives", 0);
+    rom_poke8("gstate", static_cast<uint8_t>(rom_symbol("GS_OVER")));
+    rom_poke8("gtimer", 1);
+    rom_frame();
+}
+
+TEST(RomHighScores, AGoodScoreIsNamedAndTakesItsPlace) {
+    rom_boot();
+    rom_frames(2);  // start-up (its own frame, after power-on's) fills the table
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(hs_at(i).score, 0);
+        EXPECT_EQ(hs_at(i).initials, "---");
+    }
+    end_game_with(1234);
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_ENTRY"));
+    const rom_input up{0, 128, 255}, down{0, 128, 0}, none{}, b1{ROM_BUTTON_1, 128, 128};
+    // A joystick held on from the game does nothing for half a second.
+    rom_frames(20, up);
+    EXPECT_EQ(hs_at(0).initials, "AAA");
+    // Up once: B; next; down once: round to Z; next; up held 14 frames:
+    // a step at once and one 13 frames later: C; next: done.
+    for (const rom_input& in : {none, up, none, b1, none, down, none, b1, none}) rom_frame(in);
+    rom_frames(14, up);
+    rom_frame(none);
+    EXPECT_EQ(hs_at(0).initials, "BZC");
+    EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_PLAY"));
+    rom_frame(b1);
+    EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
+    EXPECT_EQ(hs_at(0).score, 1234);
+
+    // A better one goes above it, a worse one below.
+    end_game_with(2000);
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_ENTRY"));
+    for (int i = 0; i < 3; ++i) rom_frame(none), rom_frame(b1);
+    end_game_with(1500);
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_ENTRY"));
+    rom_frame(none);
+    rom_frame(down);
+    for (int i = 0; i < 3; ++i) rom_frame(none), rom_frame(b1);
+    EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
+    const hs_entry want[] = {{2000, "AAA"}, {1500, "ZAA"}, {1234, "BZC"}, {0, "---"}, {0, "---"}};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(hs_at(i).score, want[i].score);
+        EXPECT_EQ(hs_at(i).initials, want[i].initials);
+    }
+
+    // The title shows the table after five seconds, in that order.
+    rom_frames(300);
+    ASSERT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
+    const char* rows = reinterpret_cast<const char*>(address_space + rom_symbol("hs_rows"));
+    EXPECT_STREQ(rows, "1 AAA  2000");
+    EXPECT_STREQ(rows + 12, "2 ZAA  1500");
+    EXPECT_STREQ(rows + 24, "3 BZC  1234");
+    EXPECT_STREQ(rows + 36, "4 ---     0");
+    // Its five lines are drawn under the name, above the ground.
+    for (int r = 0; r < 5; ++r) {
+        SCOPED_TRACE(r);
+        const int y = 26 - 14 * r;
+        EXPECT_GT(rom_segments_inside(rom_beam_x(-46), rom_beam_x(45), rom_beam_y(y + 8), rom_beam_y(y - 1)), 8);
+    }
+}
+
+TEST(RomHighScores, AScoreBelowTheTableIsNotAskedFor) {
+    struct ask_case {
+        const char* name;
+        uint16_t score;
+        bool asks;
+    };
+    const ask_case cases[] = {
+        {"nothing scored", 0, false},
+        {"below the fifth", 999, false},
+        {"equal to the fifth", 1000, false},
+        {"above the fifth", 1001, true},
+    };
+    for (const ask_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rom_boot();
+        rom_frames(2);  // start-up (its own frame, after power-on's) fills the table
+        for (int i = 0; i < 5; ++i) {
+            const uint16_t a = rom_symbol("hs_table") + i * 6;
+            address_space[a] = static_cast<uint8_t>((5 - i) * 1000 >> 8);
+            address_space[a + 1] = static_cast<uint8_t>((5 - i) * 1000);
+        }
+        end_game_with(c.score);
+        EXPECT_EQ(rom_ram8("gstate") == rom_symbol("GS_ENTRY"), c.asks);
+        EXPECT_EQ(rom_ram8("mode") == mode_of("MODE_TITLE"), !c.asks);
+        EXPECT_EQ(hs_at(4).score, c.asks ? c.score : 1000);
+    }
+}
+
+// Left alone, the entry closes by itself and the initials stay as they are.
+TEST(RomHighScores, AnUnattendedEntryCloses) {
+    rom_boot();
+    end_game_with(700);
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_ENTRY"));
+    int f = 0;
+    for (; f < 1000 && rom_ram8("mode") == mode_of("MODE_PLAY"); ++f) {
+        const frame_stats& st = rom_frame();
+        ASSERT_LT(st.cycles, 30000u);
+    }
+    EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
+    EXPECT_NEAR(f, 750, 2);
+    EXPECT_EQ(hs_at(0).score, 700);
+    EXPECT_EQ(hs_at(0).initials, "AAA");
 }
 
 // The height of the terrain line at X (units), from the ROM's own terrain
@@ -554,20 +1032,25 @@ TEST(RomGame, LevelsGetHarderAndTheHighScoreOutlivesTheGame) {
     ASSERT_EQ(rom_ram8("level"), 2);
     EXPECT_GT(rom_ram8("gravity"), gravity_level_1);
     EXPECT_LT(rom_ram16("fuel"), fuel_level_1);
-    EXPECT_EQ(rom_ram16("score"), 250);
-    // Three landers dropped without thrust: game over, then the title,
-    // which keeps the run's high score.
+    const uint16_t landed = rom_ram16("score");
+    EXPECT_GT(landed, 250);  // 50 x level x 5 and more for softness and fuel
+    // Three landers dropped without thrust: game over, the initials asked
+    // for and, left alone, given up on; then the title, which keeps the
+    // run's high score.
     int f = 0;
     for (; f < 3000 && rom_ram8("mode") == mode_of("MODE_PLAY"); ++f) rom_frame();
     EXPECT_EQ(rom_ram8("mode"), mode_of("MODE_TITLE"));
     EXPECT_EQ(rom_ram8("lives"), 0);
-    EXPECT_EQ(rom_ram16("hiscore"), 250);
+    EXPECT_EQ(rom_ram16("hiscore"), landed);
     rom_frame();
     fflush(stdout);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("co-ords out of range"), std::string::npos);  // crashes and explosions stay on screen
-    // "HIGH 250" on the title: more strokes than "HIGH 0".
-    EXPECT_GT(rom_segments_inside(rom_beam_x(-37), rom_beam_x(30), rom_beam_y(14), rom_beam_y(5)), 25);
+    // The high score on the title: more strokes than "HIGH 0" has.
+    const int high_line = rom_segments_inside(rom_beam_x(-37), rom_beam_x(30), rom_beam_y(14), rom_beam_y(5));
+    rom_boot();
+    rom_frames(60);
+    EXPECT_GT(high_line, rom_segments_inside(rom_beam_x(-37), rom_beam_x(30), rom_beam_y(14), rom_beam_y(5)));
 }
 
 // ---------------------------------------------------------------- sound
