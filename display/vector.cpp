@@ -29,6 +29,10 @@ constexpr int TAG_SHIFT = 28;
 // The coverage profile, indexed by squared distance from the segment.
 constexpr int PROFILE_ENTRIES = 4096;
 
+// The picture is worked on in square tiles of this many pixels (a multiple
+// of 4, as the glow works at a quarter of the size).
+constexpr int TILE = 16;
+
 // The glow: the picture at a quarter of its size, blurred twice with a box
 // of this radius per 1000 rows of the picture, added back at this gain
 // (in 256ths of the blurred light).
@@ -38,30 +42,46 @@ constexpr int GLOW_GAIN = 640;
 struct vector_segment {
     float x0, y0, x1, y1;  // beam units, inside the beam area
     uint8_t value;         // what the exact path writes: 2 x intensity mod 256
+    bool shadowed;         // a later frame drew the very same segment, brighter
 };
+
+bool same_segment(const vector_segment& a, const vector_segment& b) {
+    return a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.value == b.value;
+}
+
+bool segment_before(const vector_segment& a, const vector_segment& b) {
+    if (a.x0 != b.x0) return a.x0 < b.x0;
+    if (a.y0 != b.y0) return a.y0 < b.y0;
+    if (a.x1 != b.x1) return a.x1 < b.x1;
+    if (a.y1 != b.y1) return a.y1 < b.y1;
+    return a.value < b.value;
+}
 
 struct vector_frame {
     std::vector<vector_segment> segments;
-    bool same_as_newer;  // the same segments as the frame after it: its light is never the brightest
 };
 
 struct vector_state {
     vector_segment pending[MAX_FRAME_SEGMENTS];  // the frame being drawn by the beam
     int pending_count;
     vector_frame frames[VECTOR_AFTERGLOW_FRAMES];  // ended frames; frames[newest] is the last one
+    std::vector<vector_segment> sorted;            // the last ended frame's segments, sorted
     int newest;                                    // index of the last ended frame
     int ended;                                     // ended frames kept, up to VECTOR_AFTERGLOW_FRAMES
 
-    // The renderer's buffers, kept between calls and grown as needed.
-    std::vector<uint32_t> light;    // packed per pixel of the fitted area; all zero between renders
-    std::vector<int> row_lo;        // per row, the first lit column, or the width when none
-    std::vector<int> row_hi;        // per row, one past the last lit column, or 0 when none
-    std::vector<uint16_t> profile;  // coverage in 256ths by squared distance
-    float profile_radius;           // the outer radius the profile was built for
-    std::vector<uint32_t> quarter;  // glow: the light at quarter size
-    std::vector<uint32_t> blur;     // glow: scratch for the blur passes
-    std::vector<uint16_t> wide;     // glow: quarter rows widened to the full width
-    std::vector<uint16_t> glow_row; // glow: one full row
+    // The renderer's buffers, kept between calls and grown as needed. The
+    // fitted area is cut into tiles of TILE x TILE pixels; only the tiles
+    // that light or glow reach are worked on.
+    int tiles_x, tiles_y;            // tiles across and down the fitted area
+    int stride;                      // light buffer row length: tiles_x x TILE
+    std::vector<uint32_t> light;     // packed per pixel, whole tiles; all zero between renders
+    std::vector<uint8_t> lit_tiles;  // per tile: some light was drawn into it
+    std::vector<uint8_t> glow_tiles; // per tile: some glow reaches it
+    std::vector<uint16_t> profile;   // coverage in 256ths by squared distance
+    float profile_radius;            // the outer radius the profile was built for
+    std::vector<uint32_t> quarter;   // glow: the light at quarter size
+    std::vector<uint32_t> blur;      // glow: scratch for the blur passes
+    std::vector<uint32_t> glow_sum;  // glow: running sums of the vertical pass
 };
 
 vector_state vs;
@@ -162,7 +182,7 @@ void draw_segment(float x0, float y0, float x1, float y1, uint32_t value, uint32
         const int col_last = std::min(a.width - 1, static_cast<int>(std::ceil(xb + outer)));
         if (col_first > col_last) continue;
 
-        uint32_t* line = vs.light.data() + static_cast<size_t>(row) * a.width;
+        uint32_t* line = vs.light.data() + static_cast<size_t>(row) * vs.stride;
         const float ry = py - y0;
         float rx = col_first + 0.5f - x0;
         bool lit = false;
@@ -188,59 +208,144 @@ void draw_segment(float x0, float y0, float x1, float y1, uint32_t value, uint32
             line[col] = tag << TAG_SHIFT | best << BEST_SHIFT | cur;
         }
         if (lit) {
-            vs.row_lo[row] = std::min(vs.row_lo[row], col_first);
-            vs.row_hi[row] = std::max(vs.row_hi[row], col_last + 1);
+            uint8_t* tiles = vs.lit_tiles.data() + static_cast<size_t>(row / TILE) * vs.tiles_x;
+            for (int t = col_first / TILE; t <= col_last / TILE; ++t) tiles[t] = 1;
         }
     }
 }
 
 inline uint32_t lit_value(uint32_t p) { return std::max(p & LIGHT_MAX, (p >> BEST_SHIFT) & LIGHT_MAX); }
 
-// One box pass of radius r over `count` values spaced `step` apart.
-void box_pass(const uint32_t* in, uint32_t* out, int count, int step, int r) {
-    // Edges read as black. The sum is divided by the box's size with a
-    // 16-bit reciprocal, rounded.
-    const uint32_t size = static_cast<uint32_t>(2 * r + 1);
-    const uint32_t reciprocal = (65536 + size / 2) / size;
-    uint32_t sum = 0;
-    for (int i = 0; i < std::min(r, count); ++i) sum += in[i * step];
-    for (int i = 0; i < count; ++i) {
-        if (i + r < count) sum += in[(i + r) * step];
-        out[i * step] = static_cast<uint32_t>((static_cast<uint64_t>(sum) * reciprocal + 32768) >> 16);
-        if (i - r >= 0) sum -= in[(i - r) * step];
+// A vertical box pass of radius r over whole rows: a running sum per
+// column, row after row, so that memory is read in order. Edges read as
+// black; the sum is divided by the box's size with a rounded 16-bit reciprocal.
+void box_rows(const uint32_t* in, uint32_t* out, int width, int rows, int r) {
+    const uint32_t reciprocal = (65536 + r) / static_cast<uint32_t>(2 * r + 1);
+    std::vector<uint32_t>& sum = vs.glow_sum;
+    sum.assign(width, 0);
+    for (int y = 0; y < std::min(r, rows); ++y)
+        for (int x = 0; x < width; ++x) sum[x] += in[static_cast<size_t>(y) * width + x];
+    for (int y = 0; y < rows; ++y) {
+        if (y + r < rows) {
+            const uint32_t* add = in + static_cast<size_t>(y + r) * width;
+            for (int x = 0; x < width; ++x) sum[x] += add[x];
+        }
+        uint32_t* o = out + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) o[x] = (sum[x] * reciprocal + 32768) >> 16;
+        if (y - r >= 0) {
+            const uint32_t* sub = in + static_cast<size_t>(y - r) * width;
+            for (int x = 0; x < width; ++x) sum[x] -= sub[x];
+        }
     }
 }
 
-// The glow: the light reduced to a quarter, blurred, and widened back to the
-// full width row by row into vs.wide (quarter rows x full width).
-void build_glow(const fitted_area& a, int qw, int qh) {
+// The same along each row.
+void box_columns(const uint32_t* in, uint32_t* out, int width, int rows, int r) {
+    const uint32_t reciprocal = (65536 + r) / static_cast<uint32_t>(2 * r + 1);
+    for (int y = 0; y < rows; ++y) {
+        const uint32_t* i = in + static_cast<size_t>(y) * width;
+        uint32_t* o = out + static_cast<size_t>(y) * width;
+        uint32_t sum = 0;
+        for (int x = 0; x < std::min(r, width); ++x) sum += i[x];
+        for (int x = 0; x < width; ++x) {
+            if (x + r < width) sum += i[x + r];
+            o[x] = (sum * reciprocal + 32768) >> 16;
+            if (x - r >= 0) sum -= i[x - r];
+        }
+    }
+}
+
+// The glow: the light reduced to a quarter (sums of 4x4 pixels), blurred
+// twice with a box (a tent), and the tiles it reaches marked. A tile is
+// TILE pixels square, TILE / 4 quarter pixels.
+void build_glow(const fitted_area& a) {
+    const int qw = vs.tiles_x * TILE / 4, qh = vs.tiles_y * TILE / 4;
     vs.quarter.assign(static_cast<size_t>(qw) * qh, 0);
-    for (int row = 0; row < a.height; ++row) {
-        if (vs.row_lo[row] >= vs.row_hi[row]) continue;
-        const uint32_t* line = vs.light.data() + static_cast<size_t>(row) * a.width;
-        uint32_t* q = vs.quarter.data() + static_cast<size_t>(row >> 2) * qw;
-        for (int col = vs.row_lo[row]; col < vs.row_hi[row]; ++col) q[col >> 2] += std::min<uint32_t>(lit_value(line[col]), 255);
+    for (int ty = 0; ty < vs.tiles_y; ++ty) {
+        for (int tx = 0; tx < vs.tiles_x; ++tx) {
+            if (!vs.lit_tiles[static_cast<size_t>(ty) * vs.tiles_x + tx]) continue;
+            for (int row = ty * TILE; row < ty * TILE + TILE; ++row) {
+                const uint32_t* line = vs.light.data() + static_cast<size_t>(row) * vs.stride + tx * TILE;
+                uint32_t* q = vs.quarter.data() + static_cast<size_t>(row >> 2) * qw + tx * (TILE / 4);
+                for (int col = 0; col < TILE; ++col) q[col >> 2] += std::min<uint32_t>(lit_value(line[col]), 255);
+            }
+        }
     }
     const int r = std::max(1, a.height * GLOW_RADIUS_PER_1000_ROWS / 4000);
     vs.blur.resize(vs.quarter.size());
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int y = 0; y < qh; ++y) box_pass(vs.quarter.data() + static_cast<size_t>(y) * qw, vs.blur.data() + static_cast<size_t>(y) * qw, qw, 1, r);
-        for (int x = 0; x < qw; ++x) box_pass(vs.blur.data() + x, vs.quarter.data() + x, qh, qw, r);
-    }
-    // Sums of 16 pixels, at GLOW_GAIN/256, in 1/16 steps of light kept for
-    // the vertical interpolation: x GLOW_GAIN / 256 / 16 x 16.
-    vs.wide.resize(static_cast<size_t>(qh) * a.width);
-    for (int y = 0; y < qh; ++y) {
-        const uint32_t* q = vs.quarter.data() + static_cast<size_t>(y) * qw;
-        uint16_t* out = vs.wide.data() + static_cast<size_t>(y) * a.width;
-        for (int x = 0; x < a.width; ++x) {
-            // Pixel x's centre sits at (x + 0.5) / 4 - 0.5 quarter pixels: in eighths, 2x - 3.
-            const int pos = 2 * x - 3;
-            const int i0 = pos >> 3, f = pos & 7;
-            const uint32_t v0 = q[std::clamp(i0, 0, qw - 1)], v1 = q[std::clamp(i0 + 1, 0, qw - 1)];
-            const uint32_t v = ((v0 * static_cast<uint32_t>(8 - f) + v1 * static_cast<uint32_t>(f)) * GLOW_GAIN) >> 11;
-            out[x] = static_cast<uint16_t>(std::min<uint32_t>(v, 0xFFFF));
+    box_columns(vs.quarter.data(), vs.blur.data(), qw, qh, r);
+    box_rows(vs.blur.data(), vs.quarter.data(), qw, qh, r);
+    box_columns(vs.quarter.data(), vs.blur.data(), qw, qh, r);
+    box_rows(vs.blur.data(), vs.quarter.data(), qw, qh, r);
+
+    // A tile shows glow when any quarter pixel its rows and columns are
+    // interpolated from (one beyond the tile on each side) has some.
+    const int tq = TILE / 4;
+    vs.glow_tiles.assign(vs.lit_tiles.size(), 0);
+    for (int ty = 0; ty < vs.tiles_y; ++ty) {
+        const int y0 = std::max(0, ty * tq - 1), y1 = std::min(qh, ty * tq + tq + 1);
+        for (int tx = 0; tx < vs.tiles_x; ++tx) {
+            const int x0 = std::max(0, tx * tq - 1), x1 = std::min(qw, tx * tq + tq + 1);
+            uint32_t any = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) any |= vs.quarter[static_cast<size_t>(y) * qw + x];
+            vs.glow_tiles[static_cast<size_t>(ty) * vs.tiles_x + tx] = any != 0;
         }
+    }
+}
+
+// Row `qy` of the quarter buffer widened to full width over one tile's
+// columns, into out[0..TILE): pixel x's centre lies at (x + 0.5) / 4 - 0.5
+// quarter pixels, so the four pixels over quarter pixel k take 3/8, 1/8,
+// 0, 0 of k - 1 and 0, 0, 1/8, 3/8 of k + 1, the rest of k; in eighths x
+// 16 (the sum of
+// 16 pixels) x GLOW_GAIN / 256 -- kept in 1/16 steps for the vertical step.
+void widen(int qy, int tx, uint16_t* out) {
+    const int qw = vs.tiles_x * TILE / 4;
+    const uint32_t* q = vs.quarter.data() + static_cast<size_t>(qy) * qw;
+    for (int j = 0; j < TILE / 4; ++j) {
+        const int k = tx * (TILE / 4) + j;
+        const uint32_t left = q[std::max(k - 1, 0)], mid = q[k], right = q[std::min(k + 1, qw - 1)];
+        out[4 * j + 0] = static_cast<uint16_t>(std::min<uint32_t>(((left * 3 + mid * 5) * GLOW_GAIN) >> 11, 0xFFFF));
+        out[4 * j + 1] = static_cast<uint16_t>(std::min<uint32_t>(((left * 1 + mid * 7) * GLOW_GAIN) >> 11, 0xFFFF));
+        out[4 * j + 2] = static_cast<uint16_t>(std::min<uint32_t>(((mid * 7 + right * 1) * GLOW_GAIN) >> 11, 0xFFFF));
+        out[4 * j + 3] = static_cast<uint16_t>(std::min<uint32_t>(((mid * 5 + right * 3) * GLOW_GAIN) >> 11, 0xFFFF));
+    }
+}
+
+// One tile's pixels of the picture: light and glow, saturating at white.
+void convert_tile(int tx, int ty, bool glow, uint32_t* pixels, int stride, const fitted_area& a) {
+    const size_t t = static_cast<size_t>(ty) * vs.tiles_x + tx;
+    const bool lit = vs.lit_tiles[t], glowing = glow && vs.glow_tiles[t];
+    const int cols = std::min(TILE, a.width - tx * TILE);
+    const int rows = std::min(TILE, a.height - ty * TILE);
+    // Quarter rows qy - 1 .. qy + 4 around this tile's rows, widened.
+    uint16_t wide[TILE / 4 + 2][TILE];
+    const int qh = vs.tiles_y * TILE / 4;
+    if (glowing)
+        for (int i = 0; i < TILE / 4 + 2; ++i) widen(std::clamp(ty * (TILE / 4) - 1 + i, 0, qh - 1), tx, wide[i]);
+    for (int r = 0; r < rows; ++r) {
+        const int row = ty * TILE + r;
+        uint32_t* dst = pixels + static_cast<size_t>(a.y + row) * stride + a.x + tx * TILE;
+        uint32_t value[TILE];
+        if (glowing) {
+            // Between the two quarter rows around this row's centre: in eighths, 2 row - 3.
+            const int pos = 2 * row - 3;
+            const int i0 = (pos >> 3) - (ty * (TILE / 4) - 1), f = pos & 7;
+            const uint16_t* w0 = wide[i0];
+            const uint16_t* w1 = wide[i0 + 1];
+            const uint32_t f0 = static_cast<uint32_t>(8 - f), f1 = static_cast<uint32_t>(f);
+            for (int x = 0; x < TILE; ++x) value[x] = (w0[x] * f0 + w1[x] * f1) >> 7;
+        } else {
+            for (int x = 0; x < TILE; ++x) value[x] = 0;
+        }
+        if (lit) {
+            uint32_t* line = vs.light.data() + static_cast<size_t>(row) * vs.stride + tx * TILE;
+            for (int x = 0; x < TILE; ++x) value[x] += lit_value(line[x]);
+            // Leave the light buffer black for the next picture.
+            std::fill(line, line + TILE, 0u);
+        }
+        for (int x = 0; x < cols; ++x) dst[x] = std::min<uint32_t>(value[x], 255) * 0x010101u;
     }
 }
 
@@ -248,10 +353,7 @@ void build_glow(const fitted_area& a, int qw, int qh) {
 
 void vector_clear() {
     vs.pending_count = 0;
-    for (auto& f : vs.frames) {
-        f.segments.clear();
-        f.same_as_newer = false;
-    }
+    for (auto& f : vs.frames) f.segments.clear();
     vs.ended = 0;
     vs.newest = 0;
 }
@@ -262,32 +364,40 @@ void vector_add_segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t 
     double ax = x0, ay = y0, bx = x1, by = y1;
     if (!clip(ax, ay, bx, by)) return;
     vs.pending[vs.pending_count++] = {static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx),
-                                      static_cast<float>(by), value};
+                                      static_cast<float>(by), value, false};
 }
 
 void vector_end_frame() {
-    const int previous = vs.newest;
     vs.newest = (vs.newest + 1) % VECTOR_AFTERGLOW_FRAMES;
     vector_frame& f = vs.frames[vs.newest];
     f.segments.assign(vs.pending, vs.pending + vs.pending_count);
-    f.same_as_newer = false;
     vs.pending_count = 0;
     if (vs.ended < VECTOR_AFTERGLOW_FRAMES) ++vs.ended;
     // A picture that stands still redraws the same segments every frame:
-    // the older copies are dimmer everywhere, so drawing them is wasted.
-    const vector_frame& p = vs.frames[previous];
-    vs.frames[previous].same_as_newer =
-        vs.ended > 1 && p.segments.size() == f.segments.size() &&
-        std::memcmp(p.segments.data(), f.segments.data(), f.segments.size() * sizeof(vector_segment)) == 0;
+    // an older copy is dimmer all along its length than the new one, so it
+    // is not drawn. NOTE: where such a copy crossed a trail of its own frame
+    // the two added up; without it the crossing shows the brighter of the
+    // new copy and the trail, a difference of a few pixels while a trail fades.
+    vs.sorted = f.segments;
+    std::sort(vs.sorted.begin(), vs.sorted.end(), segment_before);
+    for (int age = 1; age < vs.ended; ++age) {
+        for (vector_segment& s : vs.frames[(vs.newest - age + VECTOR_AFTERGLOW_FRAMES) % VECTOR_AFTERGLOW_FRAMES].segments) {
+            if (s.shadowed) continue;
+            const auto it = std::lower_bound(vs.sorted.begin(), vs.sorted.end(), s, segment_before);
+            s.shadowed = it != vs.sorted.end() && same_segment(*it, s);
+        }
+    }
 }
 
 void vector_render(uint32_t* pixels, int width, int height, int stride, const vector_options& options) {
     if (!pixels || width <= 0 || height <= 0 || stride < width) return;
     const fitted_area a = fit(width, height);
-    const size_t area = static_cast<size_t>(a.width) * a.height;
+    vs.tiles_x = (a.width + TILE - 1) / TILE;
+    vs.tiles_y = (a.height + TILE - 1) / TILE;
+    vs.stride = vs.tiles_x * TILE;
+    const size_t area = static_cast<size_t>(vs.stride) * vs.tiles_y * TILE;
     if (vs.light.size() != area) vs.light.assign(area, 0);
-    vs.row_lo.assign(a.height, a.width);
-    vs.row_hi.assign(a.height, 0);
+    vs.lit_tiles.assign(static_cast<size_t>(vs.tiles_x) * vs.tiles_y, 0);
 
     // The beam's width in pixels: a thousandth of the picture's height per
     // unit asked for, a three-hundredth by default, never under one pixel.
@@ -298,46 +408,37 @@ void vector_render(uint32_t* pixels, int width, int height, int stride, const ve
     const float sx = static_cast<float>(a.width / AREA_WIDTH), sy = static_cast<float>(a.height / AREA_HEIGHT);
     for (int age = 0; age < vs.ended; ++age) {
         const vector_frame& f = vs.frames[(vs.newest - age + VECTOR_AFTERGLOW_FRAMES) % VECTOR_AFTERGLOW_FRAMES];
-        if (f.same_as_newer && age > 0) continue;
         const uint32_t tag = static_cast<uint32_t>(age + 1);
         for (const vector_segment& s : f.segments) {
             const int value = s.value - FADE_PER_FRAME * age;
-            if (value <= 0) continue;
+            if (value <= 0 || s.shadowed) continue;
             draw_segment(s.x0 * sx, s.y0 * sy, s.x1 * sx, s.y1 * sy, static_cast<uint32_t>(value), tag, a);
         }
     }
+    if (options.glow) build_glow(a);
 
-    const int qw = (a.width + 3) / 4, qh = (a.height + 3) / 4;
-    if (options.glow) build_glow(a, qw, qh);
-    vs.glow_row.assign(a.width, 0);
-
+    // Black around the beam area, then tile by tile: black where neither
+    // light nor glow reaches, the glow alone, or both.
     for (int y = 0; y < height; ++y) {
         uint32_t* out = pixels + static_cast<size_t>(y) * stride;
-        const int row = y - a.y;
-        if (row < 0 || row >= a.height) {
+        if (y < a.y || y >= a.y + a.height) {
             std::fill(out, out + width, 0u);
             continue;
         }
         std::fill(out, out + a.x, 0u);
         std::fill(out + a.x + a.width, out + width, 0u);
-        uint16_t* glow = vs.glow_row.data();
-        if (options.glow) {
-            // Between the two quarter rows around this row's centre: in eighths, 2 row - 3.
-            const int pos = 2 * row - 3;
-            const int i0 = pos >> 3, f = pos & 7;
-            const uint16_t* w0 = vs.wide.data() + static_cast<size_t>(std::clamp(i0, 0, qh - 1)) * a.width;
-            const uint16_t* w1 = vs.wide.data() + static_cast<size_t>(std::clamp(i0 + 1, 0, qh - 1)) * a.width;
-            const uint32_t f0 = static_cast<uint32_t>(8 - f), f1 = static_cast<uint32_t>(f);
-            for (int x = 0; x < a.width; ++x) glow[x] = static_cast<uint16_t>((w0[x] * f0 + w1[x] * f1) >> 7);
+    }
+    for (int ty = 0; ty < vs.tiles_y; ++ty) {
+        // The tile row black in one run per row, then the tiles with light
+        // or glow drawn over it.
+        const int rows = std::min(TILE, a.height - ty * TILE);
+        for (int r = 0; r < rows; ++r) {
+            uint32_t* dst = pixels + static_cast<size_t>(a.y + ty * TILE + r) * stride + a.x;
+            std::fill(dst, dst + a.width, 0u);
         }
-        uint32_t* dst = out + a.x;
-        uint32_t* line = vs.light.data() + static_cast<size_t>(row) * a.width;
-        for (int x = 0; x < a.width; ++x) {
-            const uint32_t v = std::min<uint32_t>(lit_value(line[x]) + glow[x], 255);
-            dst[x] = v * 0x010101u;
+        for (int tx = 0; tx < vs.tiles_x; ++tx) {
+            const size_t t = static_cast<size_t>(ty) * vs.tiles_x + tx;
+            if (vs.lit_tiles[t] || (options.glow && vs.glow_tiles[t])) convert_tile(tx, ty, options.glow, pixels, stride, a);
         }
-        // Leave the light buffer black for the next picture.
-        if (vs.row_lo[row] < vs.row_hi[row])
-            std::fill(line + vs.row_lo[row], line + vs.row_hi[row], 0u);
     }
 }
