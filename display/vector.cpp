@@ -37,7 +37,7 @@ constexpr int TILE = 16;
 // of this radius per 1000 rows of the picture, added back at this gain
 // (in 256ths of the blurred light).
 constexpr int GLOW_RADIUS_PER_1000_ROWS = 3;
-constexpr int GLOW_GAIN = 640;
+constexpr int GLOW_GAIN = 512;
 
 struct vector_segment {
     float x0, y0, x1, y1;  // beam units, inside the beam area
@@ -327,7 +327,7 @@ void convert_tile(int tx, int ty, bool glow, uint32_t* pixels, int stride, const
     for (int r = 0; r < rows; ++r) {
         const int row = ty * TILE + r;
         uint32_t* dst = pixels + static_cast<size_t>(a.y + row) * stride + a.x + tx * TILE;
-        uint32_t value[TILE];
+        uint32_t value[TILE];  // the glow, then the picture
         if (glowing) {
             // Between the two quarter rows around this row's centre: in eighths, 2 row - 3.
             const int pos = 2 * row - 3;
@@ -341,7 +341,13 @@ void convert_tile(int tx, int ty, bool glow, uint32_t* pixels, int stride, const
         }
         if (lit) {
             uint32_t* line = vs.light.data() + static_cast<size_t>(row) * vs.stride + tx * TILE;
-            for (int x = 0; x < TILE; ++x) value[x] += lit_value(line[x]);
+            // The glow lights what the beam left dark: it adds in proportion
+            // to what is still missing to white, so a bright line keeps its
+            // own level and only its surroundings brighten.
+            for (int x = 0; x < TILE; ++x) {
+                const uint32_t light = std::min<uint32_t>(lit_value(line[x]), 255);
+                value[x] = light + ((std::min<uint32_t>(value[x], 255) * (256 - light)) >> 8);
+            }
             // Leave the light buffer black for the next picture.
             std::fill(line, line + TILE, 0u);
         }
