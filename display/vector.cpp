@@ -59,13 +59,17 @@ bool segment_before(const vector_segment& a, const vector_segment& b) {
 
 struct vector_frame {
     std::vector<vector_segment> segments;
+    std::vector<vector_segment> sorted;  // the same, sorted, once a picture has needed them
+    bool sorted_made;                    // `sorted` is up to date
+    uint32_t number;                     // frames ended before this one since start-up
+    uint32_t checked_through;            // `segments` were compared with the later frames up to this number
 };
 
 struct vector_state {
     vector_segment pending[MAX_FRAME_SEGMENTS];  // the frame being drawn by the beam
     int pending_count;
     vector_frame frames[VECTOR_AFTERGLOW_FRAMES];  // ended frames; frames[newest] is the last one
-    std::vector<vector_segment> sorted;            // the last ended frame's segments, sorted
+    uint32_t frames_ended;                         // frames ended since start-up; numbers the frames
     int newest;                                    // index of the last ended frame
     int ended;                                     // ended frames kept, up to VECTOR_AFTERGLOW_FRAMES
 
@@ -355,6 +359,38 @@ void convert_tile(int tx, int ty, bool glow, uint32_t* pixels, int stride, const
     }
 }
 
+vector_frame& frame_at_age(int age) {
+    return vs.frames[(vs.newest - age + VECTOR_AFTERGLOW_FRAMES) % VECTOR_AFTERGLOW_FRAMES];
+}
+
+// A picture that stands still redraws the same segments every frame: an
+// older copy is dimmer all along its length than a later one, so it need not
+// be drawn. Each frame is compared once with each later frame, when a
+// picture is made (the emulation never pays for it). NOTE: where such a copy
+// crossed a trail of its own frame the two added up; without it the crossing
+// shows the brighter of the later copy and the trail, a difference of a few
+// pixels while a trail fades.
+void mark_shadowed() {
+    for (int age = vs.ended - 1; age >= 1; --age) {
+        vector_frame& f = frame_at_age(age);
+        for (int later = age - 1; later >= 0; --later) {
+            vector_frame& n = frame_at_age(later);
+            if (n.number <= f.checked_through) continue;
+            if (!n.sorted_made) {
+                n.sorted = n.segments;
+                std::sort(n.sorted.begin(), n.sorted.end(), segment_before);
+                n.sorted_made = true;
+            }
+            for (vector_segment& s : f.segments) {
+                if (s.shadowed) continue;
+                const auto it = std::lower_bound(n.sorted.begin(), n.sorted.end(), s, segment_before);
+                s.shadowed = it != n.sorted.end() && same_segment(*it, s);
+            }
+        }
+        f.checked_through = vs.frames_ended;
+    }
+}
+
 }  // namespace
 
 void vector_clear() {
@@ -367,6 +403,16 @@ void vector_clear() {
 void vector_add_segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t intensity) {
     const uint8_t value = static_cast<uint8_t>(2u * intensity);
     if (value == 0 || vs.pending_count == MAX_FRAME_SEGMENTS) return;
+    // The beam only draws between points on the beam area: clipping is for
+    // anything else a caller hands over.
+    const auto inside = [](int32_t x, int32_t y) {
+        return static_cast<uint32_t>(x) < 33000u && static_cast<uint32_t>(y) < 41000u;
+    };
+    if (inside(x0, y0) && inside(x1, y1)) {
+        vs.pending[vs.pending_count++] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
+                                          static_cast<float>(y1), value, false};
+        return;
+    }
     double ax = x0, ay = y0, bx = x1, by = y1;
     if (!clip(ax, ay, bx, by)) return;
     vs.pending[vs.pending_count++] = {static_cast<float>(ax), static_cast<float>(ay), static_cast<float>(bx),
@@ -377,22 +423,11 @@ void vector_end_frame() {
     vs.newest = (vs.newest + 1) % VECTOR_AFTERGLOW_FRAMES;
     vector_frame& f = vs.frames[vs.newest];
     f.segments.assign(vs.pending, vs.pending + vs.pending_count);
+    f.sorted_made = false;
+    f.number = ++vs.frames_ended;
+    f.checked_through = f.number;
     vs.pending_count = 0;
     if (vs.ended < VECTOR_AFTERGLOW_FRAMES) ++vs.ended;
-    // A picture that stands still redraws the same segments every frame:
-    // an older copy is dimmer all along its length than the new one, so it
-    // is not drawn. NOTE: where such a copy crossed a trail of its own frame
-    // the two added up; without it the crossing shows the brighter of the
-    // new copy and the trail, a difference of a few pixels while a trail fades.
-    vs.sorted = f.segments;
-    std::sort(vs.sorted.begin(), vs.sorted.end(), segment_before);
-    for (int age = 1; age < vs.ended; ++age) {
-        for (vector_segment& s : vs.frames[(vs.newest - age + VECTOR_AFTERGLOW_FRAMES) % VECTOR_AFTERGLOW_FRAMES].segments) {
-            if (s.shadowed) continue;
-            const auto it = std::lower_bound(vs.sorted.begin(), vs.sorted.end(), s, segment_before);
-            s.shadowed = it != vs.sorted.end() && same_segment(*it, s);
-        }
-    }
 }
 
 void vector_render(uint32_t* pixels, int width, int height, int stride, const vector_options& options) {
@@ -411,9 +446,10 @@ void vector_render(uint32_t* pixels, int width, int height, int stride, const ve
                                                                          : a.height / 300.0f);
     build_profile(beam_width / 2 + 0.5f);
 
+    mark_shadowed();
     const float sx = static_cast<float>(a.width / AREA_WIDTH), sy = static_cast<float>(a.height / AREA_HEIGHT);
     for (int age = 0; age < vs.ended; ++age) {
-        const vector_frame& f = vs.frames[(vs.newest - age + VECTOR_AFTERGLOW_FRAMES) % VECTOR_AFTERGLOW_FRAMES];
+        const vector_frame& f = frame_at_age(age);
         const uint32_t tag = static_cast<uint32_t>(age + 1);
         for (const vector_segment& s : f.segments) {
             const int value = s.value - FADE_PER_FRAME * age;
