@@ -86,6 +86,8 @@ struct vector_state {
     std::vector<uint32_t> quarter;   // glow: the light at quarter size
     std::vector<uint32_t> blur;      // glow: scratch for the blur passes
     std::vector<uint32_t> glow_sum;  // glow: running sums of the vertical pass
+    std::vector<uint8_t> active_rows;     // glow: quarter rows that may hold light
+    std::vector<uint8_t> dilate_scratch;  // glow: a copy of the marks being spread
 };
 
 vector_state vs;
@@ -243,12 +245,17 @@ void box_rows(const uint32_t* in, uint32_t* out, int width, int rows, int r) {
     }
 }
 
-// The same along each row.
-void box_columns(const uint32_t* in, uint32_t* out, int width, int rows, int r) {
+// The same along each row, for the rows marked active; the others are
+// black and stay so.
+void box_columns(const uint32_t* in, uint32_t* out, int width, int rows, int r, const std::vector<uint8_t>& active) {
     const uint32_t reciprocal = (65536 + r) / static_cast<uint32_t>(2 * r + 1);
     for (int y = 0; y < rows; ++y) {
         const uint32_t* i = in + static_cast<size_t>(y) * width;
         uint32_t* o = out + static_cast<size_t>(y) * width;
+        if (!active[y]) {
+            std::fill(o, o + width, 0u);
+            continue;
+        }
         uint32_t sum = 0;
         for (int x = 0; x < std::min(r, width); ++x) sum += i[x];
         for (int x = 0; x < width; ++x) {
@@ -256,6 +263,24 @@ void box_columns(const uint32_t* in, uint32_t* out, int width, int rows, int r) 
             o[x] = (sum * reciprocal + 32768) >> 16;
             if (x - r >= 0) sum -= i[x - r];
         }
+    }
+}
+
+// Marks every entry within r of a marked one, along a line of `count`
+// entries `step` apart.
+void dilate(uint8_t* marks, int count, int step, int r) {
+    int last = -1 - r;  // the last marked entry seen, going forward
+    std::vector<uint8_t>& copy = vs.dilate_scratch;
+    copy.resize(count);
+    for (int i = 0; i < count; ++i) copy[i] = marks[i * step];
+    for (int i = 0; i < count; ++i) {
+        if (copy[i]) last = i;
+        if (i - last <= r) marks[i * step] = 1;
+    }
+    last = count + r;
+    for (int i = count - 1; i >= 0; --i) {
+        if (copy[i]) last = i;
+        if (last - i <= r) marks[i * step] = 1;
     }
 }
 
@@ -276,34 +301,34 @@ void build_glow(const fitted_area& a) {
         }
     }
     const int r = std::max(1, a.height * GLOW_RADIUS_PER_1000_ROWS / 4000);
+    // Quarter rows with light; each vertical pass spreads them by r.
+    std::vector<uint8_t>& active = vs.active_rows;
+    active.assign(qh, 0);
+    for (int ty = 0; ty < vs.tiles_y; ++ty)
+        for (int tx = 0; tx < vs.tiles_x; ++tx)
+            if (vs.lit_tiles[static_cast<size_t>(ty) * vs.tiles_x + tx])
+                std::fill(active.begin() + ty * (TILE / 4), active.begin() + (ty + 1) * (TILE / 4), uint8_t{1});
     vs.blur.resize(vs.quarter.size());
-    box_columns(vs.quarter.data(), vs.blur.data(), qw, qh, r);
+    box_columns(vs.quarter.data(), vs.blur.data(), qw, qh, r, active);
     box_rows(vs.blur.data(), vs.quarter.data(), qw, qh, r);
-    box_columns(vs.quarter.data(), vs.blur.data(), qw, qh, r);
+    dilate(active.data(), qh, 1, r);
+    box_columns(vs.quarter.data(), vs.blur.data(), qw, qh, r, active);
     box_rows(vs.blur.data(), vs.quarter.data(), qw, qh, r);
 
-    // A tile shows glow when any quarter pixel its rows and columns are
-    // interpolated from (one beyond the tile on each side) has some.
-    const int tq = TILE / 4;
-    vs.glow_tiles.assign(vs.lit_tiles.size(), 0);
-    for (int ty = 0; ty < vs.tiles_y; ++ty) {
-        const int y0 = std::max(0, ty * tq - 1), y1 = std::min(qh, ty * tq + tq + 1);
-        for (int tx = 0; tx < vs.tiles_x; ++tx) {
-            const int x0 = std::max(0, tx * tq - 1), x1 = std::min(qw, tx * tq + tq + 1);
-            uint32_t any = 0;
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x) any |= vs.quarter[static_cast<size_t>(y) * qw + x];
-            vs.glow_tiles[static_cast<size_t>(ty) * vs.tiles_x + tx] = any != 0;
-        }
-    }
+    // The glow reaches 2r quarter pixels from the light, and the widening
+    // reads one more: the tiles within that reach of a lit tile show it.
+    const int reach = (2 * r + 1 + TILE / 4 - 1) / (TILE / 4);
+    vs.glow_tiles = vs.lit_tiles;
+    for (int ty = 0; ty < vs.tiles_y; ++ty) dilate(vs.glow_tiles.data() + static_cast<size_t>(ty) * vs.tiles_x, vs.tiles_x, 1, reach);
+    for (int tx = 0; tx < vs.tiles_x; ++tx) dilate(vs.glow_tiles.data() + tx, vs.tiles_y, vs.tiles_x, reach);
 }
 
 // Row `qy` of the quarter buffer widened to full width over one tile's
 // columns, into out[0..TILE): pixel x's centre lies at (x + 0.5) / 4 - 0.5
 // quarter pixels, so the four pixels over quarter pixel k take 3/8, 1/8,
 // 0, 0 of k - 1 and 0, 0, 1/8, 3/8 of k + 1, the rest of k; in eighths x
-// 16 (the sum of
-// 16 pixels) x GLOW_GAIN / 256 -- kept in 1/16 steps for the vertical step.
+// 16 (the sum of 16 pixels) x GLOW_GAIN / 256, kept in 1/16 steps for the
+// vertical step.
 void widen(int qy, int tx, uint16_t* out) {
     const int qw = vs.tiles_x * TILE / 4;
     const uint32_t* q = vs.quarter.data() + static_cast<size_t>(qy) * qw;
@@ -458,9 +483,10 @@ void vector_render(uint32_t* pixels, int width, int height, int stride, const ve
         }
     }
     if (options.glow) build_glow(a);
+    else vs.glow_tiles.assign(vs.lit_tiles.size(), 0);
 
     // Black around the beam area, then tile by tile: black where neither
-    // light nor glow reaches, the glow alone, or both.
+    // light nor glow reaches, else the light and the glow.
     for (int y = 0; y < height; ++y) {
         uint32_t* out = pixels + static_cast<size_t>(y) * stride;
         if (y < a.y || y >= a.y + a.height) {
@@ -471,16 +497,24 @@ void vector_render(uint32_t* pixels, int width, int height, int stride, const ve
         std::fill(out + a.x + a.width, out + width, 0u);
     }
     for (int ty = 0; ty < vs.tiles_y; ++ty) {
-        // The tile row black in one run per row, then the tiles with light
-        // or glow drawn over it.
+        const uint8_t* lit = vs.lit_tiles.data() + static_cast<size_t>(ty) * vs.tiles_x;
+        const uint8_t* glowing = vs.glow_tiles.data() + static_cast<size_t>(ty) * vs.tiles_x;
         const int rows = std::min(TILE, a.height - ty * TILE);
-        for (int r = 0; r < rows; ++r) {
-            uint32_t* dst = pixels + static_cast<size_t>(a.y + ty * TILE + r) * stride + a.x;
-            std::fill(dst, dst + a.width, 0u);
-        }
-        for (int tx = 0; tx < vs.tiles_x; ++tx) {
-            const size_t t = static_cast<size_t>(ty) * vs.tiles_x + tx;
-            if (vs.lit_tiles[t] || (options.glow && vs.glow_tiles[t])) convert_tile(tx, ty, options.glow, pixels, stride, a);
+        for (int tx = 0; tx < vs.tiles_x;) {
+            if (lit[tx] || (options.glow && glowing[tx])) {
+                convert_tile(tx, ty, options.glow, pixels, stride, a);
+                ++tx;
+                continue;
+            }
+            // A run of dark tiles, black in one fill per row.
+            int end = tx + 1;
+            while (end < vs.tiles_x && !lit[end] && !(options.glow && glowing[end])) ++end;
+            const int x0 = tx * TILE, x1 = std::min(end * TILE, a.width);
+            for (int r = 0; r < rows; ++r) {
+                uint32_t* dst = pixels + static_cast<size_t>(a.y + ty * TILE + r) * stride + a.x;
+                std::fill(dst + x0, dst + x1, 0u);
+            }
+            tx = end;
         }
     }
 }
