@@ -43,7 +43,7 @@ struct sdl_platform {
     SDL_Renderer* renderer;
     SDL_Texture* texture;                     // 320x240 RGB565, streamed at every present
     SDL_Texture* picture_texture;             // the vector picture, XRGB8888 at the drawable's size
-    int picture_width, picture_height;        // picture_texture's size; 0 before the first
+    int picture_width, picture_height;        // the drawable size picture_texture was made for; 0 before the first
     bool shown_picture;                       // the last present showed the vector picture
     bool glow;                                // the vector picture's glow (F3)
     SDL_AudioDeviceID audio;                  // 0 when no audio device could be opened
@@ -133,18 +133,19 @@ void use_exact_scaling(bool exact) {
 bool present_picture() {
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(sp.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
-    if (!sp.picture_texture || width != sp.picture_width || height != sp.picture_height) {
+    if (width != sp.picture_width || height != sp.picture_height) {
         if (sp.picture_texture) SDL_DestroyTexture(sp.picture_texture);
-        sp.picture_texture =
-            SDL_CreateTexture(sp.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        if (!sp.picture_texture) {
-            std::fprintf(stderr, "afterglow: cannot create a %dx%d picture: %s\n", width, height, SDL_GetError());
-            sp.picture_width = sp.picture_height = 0;
-            return false;
-        }
+        // Tried once per size: a size the renderer refuses shows the exact
+        // picture until the window changes size again.
         sp.picture_width = width;
         sp.picture_height = height;
+        sp.picture_texture =
+            SDL_CreateTexture(sp.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!sp.picture_texture)
+            std::fprintf(stderr, "afterglow: cannot create a %dx%d picture, showing the exact one: %s\n", width,
+                         height, SDL_GetError());
     }
+    if (!sp.picture_texture) return false;
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sp.picture_texture, nullptr, &pixels, &pitch) != 0) return false;
