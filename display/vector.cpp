@@ -169,27 +169,51 @@ void draw_segment(float x0, float y0, float x1, float y1, uint32_t value, uint32
     const int row_last = std::min(a.height - 1, static_cast<int>(std::ceil(std::max(y0, y1) + outer)));
     for (int row = row_first; row <= row_last; ++row) {
         const float py = row + 0.5f;
-        // The part of the segment within reach of this row, widened by the radius.
-        float xa, xb;
-        if (std::fabs(dy) < 1e-6f) {
-            xa = std::min(x0, x1);
-            xb = std::max(x0, x1);
-        } else {
-            float ta = (py - outer - y0) / dy, tb = (py + outer - y0) / dy;
-            if (ta > tb) std::swap(ta, tb);
-            ta = std::max(ta, 0.0f);
-            tb = std::min(tb, 1.0f);
-            if (ta > tb) continue;
-            xa = x0 + dx * ta;
-            xb = x0 + dx * tb;
-            if (xa > xb) std::swap(xa, xb);
+        // Where this row crosses the beam's outline (a capsule: the band
+        // within `outer` of the segment's line between its ends, and a disc
+        // round each end), as offsets from x0; one interval, as the capsule
+        // is convex.
+        const float ry = py - y0;
+        float lo = 1e30f, hi = -1e30f;
+        {
+            // The band: |across| <= outer and 0 <= along <= length.
+            float b0 = -1e30f, b1 = 1e30f;
+            if (std::fabs(uy) > 1e-6f) {
+                float p = (ry * ux - outer) / uy, q = (ry * ux + outer) / uy;
+                if (p > q) std::swap(p, q);
+                b0 = p;
+                b1 = q;
+            } else if (std::fabs(ry * ux) > outer) {
+                b0 = 1e30f;
+            }
+            if (std::fabs(ux) > 1e-6f) {
+                float p = -ry * uy / ux, q = (length - ry * uy) / ux;
+                if (p > q) std::swap(p, q);
+                b0 = std::max(b0, p);
+                b1 = std::min(b1, q);
+            } else if (ry * uy < 0.0f || ry * uy > length) {
+                b0 = 1e30f;
+            }
+            if (b0 <= b1) {
+                lo = b0;
+                hi = b1;
+            }
         }
-        const int col_first = std::max(0, static_cast<int>(std::floor(xa - outer)));
-        const int col_last = std::min(a.width - 1, static_cast<int>(std::ceil(xb + outer)));
+        for (int end = 0; end < 2; ++end) {
+            const float ey = end ? y1 : y0, ex = (end ? x1 : x0) - x0;
+            const float d = py - ey;
+            if (std::fabs(d) > outer) continue;
+            const float half = std::sqrt(outer * outer - d * d);
+            lo = std::min(lo, ex - half);
+            hi = std::max(hi, ex + half);
+        }
+        if (lo > hi) continue;
+        // The pixels whose centres lie inside, rounded outward.
+        const int col_first = std::max(0, static_cast<int>(std::floor(x0 + lo - 0.5f)));
+        const int col_last = std::min(a.width - 1, static_cast<int>(std::ceil(x0 + hi - 0.5f)));
         if (col_first > col_last) continue;
 
         uint32_t* line = vs.light.data() + static_cast<size_t>(row) * vs.stride;
-        const float ry = py - y0;
         float rx = col_first + 0.5f - x0;
         bool lit = false;
         for (int col = col_first; col <= col_last; ++col, rx += 1.0f) {
