@@ -1,8 +1,12 @@
+// The vector picture's recorder and renderer. Segments are kept per frame
+// for as long as their light lasts; a picture is drawn from them on demand:
+// the light of each frame summed per pixel, the frames combined by their
+// brightest, the glow added from a blurred quarter-size copy, then grey
+// 0x00RRGGBB out. See display/vector.h for what the picture shows.
 #include "display/vector.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -61,7 +65,7 @@ struct vector_frame {
     std::vector<vector_segment> segments;
     std::vector<vector_segment> sorted;  // the same, sorted, once a picture has needed them
     bool sorted_made;                    // `sorted` is up to date
-    uint32_t number;                     // frames ended before this one since start-up
+    uint32_t number;                     // this frame's number: 1 for the first ended since start-up
     uint32_t checked_through;            // `segments` were compared with the later frames up to this number
 };
 
