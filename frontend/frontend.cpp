@@ -5,6 +5,7 @@
 
 #include "display/persistence.h"
 #include "display/raster.h"
+#include "display/vector.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
@@ -24,6 +25,14 @@ struct frontend_state {
 };
 
 frontend_state fe;
+
+// The platform's picture at the display's own resolution: the vector
+// picture of the frames recorded so far.
+void frontend_picture(uint32_t* pixels, int width, int height, int stride, bool glow) {
+    vector_options options;
+    options.glow = glow;
+    vector_render(pixels, width, height, stride, options);
+}
 
 }  // namespace
 
@@ -63,6 +72,11 @@ void frontend_startup() {
     std::fflush(stdout);
     platform_init(PLATFORM_TICKS_PER_SECOND, 16, PLATFORM_SAMPLE_RATE, 16, 1, 60, 1);
     fe.surface = platform_screen();
+    platform_set_picture(frontend_picture);
+    // Every segment the beam draws is kept for the vector picture, whatever
+    // is shown, so that switching pictures keeps the trails.
+    beam_picture_sink = vector_add_segment;
+    vector_clear();
     // machine_init on a machine at its power-on state: the same as
     // machine_init alone at the start of the process, and the same again
     // when a caller (a test, the browser's page) starts up a second time.
@@ -86,6 +100,7 @@ void frontend_startup() {
 
 void frontend_reset() {
     machine_reset();
+    vector_clear();
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
 }
 
@@ -106,6 +121,7 @@ void frontend_frame() {
     const uint32_t t1 = platform_ticks();
     compose_frame(fe.surface, intensity_buffer);
     const uint32_t t2 = platform_ticks();
+    vector_end_frame();
 
     // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
     ++fe.frame_count;

@@ -5,6 +5,7 @@ int32_t joy_pot_x = 128;
 int32_t joy_pot_y = 128;
 uint32_t beam_segment_count;
 beam_segment_observer beam_observer;
+beam_segment_observer beam_picture_sink;
 
 void beam_center() {
     beam.beam_x = BEAM_CENTER_X;
@@ -52,5 +53,6 @@ void beam_detail::close_segment() {
     if (!on_screen(beam.beam_x, beam.beam_y)) return;
     draw_line(beam.segment_x0, beam.segment_y0, beam.beam_x, beam.beam_y, beam.brightness);
     ++beam_segment_count;
+    if (beam_picture_sink) beam_picture_sink(beam.segment_x0, beam.segment_y0, beam.beam_x, beam.beam_y, beam.brightness);
     if (beam_observer) beam_observer(beam.segment_x0, beam.segment_y0, beam.beam_x, beam.beam_y, beam.brightness);
 }

@@ -57,6 +57,12 @@ extern uint32_t beam_segment_count;
 using beam_segment_observer = void (*)(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t intensity);
 extern beam_segment_observer beam_observer;
 
+// Called once per segment beside beam_observer, with the same five values;
+// null (the default) calls nothing. The front end points it at the vector
+// picture's recorder (display/vector.h), which keeps the segments of the
+// last frames to draw them at the display's own resolution.
+extern beam_segment_observer beam_picture_sink;
+
 void beam_center();
 
 // ZERO, DAC, multiplexer, comparator and rates from the VIA's ports; run

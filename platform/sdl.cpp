@@ -1,10 +1,12 @@
-// The desktop platform on SDL2: a resizable window showing the 320x240
-// surface at a whole scale (3x at start, letterboxed), keyboard and game
-// controller input, an SDL audio device whose callback runs audio_fill, and a
-// monotonic tick clock.
+// The desktop platform on SDL2: a resizable portrait window (the beam
+// area's 33:41) showing the front end's vector picture at the drawable's own
+// pixel size, or on request the 320x240 surface at a whole scale,
+// letterboxed; keyboard and game controller input, an SDL audio device whose
+// callback runs audio_fill, and a monotonic tick clock.
 //
-// Keyboard: arrow keys are the d-pad, A S D F the four buttons, F11 toggles
-// full screen, Escape or closing the window ends the program. Any game
+// Keyboard: arrow keys are the d-pad, A S D F the four buttons, F2 switches
+// between the vector picture and the exact one, F3 switches the glow, F11
+// toggles full screen, Escape or closing the window ends the program. Any game
 // controller: its d-pad and left stick (past half way) are the d-pad, its
 // A B X Y the four buttons; controllers may come and go while running.
 //
@@ -29,7 +31,8 @@ namespace {
 
 constexpr int surface_count = 3;  // the handheld rotated through three surfaces
 constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
-constexpr int start_scale = 3;
+constexpr int window_height_percent = 80;  // of the display's usable height, at start
+constexpr int fallback_window_height = 820;  // when the display's size is unknown
 constexpr auto frame_period = std::chrono::microseconds(20000);  // 1/50 s
 constexpr Sint16 stick_threshold = 16384;                       // half way
 
@@ -39,6 +42,10 @@ struct sdl_platform {
     SDL_Window* window;
     SDL_Renderer* renderer;
     SDL_Texture* texture;                     // 320x240 RGB565, streamed at every present
+    SDL_Texture* picture_texture;             // the vector picture, XRGB8888 at the drawable's size
+    int picture_width, picture_height;        // the drawable size picture_texture was made for; 0 before the first
+    bool shown_picture;                       // the last present showed the vector picture
+    bool glow;                                // the vector picture's glow (F3)
     SDL_AudioDeviceID audio;                  // 0 when no audio device could be opened
     SDL_GameController* controllers[8];       // open controllers, by slot
     uint32_t timer_rate;                      // ticks per second
@@ -110,6 +117,46 @@ void toggle_fullscreen() {
     SDL_SetWindowFullscreen(sp.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+// Whole-number enlargement of the 320x240 surface with black bars, or
+// the picture drawn 1:1 over the whole drawable.
+void use_exact_scaling(bool exact) {
+    static int current = -1;  // the scaling set last: 1 exact, 0 picture
+    if (current == static_cast<int>(exact)) return;
+    current = exact;
+    SDL_RenderSetLogicalSize(sp.renderer, exact ? PLATFORM_SCREEN_WIDTH : 0, exact ? PLATFORM_SCREEN_HEIGHT : 0);
+    SDL_RenderSetIntegerScale(sp.renderer, exact ? SDL_TRUE : SDL_FALSE);
+}
+
+// Draws the vector picture into a texture of the drawable's size (made anew
+// when that size changes) and copies it over the whole window. False when it
+// cannot, so the exact picture is shown instead.
+bool present_picture() {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(sp.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return false;
+    if (width != sp.picture_width || height != sp.picture_height) {
+        if (sp.picture_texture) SDL_DestroyTexture(sp.picture_texture);
+        // Tried once per size: a size the renderer refuses shows the exact
+        // picture until the window changes size again.
+        sp.picture_width = width;
+        sp.picture_height = height;
+        sp.picture_texture =
+            SDL_CreateTexture(sp.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        if (!sp.picture_texture)
+            std::fprintf(stderr, "afterglow: cannot create a %dx%d picture, showing the exact one: %s\n", width,
+                         height, SDL_GetError());
+    }
+    if (!sp.picture_texture) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sp.picture_texture, nullptr, &pixels, &pitch) != 0) return false;
+    sp.picture(static_cast<uint32_t*>(pixels), width, height, pitch / 4, sp.glow);
+    SDL_UnlockTexture(sp.picture_texture);
+    use_exact_scaling(false);
+    SDL_RenderClear(sp.renderer);
+    SDL_RenderCopy(sp.renderer, sp.picture_texture, nullptr, nullptr);
+    return true;
+}
+
 void handle_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -118,6 +165,8 @@ void handle_events() {
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_ESCAPE) std::exit(0);
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggle_fullscreen();
+            if (e.key.keysym.sym == SDLK_F2 && !e.key.repeat) sp.exact = !sp.exact;
+            if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) sp.glow = !sp.glow;
             break;
         case SDL_CONTROLLERDEVICEADDED: open_controller(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: close_controller(e.cdevice.which); break;
@@ -148,9 +197,16 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
         std::exit(1);
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    sp.window = SDL_CreateWindow("Afterglow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 PLATFORM_SCREEN_WIDTH * start_scale, PLATFORM_SCREEN_HEIGHT * start_scale,
-                                 SDL_WINDOW_RESIZABLE | (sp.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    // Portrait, the beam area's own shape, at most of the display's height.
+    SDL_Rect usable{};
+    const int height = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0
+                           ? usable.h * window_height_percent / 100
+                           : fallback_window_height;
+    const int width = (height * 33 + 20) / 41;
+    sp.glow = true;
+    sp.window = SDL_CreateWindow("Afterglow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                     (sp.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!sp.window) {
         std::fprintf(stderr, "afterglow: cannot open a window: %s\n", SDL_GetError());
         std::exit(1);
@@ -160,9 +216,7 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
         std::fprintf(stderr, "afterglow: cannot draw into the window: %s\n", SDL_GetError());
         std::exit(1);
     }
-    // Whole-number scaling with black bars, whatever the window's size.
-    SDL_RenderSetLogicalSize(sp.renderer, PLATFORM_SCREEN_WIDTH, PLATFORM_SCREEN_HEIGHT);
-    SDL_RenderSetIntegerScale(sp.renderer, SDL_TRUE);
+    use_exact_scaling(true);
     sp.texture = SDL_CreateTexture(sp.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING,
                                    PLATFORM_SCREEN_WIDTH, PLATFORM_SCREEN_HEIGHT);
     if (!sp.texture) {
@@ -199,9 +253,14 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
 uint16_t* platform_screen() { return sp.surfaces[sp.current]; }
 
 void platform_present() {
-    SDL_UpdateTexture(sp.texture, nullptr, sp.surfaces[sp.current], PLATFORM_SCREEN_WIDTH * 2);
-    SDL_RenderClear(sp.renderer);
-    SDL_RenderCopy(sp.renderer, sp.texture, nullptr, nullptr);
+    // The picture is made now, at the size the window has now.
+    sp.shown_picture = !sp.exact && sp.picture && present_picture();
+    if (!sp.shown_picture) {
+        SDL_UpdateTexture(sp.texture, nullptr, sp.surfaces[sp.current], PLATFORM_SCREEN_WIDTH * 2);
+        use_exact_scaling(true);
+        SDL_RenderClear(sp.renderer);
+        SDL_RenderCopy(sp.renderer, sp.texture, nullptr, nullptr);
+    }
     SDL_RenderPresent(sp.renderer);
     sp.current = (sp.current + 1) % surface_count;
     handle_events();
@@ -286,8 +345,17 @@ void platform_show_message(const char* text) {
 }
 
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
-    // The window shows the last presented surface, enlarged.
     if (!sp.presented_once) return false;
+    if (sp.shown_picture) {
+        // The picture again at the size shown: the same segments give the
+        // same picture until the next frame ends.
+        width = sp.picture_width;
+        height = sp.picture_height;
+        pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+        sp.picture(pixels.data(), width, height, width, sp.glow);
+        return true;
+    }
+    // The last presented surface, which the window shows enlarged.
     const uint16_t* shown = sp.surfaces[(sp.current + surface_count - 1) % surface_count];
     width = PLATFORM_SCREEN_WIDTH;
     height = PLATFORM_SCREEN_HEIGHT;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "display/raster.h"
 #include "frontend/frontend.h"
@@ -119,6 +120,32 @@ TEST(FrontendLoop, StartupThenReportsEveryHundredFrames) {
     for (size_t pos = out.find("avg ticks: "); pos != std::string::npos; pos = out.find("avg ticks: ", pos + 1)) ++reports;
     EXPECT_EQ(reports, 3u);
     EXPECT_EQ(out.rfind("avg ticks: emu: ", 0), 0u) << out;
+}
+
+// The platform gets the vector picture at start-up; it shows the beam's
+// segments of the frames run, whatever the platform showed meanwhile, and a
+// reset blacks it out until the machine draws again.
+TEST(FrontendLoop, HandsThePlatformTheVectorPicture) {
+    headless_set_ticks(0);
+    testing::internal::CaptureStdout();
+    frontend_startup();
+    const platform_picture_fn picture = headless_picture();
+    ASSERT_NE(picture, nullptr);
+    auto light = [&](int width, int height) {
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0xFFFFFFFF);
+        picture(pixels.data(), width, height, width, false);
+        int64_t sum = 0;
+        for (uint32_t p : pixels) sum += p & 0xFF;
+        return sum;
+    };
+    EXPECT_EQ(light(330, 410), 0) << "lit before the first frame";
+    for (int frame = 1; frame <= 150; ++frame) frontend_frame();
+    EXPECT_GT(light(330, 410), 0) << "the title's lines are missing";
+    frontend_reset();
+    EXPECT_EQ(light(330, 410), 0) << "a reset left the old picture";
+    for (int frame = 1; frame <= 50; ++frame) frontend_frame();
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(light(330, 410), 0);
 }
 
 }  // namespace

@@ -49,6 +49,22 @@ TEST(RunnerOptions, DefaultsAndValues) {
     EXPECT_TRUE(o.help);
 }
 
+TEST(RunnerOptions, PictureModeAndSize) {
+    runner_options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--png", "a.png"}, o, error)) << error;
+    EXPECT_FALSE(o.render_vector);
+    ASSERT_TRUE(parse({"--png", "a.png", "--render", "exact"}, o, error)) << error;
+    EXPECT_FALSE(o.render_vector);
+    ASSERT_TRUE(parse({"--png", "a.png", "--render=vector", "--size", "1080x1344"}, o, error)) << error;
+    EXPECT_TRUE(o.render_vector);
+    EXPECT_EQ(o.picture_width, 1080);
+    EXPECT_EQ(o.picture_height, 1344);
+    ASSERT_TRUE(parse({"--png", "a.png", "--render", "vector", "--size", "16384x1"}, o, error)) << error;
+    EXPECT_EQ(o.picture_width, 16384);
+    EXPECT_EQ(o.picture_height, 1);
+}
+
 TEST(RunnerOptions, CpuModeDefaultsAndValues) {
     runner_options o;
     std::string error;
@@ -123,6 +139,19 @@ TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
         {"entry junk", {"--cpu", "p", "--entry", "start"}, "'start' is not an address 0-0xFFFF or reset"},
         {"out and exit the same", {"--cpu", "p", "--out", "0xFF01"}, "same address"},
         {"empty file name", {"--wav="}, "--wav needs a file name"},
+        {"render mode unknown", {"--png", "a.png", "--render", "pretty"}, "'pretty' is neither exact nor vector"},
+        {"size without vector", {"--png", "a.png", "--size", "100x100"}, "--size needs --render vector"},
+        {"size with exact", {"--png", "a.png", "--render", "exact", "--size", "100x100"}, "--size needs --render vector"},
+        {"vector without size", {"--png", "a.png", "--render", "vector"}, "--render vector needs --size"},
+        {"vector without png", {"--render", "vector", "--size", "100x100"}, "--render vector needs --png"},
+        {"size without x", {"--size", "1080"}, "'1080' is not WIDTHxHEIGHT"},
+        {"size with junk", {"--size", "10x20px"}, "is not WIDTHxHEIGHT"},
+        {"size in hex", {"--size", "0x10x20"}, "is not WIDTHxHEIGHT"},
+        {"size negative", {"--size", "-10x20"}, "is not WIDTHxHEIGHT"},
+        {"size missing a side", {"--size", "x20"}, "is not WIDTHxHEIGHT"},
+        {"size zero", {"--size", "0x20"}, "each side from 1 to 16384"},
+        {"size absurd", {"--size", "20000x20"}, "each side from 1 to 16384"},
+        {"size past 32 bits", {"--size", "99999999999x20"}, "is not WIDTHxHEIGHT"},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(c.name);

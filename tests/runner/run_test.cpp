@@ -210,6 +210,50 @@ std::vector<uint8_t> png_rgb(const fs::path& path) {
     return rgb;
 }
 
+// The title's vector picture: the size asked for, the same bytes on every
+// run, the beam area centred with black beside it, lines in grey levels
+// (anti-aliased) rather than a few; a bad size leaves nothing behind.
+TEST(RunnerProgram, VectorPicturesAtAnySize) {
+    std::string first;
+    for (int i = 0; i < 2; ++i) {
+        const fs::path dir = fresh_dir(i == 0 ? "vector-a" : "vector-b");
+        const run_result r = run(dir, {"--frames", "150", "--render", "vector", "--size", "400x300", "--png", "v.png"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        png_image image;
+        std::memset(&image, 0, sizeof image);
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "v.png").c_str()));
+        EXPECT_EQ(image.width, 400u);
+        EXPECT_EQ(image.height, 300u);
+        png_image_free(&image);
+        const std::vector<uint8_t> rgb = png_rgb(dir / "v.png");
+        ASSERT_EQ(rgb.size(), 400u * 300u * 3u);
+        // 33:41 at 300 rows is 241 columns, from column 79 to 319.
+        std::set<int> levels;
+        int64_t left = 0, inside = 0, right = 0;
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x) {
+                const int v = rgb[3 * (static_cast<size_t>(y) * 400 + x)];
+                (x < 79 ? left : x < 320 ? inside : right) += v;
+                levels.insert(v);
+            }
+        EXPECT_EQ(left, 0);
+        EXPECT_EQ(right, 0);
+        EXPECT_GT(inside, 0);
+        EXPECT_GT(levels.size(), 64u);
+        if (i == 0) first = slurp_text(dir / "v.png");
+        else EXPECT_EQ(slurp_text(dir / "v.png"), first) << "two runs gave different pictures";
+    }
+    const fs::path dir = fresh_dir("vector-bad");
+    for (const char* size : {"0x100", "100x", "17000x100"}) {
+        SCOPED_TRACE(size);
+        const run_result r = run(dir, {"--frames", "5", "--render", "vector", "--size", size, "--png", "v.png"});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("--size"), std::string::npos) << r.err;
+        EXPECT_TRUE(listing(dir).empty());
+    }
+}
+
 // 64-bit FNV-1a: offset basis 14695981039346656037, prime 1099511628211.
 struct fnv1a {
     uint64_t h = 14695981039346656037ull;

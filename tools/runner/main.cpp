@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cpu/cpu.h"
+#include "display/vector.h"
 #include "frontend/frontend.h"
 #include "frontend/rom_image.h"
 #include "hardware/bus.h"
@@ -79,6 +80,21 @@ void write_png(const std::string& path, const uint16_t* screen) {
     open_output(file, path);
     std::string error;
     if (!png_write_rgb565(file.stream, screen, 320, 240, error)) {
+        runner_file_discard(file);
+        runner_fail(path + ": " + error);
+    }
+    commit_output(file);
+}
+
+// Draws the vector picture of the frames so far at `width` x `height` and
+// writes it to its own file, whole or not at all.
+void write_vector_png(const std::string& path, int width, int height) {
+    std::vector<uint32_t> picture(static_cast<size_t>(width) * static_cast<size_t>(height));
+    vector_render(picture.data(), width, height, width, vector_options{});
+    runner_file file;
+    open_output(file, path);
+    std::string error;
+    if (!png_write_xrgb(file.stream, picture.data(), width, height, width, error)) {
         runner_file_discard(file);
         runner_fail(path + ": " + error);
     }
@@ -196,7 +212,10 @@ int runner_run_machine(const runner_options& o) {
         if (o.hash) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
 #ifdef AFTERGLOW_RUNNER_PNG
         if (next_png < png_frames.size() && png_frames[next_png] == frame) {
-            write_png(runner_png_name(o.png_pattern, frame), frontend_surface());
+            if (o.render_vector)
+                write_vector_png(runner_png_name(o.png_pattern, frame), o.picture_width, o.picture_height);
+            else
+                write_png(runner_png_name(o.png_pattern, frame), frontend_surface());
             ++next_png;
         }
 #endif

@@ -33,7 +33,7 @@ bool parse_number(const std::string& text, uint64_t limit, uint64_t& value) {
     return true;
 }
 
-enum class option_kind { flag, text, count, address, list, entry };
+enum class option_kind { flag, text, count, address, list, entry, render, size };
 
 struct option_spec {
     const char* name;
@@ -50,6 +50,8 @@ constexpr option_spec option_specs[] = {
     {"--png", option_kind::text, false, true, RUNNER_HAS_PNG},
     {"--png-every", option_kind::count, false, true, RUNNER_HAS_PNG},
     {"--png-at", option_kind::list, false, true, RUNNER_HAS_PNG},
+    {"--render", option_kind::render, false, true, RUNNER_HAS_PNG},
+    {"--size", option_kind::size, false, true, RUNNER_HAS_PNG},
     {"--wav", option_kind::text, false, true, true},
     {"--rom", option_kind::text, false, true, true},
     {"--hash", option_kind::flag, false, true, true},
@@ -117,6 +119,27 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
             o.entry_given = true;
         }
         return true;
+    case option_kind::render:
+        if (value == "exact") o.render_vector = false;
+        else if (value == "vector") o.render_vector = true;
+        else return fail(error, "--render: '" + value + "' is neither exact nor vector");
+        return true;
+    case option_kind::size: {
+        // WIDTHxHEIGHT, each side 1 to RUNNER_MAX_PICTURE_SIDE pixels.
+        const size_t x = value.find('x');
+        uint64_t w = 0, h = 0;
+        const bool digits_only = value.find_first_not_of("0123456789x") == std::string::npos &&
+                                 value.find('x', x + 1) == std::string::npos;
+        if (x == std::string::npos || !digits_only || !parse_number(value.substr(0, x), UINT32_MAX, w) ||
+            !parse_number(value.substr(x + 1), UINT32_MAX, h))
+            return fail(error, "--size: '" + value + "' is not WIDTHxHEIGHT (e.g. 1080x1344)");
+        if (w == 0 || h == 0 || w > RUNNER_MAX_PICTURE_SIDE || h > RUNNER_MAX_PICTURE_SIDE)
+            return fail(error, "--size: '" + value + "' needs each side from 1 to " +
+                                   std::to_string(RUNNER_MAX_PICTURE_SIDE) + " pixels");
+        o.picture_width = static_cast<int>(w);
+        o.picture_height = static_cast<int>(h);
+        return true;
+    }
     case option_kind::list: {
         if (value.empty()) return fail(error, name + " needs a list of frames");
         size_t start = 0;
@@ -195,6 +218,9 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& o, 
     if (o.png_every > o.frames)
         return fail(error, "--png-every " + std::to_string(o.png_every) + " is more than the " +
                                std::to_string(o.frames) + " frames run");
+    if (o.picture_width && !o.render_vector) return fail(error, "--size needs --render vector");
+    if (o.render_vector && !o.picture_width) return fail(error, "--render vector needs --size WIDTHxHEIGHT");
+    if (o.render_vector && o.png_pattern.empty()) return fail(error, "--render vector needs --png");
     if (!o.png_pattern.empty() &&
         !runner_check_png_pattern(o.png_pattern, runner_png_frames(o).size() > 1, error))
         return false;
@@ -279,7 +305,11 @@ std::string runner_usage() {
          "                    after the frames chosen below; %d (or %05d) in PATTERN\n"
          "                    becomes the frame number\n"
          "  --png-every K     ... after every K-th frame\n"
-         "  --png-at LIST     ... after the frames in LIST (e.g. 1,50,100)\n"},
+         "  --png-at LIST     ... after the frames in LIST (e.g. 1,50,100)\n"
+         "  --render MODE     what --png writes: exact (the 320x240 screen, the default)\n"
+         "                    or vector (the beam's lines drawn at --size, with their\n"
+         "                    afterglow and glow, as the desktop's window shows them)\n"
+         "  --size WxH        the vector picture's size in pixels, each side 1-16384\n"},
         {true,
          "  --wav FILE        write the sound, 882 stereo samples a frame, as a WAV file\n"
          "                    (44100 Hz, 16-bit, stereo)\n"

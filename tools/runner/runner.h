@@ -62,6 +62,9 @@ uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_
 // ---------------------------------------------------------------------------
 // Command line.
 
+// The largest side --size accepts, in pixels.
+inline constexpr int RUNNER_MAX_PICTURE_SIDE = 16384;
+
 struct runner_options {
     bool help = false;
 
@@ -71,6 +74,9 @@ struct runner_options {
     std::string png_pattern;            // --png
     uint32_t png_every = 0;             // --png-every K: frames K, 2K, ...
     std::vector<uint32_t> png_at;       // --png-at LIST, ascending, no repeats
+    bool render_vector = false;         // --render vector: --png writes the vector picture
+    int picture_width = 0;              // --size WxH: the vector picture's size; 0 = not given
+    int picture_height = 0;
     std::string wav_path;               // --wav
     std::string rom_path;               // --rom
     bool hash = false;                  // --hash
