@@ -48,14 +48,18 @@ std::vector<uint8_t> runner_read_file(const std::string& path, const char* what)
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) runner_fail(failure + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(in) != 0;
-    const int saved = errno;
+    bool over = false;
+    int error_number = 0;
+    const bool read = runner_read_stream(in, SIZE_MAX - 1, bytes, over, error_number);
     std::fclose(in);
-    if (failed) runner_fail(failure + ": " + std::strerror(saved));
+    if (!read) runner_fail(failure + ": " + std::strerror(error_number));
     return bytes;
+}
+
+FILE* runner_open_input(const std::string& path, const char* what) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) runner_fail("cannot read " + std::string(what) + " " + path + ": " + std::strerror(errno));
+    return in;
 }
 
 namespace {
@@ -128,10 +132,11 @@ void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds, double
 int runner_run_machine(const runner_options& o) {
     std::vector<uint8_t> rom;
     if (!o.rom_path.empty()) {
-        rom = runner_read_file(o.rom_path, "ROM image");
-        if (rom.size() != SYSTEM_ROM_SIZE)
-            runner_fail("ROM image " + o.rom_path + " is " + std::to_string(rom.size()) +
-                        " bytes; a system ROM image must be exactly " + std::to_string(SYSTEM_ROM_SIZE) + " bytes");
+        FILE* in = runner_open_input(o.rom_path, "ROM image");
+        std::string error;
+        const bool loaded = runner_load_rom(in, o.rom_path, rom, error);
+        std::fclose(in);
+        if (!loaded) runner_fail(error);
     }
 
     std::vector<runner_input_change> changes;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,10 @@
 
 // The whole of a file; `what` names it in the message if it cannot be read.
 std::vector<uint8_t> runner_read_file(const std::string& path, const char* what);
+
+// The file opened for reading; fails the run with "cannot read <what> <path>"
+// when it cannot be opened.
+FILE* runner_open_input(const std::string& path, const char* what);
 
 // The processor time this thread has used, in seconds: what a run costs on
 // one core, whatever else the machine is doing. Speed figures use it.
