@@ -120,6 +120,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 struct value {
     int64_t v = 0;
     bool known = true;
+    bool forward = false;  // uses a symbol not yet defined at this point of the pass
 };
 
 // Register numbers for EXG/TFR.
@@ -148,9 +149,18 @@ struct if_level {
     bool parent_active;  // the enclosing level assembles
     bool taken;          // the IF branch was taken
     bool in_else;
+    std::string opener;  // IF, IFEQ, IFDEF...: names the level in "IFEQ without ENDC"
     std::string file;    // where the IF stands, for "IF without ENDIF"
     int line;
 };
+
+// The conditional family: IF (today's, any expression, forward references
+// allowed), the expression-against-zero tests and the symbol tests that
+// sources written for lwasm use, all closed by ENDC or ENDIF.
+bool is_conditional_opener(const std::string& op) {
+    return op == "IF" || op == "IFEQ" || op == "IFNE" || op == "IFGT" || op == "IFGE" || op == "IFLT" || op == "IFLE" ||
+           op == "IFDEF" || op == "IFNDEF";
+}
 
 class assembler {
 public:
@@ -161,7 +171,8 @@ public:
         for (int pass = 1;; ++pass) {
             begin_pass();
             assemble_file(top, 0);
-            for (const if_level& level : if_stack_) error_at(level.file, level.line, "IF without ENDIF");
+            for (const if_level& level : if_stack_)
+                error_at(level.file, level.line, level.opener + (level.opener == "IF" ? " without ENDIF" : " without ENDC"));
             std::map<std::string, int32_t> values;
             for (auto& [name, s] : symbols_) values[name] = s.value;
             // Settled: no size grew and every symbol kept its value, so each
@@ -182,6 +193,7 @@ public:
         result.written = written_;
         result.symbols = previous_;
         result.listing = listing_;
+        result.entry = entry_;
         return result;
     }
 
@@ -202,6 +214,8 @@ private:
     std::vector<if_level> if_stack_;
     bool forms_changed_ = false;
     bool ended_ = false;
+    int32_t entry_ = -1;      // END's operand, or -1
+    bool in_condition_ = false;  // evaluating an lwasm-style condition: only symbols defined so far count
     size_t statement_ = 0;
     int64_t pc_ = 0;
     int dp_ = 0;
@@ -224,6 +238,7 @@ private:
         if_stack_.clear();
         forms_changed_ = false;
         ended_ = false;
+        entry_ = -1;
         statement_ = 0;
         pc_ = 0;
         dp_ = 0;
@@ -279,11 +294,18 @@ private:
     value lookup(const std::string& spelt) {
         std::string name = full_name(spelt);
         auto it = symbols_.find(name);
-        if (it != symbols_.end()) return {it->second.value, true};
+        if (it != symbols_.end()) return {it->second.value, true, false};
         auto p = previous_.find(name);
-        if (p != previous_.end()) return {p->second, true};
+        if (in_condition_) {
+            // A condition decides which lines exist, so it cannot wait for a
+            // later pass: a symbol defined further down is an error here.
+            error(p != previous_.end() ? "symbol '" + name + "' is used in a condition before it is defined"
+                                       : "undefined symbol '" + name + "'");
+            return {0, false, true};
+        }
+        if (p != previous_.end()) return {p->second, true, true};
         error("undefined symbol '" + name + "'");
-        return {0, false};
+        return {0, false, true};
     }
 
     void define(const std::string& spelt, int64_t v, bool redefinable) {
@@ -347,7 +369,7 @@ private:
             }
             c.skip_spaces();
             value right = parse_binary(c, level + 1);
-            value r{0, left.known && right.known};
+            value r{0, left.known && right.known, left.forward || right.forward};
             int64_t a = left.v, b = right.v;
             if (op == "==" || op == "=") r.v = a == b;
             else if (op == "!=") r.v = a != b;
@@ -600,16 +622,13 @@ private:
         cursor c{text, i};
 
         // Conditional assembly is followed even where the lines are skipped.
-        if (op == "IF" || op == "ELSE" || op == "ENDIF") {
+        if (is_conditional_opener(op) || op == "ELSE" || op == "ENDIF" || op == "ENDC") {
             try {
-                if (op == "IF") {
+                if (is_conditional_opener(op)) {
                     bool taken = false;
-                    if (active) {
-                        value v = expression(c);
-                        expect_end(c);
-                        taken = v.v != 0;
-                    }
-                    if_stack_.push_back({active, taken, false, file_->name, line_});
+                    if_stack_.push_back({active, false, false, op, file_->name, line_});
+                    if (active) taken = condition(op, c);
+                    if_stack_.back().taken = taken;
                 } else if (if_stack_.empty()) {
                     throw asm_error(op + " without IF");
                 } else if (op == "ELSE") {
@@ -619,8 +638,8 @@ private:
                     if_stack_.pop_back();
                 }
             } catch (const asm_error& e) {
+                in_condition_ = false;
                 error(e.what());
-                if (op == "IF") if_stack_.push_back({active, false, false, file_->name, line_});
             }
             list(text, false);
             return;
@@ -647,6 +666,39 @@ private:
         }
         flush_bytes();
         list(text, true);
+    }
+
+    // Whether a conditional's lines are assembled. IF takes any expression
+    // and may look ahead to symbols defined later (their values come from
+    // the previous pass); the lwasm family decides from what is defined at
+    // this point of the pass, as lwasm does, so that the lines a condition
+    // selects can never depend on lines it selects.
+    bool condition(const std::string& op, cursor& c) {
+        if (op == "IF") {
+            value v = expression(c);
+            expect_end(c);
+            return v.v != 0;
+        }
+        if (op == "IFDEF" || op == "IFNDEF") {
+            size_t start = c.i;
+            while (is_symbol_char(c.peek())) ++c.i;
+            if (c.i == start || !is_symbol_start(c.s[start])) throw asm_error("syntax error: " + op + " needs a symbol name");
+            std::string name = full_name(c.s.substr(start, c.i - start));
+            expect_end(c);
+            bool defined = symbols_.count(name) != 0;
+            return op == "IFDEF" ? defined : !defined;
+        }
+        in_condition_ = true;
+        value v = expression(c);
+        in_condition_ = false;
+        expect_end(c);
+        if (!v.known) return false;
+        if (op == "IFEQ") return v.v == 0;
+        if (op == "IFNE") return v.v != 0;
+        if (op == "IFGT") return v.v > 0;
+        if (op == "IFGE") return v.v >= 0;
+        if (op == "IFLT") return v.v < 0;
+        return v.v <= 0;  // IFLE
     }
 
     void define_label(const std::string& label) {
@@ -688,6 +740,14 @@ private:
         }
         if (op == "END") {
             define_label(label);
+            // The operand, when there is one, is where the program starts:
+            // the S-record end record carries it.
+            if (!c.at_end() && c.peek() != ';') {
+                value v = expression(c);
+                expect_end(c);
+                check_range(v, 0, 0xFFFF, "an address");
+                entry_ = int32_t(v.v & 0xFFFF);
+            }
             ended_ = true;
             list(text, false);
             return true;
@@ -709,6 +769,7 @@ private:
             expect_end(c);
             if (name.empty()) throw asm_error("INCLUDE needs a file name");
             if (depth >= 16) throw asm_error("includes nested too deeply");
+            if (!options_.allow_include) throw asm_error("INCLUDE is not allowed here ('" + name + "')");
             const source_file* f = find_include(name);
             if (!f) throw asm_error("cannot open include file '" + name + "'");
             list(text, false);
@@ -1051,7 +1112,12 @@ private:
                 int64_t o = r == "PCR" ? offset.v - (statement_pc_ + prefix_length + 1 + offset_bytes) : offset.v;
                 return o;
             };
+            // As lwasm sizes it: an offset to a label further down takes 16
+            // bits unless `<` forces 8, since its distance is not known when
+            // the instruction is met; one to a label already defined takes
+            // the shortest that holds it.
             int needed = force == 16 ? 1 : 0;
+            if (force == 0 && offset.forward) needed = 1;
             if (force == 0 && offset.known) {
                 int64_t o = relative(1);
                 if (o < -128 || o > 127) needed = 1;
