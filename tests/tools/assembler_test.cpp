@@ -226,6 +226,14 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         {"8-bit forced", " LDA <128,X\n", "t.asm:1: error: value out of range: 128 does not fit in 8 bits"},
         {"extended address", " LDA $10000\n", "t.asm:1: error: value out of range: 65536 does not fit in an address"},
         {"ORG", " ORG -1\n", "t.asm:1: error: value out of range: -1 does not fit in an address"},
+        // A bad count or address must not move the assembly address outside
+        // memory: the bytes after it once landed below address 0.
+        {"ORG below 0, then code", " ORG -1\n NOP\n", "t.asm:1: error: value out of range: -1 does not fit in an address"},
+        {"ORG back past 0", " FCB 1\n ORG *-2\n FCB 1\n", "t.asm:2: error: value out of range: -1 does not fit in an address"},
+        {"negative RMB, then code", " RMB -5\n FCB 1\n", "t.asm:1: error: value out of range: -5 does not fit in a byte count"},
+        {"negative FILL count", " FILL 0,-1\n", "t.asm:1: error: value out of range: -1 does not fit in a byte count"},
+        {"huge ALIGN", " FCB 1\n ALIGN 100000000,1\n FCB 2\n",
+         "t.asm:2: error: value out of range: 100000000 does not fit in an alignment"},
         {"SETDP", " SETDP $100\n", "t.asm:1: error: value out of range: 256 does not fit in a direct page"},
         {"direct outside the page", " SETDP $D0\n LDA <$C00D\n",
          "t.asm:2: error: value out of range: address $C00D is not in the direct page $D0"},

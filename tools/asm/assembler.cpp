@@ -484,10 +484,14 @@ private:
 
     // Checks that a known value fits; unknown values are checked in a later
     // pass. The statement keeps its size either way, so that one bad value
-    // does not move everything after it.
-    void check_range(const value& v, int64_t low, int64_t high, const char* what) {
-        if (!v.known) return;
-        if (v.v < low || v.v > high) error("value out of range: " + std::to_string(v.v) + " does not fit in " + what);
+    // does not move everything after it. Returns false for a known value
+    // that does not fit, which a directive that moves the address must then
+    // not use.
+    bool check_range(const value& v, int64_t low, int64_t high, const char* what) {
+        if (!v.known) return true;
+        if (v.v >= low && v.v <= high) return true;
+        error("value out of range: " + std::to_string(v.v) + " does not fit in " + what);
+        return false;
     }
 
     // ---- Output ----
@@ -515,7 +519,7 @@ private:
         if (!bytes_.empty()) locations_.push_back(file_->name + ":" + std::to_string(line_));
         for (size_t k = 0; k < bytes_.size(); ++k) {
             int64_t address = statement_pc_ + int64_t(k);
-            if (address > 0xFFFF) {
+            if (address < 0 || address > 0xFFFF) {
                 if (!reported_wrap) error("address beyond $FFFF");
                 reported_wrap = true;
                 continue;
@@ -723,8 +727,8 @@ private:
         if (op == "ORG") {
             value v = expression(c);
             expect_end(c);
-            check_range(v, 0, 0xFFFF, "an address");
-            pc_ = statement_pc_ = v.v;
+            // An address outside memory would send the next byte outside it too.
+            if (check_range(v, 0, 0xFFFF, "an address")) pc_ = statement_pc_ = v.v;
             define_label(label);
             list(text, true);
             return true;
@@ -784,9 +788,9 @@ private:
             define_label(label);
             value v = expression(c);
             expect_end(c);
-            check_range(v, 0, 0x10000, "a byte count");
+            const bool fits = check_range(v, 0, 0x10000, "a byte count");
             bytes_.clear();
-            pc_ = statement_pc_ + (v.known ? v.v : 0);
+            pc_ = statement_pc_ + (v.known && fits ? v.v : 0);
             if (pc_ > 0x10000) error("address beyond $FFFF");
             list(text, true);
             return true;
@@ -794,7 +798,7 @@ private:
         if (op == "ALIGN") {
             define_label(label);
             value n = expression(c);
-            check_range(n, 1, 0x10000, "an alignment");
+            const bool fits = check_range(n, 1, 0x10000, "an alignment");
             bool fill = false;
             value f;
             c.skip_spaces();
@@ -806,7 +810,7 @@ private:
                 fill = true;
             }
             expect_end(c);
-            int64_t step = n.known && n.v > 0 ? n.v : 1;
+            int64_t step = n.known && fits ? n.v : 1;
             int64_t count = (step - statement_pc_ % step) % step;
             if (fill) {
                 bytes_.assign(size_t(count), uint8_t(f.v));
@@ -827,8 +831,8 @@ private:
             c.skip_spaces();
             value n = expression(c);
             expect_end(c);
-            check_range(n, 0, 0x10000, "a byte count");
-            bytes_.assign(n.known ? size_t(n.v) : 0, uint8_t(f.v));
+            const bool fits = check_range(n, 0, 0x10000, "a byte count");
+            bytes_.assign(n.known && fits ? size_t(n.v) : 0, uint8_t(f.v));
             flush_bytes();
             list(text, true);
             return true;
