@@ -140,6 +140,14 @@ struct symbol {
     bool redefinable;  // SET
 };
 
+// A statement's bytes: where they went and which line assembled them.
+struct written_span {
+    int64_t start;
+    size_t length;
+    std::string file;
+    int line;
+};
+
 struct source_file {
     std::string name;
     std::vector<std::string> lines;
@@ -208,8 +216,7 @@ private:
     std::vector<std::string> errors_;
     std::vector<uint8_t> memory_;
     std::vector<bool> written_;
-    std::vector<uint32_t> writer_;             // per address: index into locations_ of the statement that wrote it
-    std::vector<std::string> locations_;       // "file:line" of statements that wrote bytes
+    std::vector<written_span> spans_;          // statements that wrote bytes, in order
     std::string listing_;
     std::vector<if_level> if_stack_;
     bool forms_changed_ = false;
@@ -232,8 +239,7 @@ private:
         errors_.clear();
         memory_.assign(0x10000, 0);
         written_.assign(0x10000, false);
-        writer_.assign(0x10000, 0);
-        locations_.clear();
+        spans_.clear();
         listing_.clear();
         if_stack_.clear();
         forms_changed_ = false;
@@ -514,9 +520,19 @@ private:
         return forms_[index];
     }
 
+    // "file:line" of the latest earlier statement that wrote `address`. Only
+    // wanted for an error, so a search beats a 64 KiB table kept every pass.
+    std::string first_writer(int64_t address) const {
+        for (size_t k = spans_.size() - 1; k-- > 0;) {
+            const written_span& w = spans_[k];
+            if (address >= w.start && address < w.start + int64_t(w.length)) return w.file + ":" + std::to_string(w.line);
+        }
+        return "?";
+    }
+
     void flush_bytes() {
         bool reported_range = false, reported_wrap = false, reported_twice = false;
-        if (!bytes_.empty()) locations_.push_back(file_->name + ":" + std::to_string(line_));
+        if (!bytes_.empty()) spans_.push_back({statement_pc_, bytes_.size(), file_->name, line_});
         for (size_t k = 0; k < bytes_.size(); ++k) {
             int64_t address = statement_pc_ + int64_t(k);
             if (address < 0 || address > 0xFFFF) {
@@ -536,12 +552,11 @@ private:
             // lost without a word.
             if (written_[size_t(address)] && !reported_twice) {
                 error("address " + hex(uint32_t(address), 4) + " is assembled twice (first at " +
-                      locations_[writer_[size_t(address)]] + ")");
+                      first_writer(address) + ")");
                 reported_twice = true;
             }
             memory_[size_t(address)] = bytes_[k];
             written_[size_t(address)] = true;
-            writer_[size_t(address)] = uint32_t(locations_.size() - 1);
         }
         pc_ = statement_pc_ + int64_t(bytes_.size());
     }
