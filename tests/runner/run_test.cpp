@@ -292,6 +292,8 @@ TEST(RunnerProgram, BadInputStopsTheRunWithStatusTwoAndNoOutput) {
          {"--input", "keys.txt", "--wav", "a.wav"},
          "keys.txt:2: frame 3 is not after frame 10"},
         {"missing input script", {}, {"--input", "nothing.txt", "--wav", "a.wav"}, "cannot read input script nothing.txt"},
+        {"input script that never ends", {}, {"--input", "/dev/zero", "--wav", "a.wav"},
+         "input script /dev/zero is more than 67108864 bytes"},
         {"unwritable WAV path", {}, {"--wav", "no/such/dir/a.wav"}, "cannot write 'no/such/dir/a.wav'"},
         {"unwritable PNG path after a good WAV",
          {},

@@ -43,16 +43,17 @@ double runner_cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::vector<uint8_t> runner_read_file(const std::string& path, const char* what) {
+std::vector<uint8_t> runner_read_file(const std::string& path, const char* what, size_t limit) {
     const std::string failure = "cannot read " + std::string(what) + " " + path;
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) runner_fail(failure + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes;
     bool over = false;
     int error_number = 0;
-    const bool read = runner_read_stream(in, SIZE_MAX - 1, bytes, over, error_number);
+    const bool read = runner_read_stream(in, limit, bytes, over, error_number);
     std::fclose(in);
     if (!read) runner_fail(failure + ": " + std::strerror(error_number));
+    if (over) runner_fail(std::string(what) + " " + path + " is more than " + std::to_string(limit) + " bytes");
     return bytes;
 }
 
@@ -141,7 +142,7 @@ int runner_run_machine(const runner_options& o) {
 
     std::vector<runner_input_change> changes;
     if (!o.input_path.empty()) {
-        const std::vector<uint8_t> bytes = runner_read_file(o.input_path, "input script");
+        const std::vector<uint8_t> bytes = runner_read_file(o.input_path, "input script", RUNNER_INPUT_SCRIPT_LIMIT);
         runner_input_error error;
         if (!runner_parse_input(std::string(bytes.begin(), bytes.end()), changes, error))
             runner_fail(o.input_path + ":" + std::to_string(error.line) + ": " + error.message);
