@@ -562,6 +562,10 @@ private:
     }
 
     void list(const std::string& text, bool show_address, const std::string& value_column = "") {
+        // A pass with errors never yields a listing (a failed build writes
+        // none), so it builds none: a few lines of FILL $00,65535 aimed at
+        // the same addresses would otherwise list millions of lines per pass.
+        if (!errors_.empty()) return;
         char buffer[64];
         std::string head;
         if (!value_column.empty()) {

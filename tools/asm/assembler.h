@@ -17,7 +17,7 @@ struct asm_result {
     std::vector<uint8_t> memory;             // 65,536 bytes: assembled bytes at their addresses, 0 elsewhere
     std::vector<bool> written;               // 65,536 flags: which addresses were assembled
     std::map<std::string, int32_t> symbols;  // every label and EQU/SET symbol, as spelt in the source
-    std::string listing;                     // address, bytes, source line
+    std::string listing;                     // address, bytes, source line; when not ok, only up to the first error
     int32_t entry = -1;                      // END's operand: where the program starts; -1 when not given
 };
 
