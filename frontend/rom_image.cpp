@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "hardware/bus.h"
 
 std::string rom_image_check(const std::string& name, size_t size) {
@@ -12,32 +14,54 @@ std::string rom_image_check(const std::string& name, size_t size) {
            std::to_string(SYSTEM_ROM_SIZE) + " bytes";
 }
 
+namespace {
+
+// "N bytes" for a file read in full, or the size the file system gives for
+// one cut at the bound (nothing more precise for a device or a pipe).
+std::string size_text(FILE* in, size_t read, bool over) {
+    if (!over) return std::to_string(read) + " bytes";
+    struct stat info;
+    if (fstat(fileno(in), &info) == 0 && S_ISREG(info.st_mode)) return std::to_string(info.st_size) + " bytes";
+    return "more than " + std::to_string(SYSTEM_ROM_SIZE) + " bytes";
+}
+
+}  // namespace
+
+bool rom_image_load(FILE* in, const std::string& name, std::vector<uint8_t>& image, std::string& error) {
+    image.clear();
+    // One byte past an image tells "exactly an image" from "more".
+    std::vector<uint8_t> bytes(SYSTEM_ROM_SIZE + 1);
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const size_t n = std::fread(bytes.data() + got, 1, bytes.size() - got, in);
+        if (n == 0) break;
+        got += n;
+    }
+    if (std::ferror(in)) {
+        error = "cannot read ROM image " + name + ": " + std::strerror(errno ? errno : EIO);
+        return false;
+    }
+    const bool over = got > SYSTEM_ROM_SIZE;
+    if (over || got != SYSTEM_ROM_SIZE) {
+        error = "ROM image " + name + " is " + size_text(in, got, over) + "; a system ROM image must be exactly " +
+                std::to_string(SYSTEM_ROM_SIZE) + " bytes";
+        return false;
+    }
+    bytes.resize(SYSTEM_ROM_SIZE);
+    image = std::move(bytes);
+    return true;
+}
+
 bool rom_image_read(const std::string& path, std::vector<uint8_t>& image, std::string& error) {
-    const std::string failure = "cannot read ROM image " + path + ": ";
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
-        error = failure + std::strerror(errno);
+        error = "cannot read ROM image " + path + ": " + std::strerror(errno);
         return false;
     }
-    // One byte more than an image holds tells a file that is too long
-    // without reading all of it.
     std::vector<uint8_t> bytes;
-    uint8_t chunk[SYSTEM_ROM_SIZE + 1];
-    size_t n;
-    size_t total = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
-        total += n;
-        if (bytes.size() <= SYSTEM_ROM_SIZE) bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    const bool failed = std::ferror(in) != 0;
-    const int saved = errno;
+    const bool loaded = rom_image_load(in, path, bytes, error);
     std::fclose(in);
-    if (failed) {
-        error = failure + std::strerror(saved);
-        return false;
-    }
-    error = rom_image_check(path, total);
-    if (!error.empty()) return false;
+    if (!loaded) return false;
     image = std::move(bytes);
     return true;
 }

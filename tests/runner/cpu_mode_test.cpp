@@ -132,6 +132,8 @@ TEST(RunnerCpuMode, BadProgramsAreRefused) {
         {"empty program", 0, {"--cpu", "empty.bin"}, "program empty.bin is empty"},
         {"program past the top of memory", 300, {"--cpu", "program.bin", "--load", "0xFF00"},
          "program program.bin is 300 bytes and does not fit"},
+        {"program that never ends", -1, {"--cpu", "/dev/zero", "--load", "0x8000"},
+         "program /dev/zero is more than 32768 bytes and does not fit"},
         {"whole-machine option", 4, {"--cpu", "program.bin", "--wav", "a.wav"}, "--wav cannot be used with --cpu"},
     };
     for (const cpu_bad_case& c : cases) {

@@ -319,6 +319,14 @@ TEST(RunnerProgram, BadInputStopsTheRunWithStatusTwoAndNoOutput) {
          {"--rom", "small.bin", "--png", "a.png", "--wav", "a.wav"},
          "ROM image small.bin is 100 bytes; a system ROM image must be exactly 8192 bytes"},
         {"ROM that is a folder", {{"romdir/x", ""}}, {"--rom", "romdir"}, "ROM image romdir"},
+        {"ROM one byte too long",
+         {{"long.bin", std::string(8193, '\x12')}},
+         {"--rom", "long.bin", "--wav", "a.wav"},
+         "ROM image long.bin is 8193 bytes; a system ROM image must be exactly 8192 bytes"},
+        // A device read without a bound would fill memory before the size
+        // check could refuse it.
+        {"ROM that never ends", {}, {"--rom", "/dev/zero", "--wav", "a.wav"},
+         "ROM image /dev/zero is more than 8192 bytes; a system ROM image must be exactly 8192 bytes"},
         {"malformed input line",
          {{"keys.txt", "# ok so far\n1 up\n\n4 upp\n"}},
          {"--input", "keys.txt", "--wav", "a.wav", "--png", "a.png"},
@@ -328,6 +336,8 @@ TEST(RunnerProgram, BadInputStopsTheRunWithStatusTwoAndNoOutput) {
          {"--input", "keys.txt", "--wav", "a.wav"},
          "keys.txt:2: frame 3 is not after frame 10"},
         {"missing input script", {}, {"--input", "nothing.txt", "--wav", "a.wav"}, "cannot read input script nothing.txt"},
+        {"input script that never ends", {}, {"--input", "/dev/zero", "--wav", "a.wav"},
+         "input script /dev/zero is more than 67108864 bytes"},
         {"unwritable WAV path", {}, {"--wav", "no/such/dir/a.wav"}, "cannot write 'no/such/dir/a.wav'"},
         {"unwritable PNG path after a good WAV",
          {},

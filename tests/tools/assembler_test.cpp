@@ -182,13 +182,18 @@ TEST(Assembler, ForwardReferencesSettleToTheShortestEncoding) {
          0x1000, "96 40 F6 40 00 30 23"},
         {"offsets of each size", " LDA o1,X\n LDA o2,X\n LDA o3,X\n LDA o4,X\no1 EQU 0\no2 EQU -16\no3 EQU 100\no4 EQU 1000\n", 0x1000,
          "A6 84 A6 10 A6 88 64 A6 89 03 E8"},
-        {"PCR to a near label", " LEAX data,PCR\n NOP\ndata FCB 1\n", 0x1000, "30 8C 01 12 01"},
-        {"PCR to a far label", " LEAX data,PCR\n RMB 200\ndata FCB 1\n", 0x1000, "30 8D 00 C8"},
+        // A PC-relative offset to a later label takes 16 bits as lwasm gives
+        // it, however near the label turns out to be.
+        {"PCR to a near later label", " LEAX data,PCR\n NOP\ndata FCB 1\n", 0x1000, "30 8D 00 01 12 01"},
+        {"PCR to a far later label", " LEAX data,PCR\n RMB 200\ndata FCB 1\n", 0x1000, "30 8D 00 C8"},
         {"branches forward", " BNE skip\n LBRA skip\n NOP\nskip RTS\n", 0x1000, "26 04 16 00 01 12 39"},
         {"extended to a later page", " JMP later\n ORG $C000\nlater RTS\n", 0x1000, "7E C0 00"},
-        // The PCR offset fits 8 bits only if the LDA between is direct, which
-        // is known only once zp is defined: both must come out short.
-        {"sizes that depend on each other", " ORG 0\n LEAX target,PCR\n LDA zp\n RMB 125\ntarget RTS\nzp EQU $10\n", 0x0000,
+        // The PCR offset back to target fits 8 bits only if the LDA between
+        // is direct, which is known only once zp is defined: both must come
+        // out short.
+        {"sizes that depend on each other", " ORG 0\ntarget RTS\n RMB 122\n LDA zp\n LEAX target,PCR\nzp EQU $10\n", 0x007B,
+         "96 10 30 8C 80"},
+        {"forced 8-bit PCR to a later label", " ORG 0\n LEAX <target,PCR\n LDA zp\n RMB 125\ntarget RTS\nzp EQU $10\n", 0x0000,
          "30 8C 7F 96 10"},
         {"label arithmetic", " LDX #end-start\nstart FCC \"abc\"\nend\n", 0x1000, "8E 00 03 61 62 63"},
     });
@@ -221,6 +226,14 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         {"8-bit forced", " LDA <128,X\n", "t.asm:1: error: value out of range: 128 does not fit in 8 bits"},
         {"extended address", " LDA $10000\n", "t.asm:1: error: value out of range: 65536 does not fit in an address"},
         {"ORG", " ORG -1\n", "t.asm:1: error: value out of range: -1 does not fit in an address"},
+        // A bad count or address must not move the assembly address outside
+        // memory: the bytes after it once landed below address 0.
+        {"ORG below 0, then code", " ORG -1\n NOP\n", "t.asm:1: error: value out of range: -1 does not fit in an address"},
+        {"ORG back past 0", " FCB 1\n ORG *-2\n FCB 1\n", "t.asm:2: error: value out of range: -1 does not fit in an address"},
+        {"negative RMB, then code", " RMB -5\n FCB 1\n", "t.asm:1: error: value out of range: -5 does not fit in a byte count"},
+        {"negative FILL count", " FILL 0,-1\n", "t.asm:1: error: value out of range: -1 does not fit in a byte count"},
+        {"huge ALIGN", " FCB 1\n ALIGN 100000000,1\n FCB 2\n",
+         "t.asm:2: error: value out of range: 100000000 does not fit in an alignment"},
         {"SETDP", " SETDP $100\n", "t.asm:1: error: value out of range: 256 does not fit in a direct page"},
         {"direct outside the page", " SETDP $D0\n LDA <$C00D\n",
          "t.asm:2: error: value out of range: address $C00D is not in the direct page $D0"},
@@ -256,6 +269,153 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         ASSERT_EQ(r.errors.size(), 1u) << r.errors[0] << (r.errors.size() > 1 ? "\n" + r.errors[1] : "");
         EXPECT_EQ(r.errors[0], c.message);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The conditional family of sources written for lwasm: each test against
+// zero, taken and not taken.
+TEST(Conditionals, EachTestAgainstZero) {
+    const struct {
+        const char* op;
+        int value;
+        bool taken;
+    } cases[] = {
+        {"IFEQ", 0, true},   {"IFEQ", 2, false},  {"IFEQ", -1, false}, {"IFNE", 2, true},  {"IFNE", -1, true},
+        {"IFNE", 0, false},  {"IFGT", 1, true},   {"IFGT", 0, false},  {"IFGT", -1, false}, {"IFGE", 0, true},
+        {"IFGE", 5, true},   {"IFGE", -1, false}, {"IFLT", -1, true},  {"IFLT", 0, false}, {"IFLT", 1, false},
+        {"IFLE", 0, true},   {"IFLE", -3, true},  {"IFLE", 1, false},  {"IF", 7, true},    {"IF", 0, false},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::string(c.op) + " " + std::to_string(c.value);
+        SCOPED_TRACE(name);
+        // The value comes through a symbol, the way sources use the family.
+        const std::string source = " ORG $1000\nv EQU " + std::to_string(c.value) + "\n " + c.op +
+                                   " v\n FCB 1\n ELSE\n FCB 2\n ENDC\n FCB 9\n";
+        asm_result r = asm_assemble(source, "c.asm");
+        ASSERT_TRUE(r.ok) << r.errors[0];
+        EXPECT_EQ(to_hex(bytes_at(r, 0x1000)), c.taken ? "01 09" : "02 09");
+    }
+}
+
+TEST(Conditionals, SymbolTestsElseAndNesting) {
+    check_programs({
+        {"IFDEF an earlier label", "here NOP\n IFDEF here\n FCB 1\n ENDC\n", 0x1000, "12 01"},
+        {"IFNDEF an earlier EQU", "k EQU 4\n IFNDEF k\n FCB 1\n ELSE\n FCB 2\n ENDC\n", 0x1000, "02"},
+        {"IFDEF a name never defined", " IFDEF nothing\n FCB 1\n ELSE\n FCB 2\n ENDC\n", 0x1000, "02"},
+        {"IFNDEF a name never defined", " IFNDEF nothing\n FCB 1\n ENDC\n", 0x1000, "01"},
+        // As in lwasm, "defined" means defined by this point of the source.
+        {"IFDEF a label defined further down", " IFDEF later\n FCB 1\n ELSE\n FCB 2\n ENDC\nlater NOP\n", 0x1000, "02 12"},
+        {"IFNDEF a label defined further down", " IFNDEF later\n FCB 1\n ENDC\nlater NOP\n", 0x1000, "01 12"},
+        {"IFDEF a local label", "main NOP\n.x NOP\n IFDEF .x\n FCB 1\n ENDC\n", 0x1000, "12 12 01"},
+        {"IFDEF another routine's local label", "a NOP\n.x NOP\nb NOP\n IFDEF .x\n FCB 1\n ELSE\n FCB 2\n ENDC\n", 0x1000,
+         "12 12 12 02"},
+        {"nested, inner ELSE", "a EQU 1\nb EQU 0\n IFNE a\n IFNE b\n FCB 1\n ELSE\n FCB 2\n ENDC\n FCB 3\n ELSE\n"
+                               " IFEQ b\n FCB 4\n ENDC\n ENDC\n",
+         0x1000, "02 03"},
+        {"nested, outer ELSE", "a EQU 0\n IFNE a\n IFEQ a\n FCB 1\n ENDC\n ELSE\n IFEQ a\n FCB 4\n ENDC\n ENDC\n", 0x1000, "04"},
+        {"a true test inside a false one", " IFEQ 1\n IFEQ 0\n FCB 1\n ENDC\n FCB 2\n ENDC\n FCB 3\n", 0x1000, "03"},
+        {"skipped lines are not read", " IFNE 0\n FROB junk\n LDA nowhere\n ENDC\n FCB 3\n", 0x1000, "03"},
+        {"ENDIF closes IFEQ, ENDC closes IF", " IFEQ 0\n FCB 1\n ENDIF\n IF 1\n FCB 2\n ENDC\n", 0x1000, "01 02"},
+        {"SET value at that point", "n SET 1\n IFNE n\n FCB 1\n ENDC\nn SET 0\n IFNE n\n FCB 2\n ENDC\n", 0x1000, "01"},
+        {"the current address", " FCB 0\n IFGT *-$1000\n FCB 1\n ENDC\n", 0x1000, "00 01"},
+        {"lower case", " ifne 1\n fcb 1\n else\n fcb 2\n endc\n", 0x1000, "01"},
+    });
+}
+
+TEST(Conditionals, UnbalancedAndUnresolvableAreErrors) {
+    const error_case cases[] = {
+        {"IFEQ without ENDC", " NOP\n IFEQ 0\n NOP\n", "t.asm:2: error: IFEQ without ENDC"},
+        {"outer level left open", " IFNE 1\n IFDEF x\n ENDC\n", "t.asm:1: error: IFNE without ENDC"},
+        {"open around a false branch", " IFEQ 1\n IFGT 1\n ENDC\n ELSE\n", "t.asm:1: error: IFEQ without ENDC"},
+        {"ENDC without IF", " NOP\n ENDC\n", "t.asm:2: error: ENDC without IF"},
+        {"one ENDC too many", " IFEQ 0\n ENDC\n ENDC\n", "t.asm:3: error: ENDC without IF"},
+        {"ELSE after ELSE", " IFEQ 0\n ELSE\n ELSE\n ENDC\n", "t.asm:3: error: ELSE after ELSE"},
+        {"forward reference", " IFNE later\n NOP\n ENDC\nlater EQU 1\n",
+         "t.asm:1: error: symbol 'later' is used in a condition before it is defined"},
+        {"forward label in an expression", " IFGT 2*(later-*)\n ENDC\nlater NOP\n",
+         "t.asm:1: error: symbol 'later' is used in a condition before it is defined"},
+        {"undefined symbol", " IFLT nowhere\n ENDC\n", "t.asm:1: error: undefined symbol 'nowhere'"},
+        {"IFDEF without a name", " IFDEF\n ENDC\n", "t.asm:1: error: syntax error: IFDEF needs a symbol name"},
+        {"IFNDEF of a number", " IFNDEF 1abc\n ENDC\n", "t.asm:1: error: syntax error: IFNDEF needs a symbol name"},
+        {"IFEQ without an expression", " IFEQ\n ENDC\n", "t.asm:1: error: syntax error: missing operand"},
+    };
+    for (const error_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asm_result r = asm_assemble(c.source, "t.asm");
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errors.size(), 1u) << r.errors[0] << (r.errors.size() > 1 ? "\n" + r.errors[1] : "");
+        EXPECT_EQ(r.errors[0], c.message);
+    }
+}
+
+// Operand sizes as lwasm chooses them. Expected bytes are the MC6809
+// encodings: post-byte 8C/8D = PC-relative 8/16-bit offset from the end of
+// the instruction (9C/9D indirect).
+TEST(OperandSizes, PcRelativeToALaterLabelTakesSixteenBits) {
+    check_programs({
+        {"LDY later,PCR", " LDY later,PCR\nlater RTS\n", 0x1000, "10 AE 8D 00 00 39"},
+        {"lower case", " ldy later,pcr\n nop\nlater rts\n", 0x1000, "10 AE 8D 00 01 12 39"},
+        {"an expression of a later label", " LEAX later+2,PCR\n NOP\nlater RTS\n", 0x1000, "30 8D 00 03 12 39"},
+        {"later,PC takes the address as the offset", " LDY later,PC\nlater RTS\n", 0x1000, "10 AE 8D 10 05 39"},
+        {"indirect", " LDA [later,PCR]\nlater RTS\n", 0x1000, "A6 9D 00 00 39"},
+        {"< forces 8 bits", " LDY <later,PCR\nlater RTS\n", 0x1000, "10 AE 8C 00 39"},
+        {"< forces 8 bits, indirect", " LDA [<later,PCR]\nlater RTS\n", 0x1000, "A6 9C 00 39"},
+        {"an earlier label near: 8 bits", "back RTS\n LDY back,PCR\n", 0x1000, "39 10 AE 8C FB"},
+        {"an earlier label far: 16 bits", "back RTS\n RMB 200\n LEAX back,PCR\n", 0x10C9, "30 8D FF 33"},
+        {"> forces 16 bits to an earlier label", "back RTS\n LDY >back,PCR\n", 0x1000, "39 10 AE 8D FF FA"},
+        {"a local label further down", "f LEAX .d,PCR\n.d FCB 7\n", 0x1000, "30 8D 00 00 07"},
+    });
+}
+
+TEST(OperandSizes, PrefixesForceTheSizeWhereverTheyApply) {
+    check_programs({
+        {"< direct to a later EQU", " LDA <zp\nzp EQU $12\n", 0x1000, "96 12"},
+        {"> extended on the direct page", " LDA >$0012\n", 0x1000, "B6 00 12"},
+        {"> extended to a later EQU", " LDA >zp\nzp EQU $12\n", 0x1000, "B6 00 12"},
+        {"<< 5-bit offset", " LDA <<o,X\no EQU -16\n", 0x1000, "A6 10"},
+        {"< 8-bit offset where 5 bits would do", " LDA <1,X\n", 0x1000, "A6 88 01"},
+        {"< 8-bit zero offset", " LDA <0,U\n", 0x1000, "A6 C8 00"},
+        {"> 16-bit offset to a later EQU", " LDA >o,Y\no EQU 3\n", 0x1000, "A6 A9 00 03"},
+        {"> 16-bit indirect offset", " LDA [>1,S]\n", 0x1000, "A6 F9 00 01"},
+    });
+    const error_case errors[] = {
+        {"5 bits too small", " LDA <<o,X\no EQU 16\n", "t.asm:1: error: value out of range: 16 does not fit in 5 bits"},
+        {"8 bits too small", " NOP\n LDA <o,X\no EQU 200\n", "t.asm:2: error: value out of range: 200 does not fit in 8 bits"},
+        {"8-bit PC-relative too small", " LEAX <far,PCR\n RMB 200\nfar RTS\n",
+         "t.asm:1: error: value out of range: offset 200 does not fit in 8 bits"},
+        {"8-bit PC-relative backwards", "back RMB 126\n LEAX <back,PCR\n",
+         "t.asm:2: error: value out of range: offset -129 does not fit in 8 bits"},
+        {"direct outside the page", " LDA <far\n ORG $3000\nfar RTS\n",
+         "t.asm:1: error: value out of range: address $3000 is not in the direct page $00"},
+    };
+    for (const error_case& c : errors) {
+        SCOPED_TRACE(c.name);
+        asm_result r = asm_assemble(c.source, "t.asm");
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errors.size(), 1u) << r.errors[0] << (r.errors.size() > 1 ? "\n" + r.errors[1] : "");
+        EXPECT_EQ(r.errors[0], c.message);
+    }
+}
+
+TEST(Assembler, EndGivesTheEntryAddress) {
+    asm_result with = asm_assemble(" ORG $E000\n FCB 0\nstart NOP\n END start\n NOP\n");
+    ASSERT_TRUE(with.ok) << with.errors[0];
+    EXPECT_EQ(with.entry, 0xE001);
+    EXPECT_FALSE(with.written[0xE002]);
+    asm_result without = asm_assemble(" ORG $E000\n NOP\n END ; done\n");
+    ASSERT_TRUE(without.ok) << without.errors[0];
+    EXPECT_EQ(without.entry, -1);
+}
+
+TEST(Assembler, IncludesCanBeRefused) {
+    asm_options options;
+    options.allow_include = false;
+    asm_result r = asm_assemble(" NOP\n INCLUDE \"/etc/passwd\"\n", "t.asm", options);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "t.asm:2: error: INCLUDE is not allowed here ('/etc/passwd')");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <sys/wait.h>
 
+#include "tests/tools/hex_reader.h"
 #include "tools/asm/assembler.h"
 
 namespace {
@@ -165,6 +166,11 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
          "afterglow-asm: error: --origin $F000 with --size 8192 goes beyond $FFFF\n"},
         {"unknown option", " NOP\n", "bad.asm -o out.bin --frob", 2, "afterglow-asm: error: unknown option '--frob' (try --help)\n"},
         {"size without origin", " NOP\n", "bad.asm -o out.bin --size 16", 2, "afterglow-asm: error: --size needs --origin\n"},
+        {"unknown format", " NOP\n", "bad.asm -o out.bin --format elf", 2,
+         "afterglow-asm: error: --format 'elf' is not raw, srec or ihex\n"},
+        {"format without a name", " NOP\n", "bad.asm -o out.bin --format", 2, "afterglow-asm: error: --format needs a value\n"},
+        {"S-records of a bad source", " JMP nowhere\n", "bad.asm -o out.s19 --format srec", 1,
+         "bad.asm:1: error: undefined symbol 'nowhere'\n"},
     };
     for (const failure_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +201,7 @@ TEST(Command, HelpDescribesTheUsage) {
     fs::path dir = scratch("command-help");
     EXPECT_EQ(run(dir, "--help").status, 0);
     std::string help = read(dir / "stdout.txt");
-    for (const char* option : {"-o FILE", "--origin ADDR", "--size N", "--fill BYTE", "--listing FILE", "--symbols FILE", "-I DIR"})
+    for (const char* option : {"-o FILE", "--format F", "--origin ADDR", "--size N", "--fill BYTE", "--listing FILE", "--symbols FILE", "-I DIR"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
@@ -209,6 +215,78 @@ TEST(Command, IncludeDirectoriesFromTheCommandLine) {
     EXPECT_EQ(read(dir / "p.bin"), "\x2A");
     r = run(dir, "p.asm -o p.bin -Iinc");
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+struct format_case {
+    const char* name;
+    const char* source;
+    const char* args;  // range options, the same for all three formats
+    int entry;         // the S9 record's address
+};
+
+// The same source as a raw image, S-records and Intel hex: both text forms,
+// read back by a reader of their own, hold exactly the raw image's bytes at
+// its addresses, in records of at most 16 bytes with valid checksums.
+TEST(Command, SRecordsAndIntelHexHoldTheRawImage) {
+    const format_case cases[] = {
+        {"END names the entry", " ORG $E000\n FCB 1,2,3\nstart LDA #1\n FCC \"hello, world! 0123456789\"\n RTS\n END start\n", "",
+         0xE003},
+        {"no END operand: the image's first byte", " ORG $C880\n FCC \"0123456789ABCDEF\"\n", "", 0xC880},
+        {"origin, size and fill", " ORG $E010\n FDB $1234\n RMB 3\n FCB 5\n END $E011\n", "--origin 0xE000 --size 40 --fill 0xEE",
+         0xE011},
+        {"the top of memory", " ORG $FFF0\n FILL $A5,16\n", "", 0xFFF0},
+    };
+    for (const format_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path dir = scratch("command-formats");
+        write(dir / "p.asm", c.source);
+        const std::string range = c.args;
+        ASSERT_EQ(run(dir, "p.asm -o p.bin " + range).status, 0);
+        ASSERT_EQ(run(dir, "p.asm -o p.s19 --format srec " + range).status, 0);
+        ASSERT_EQ(run(dir, "p.asm -o p.hex --format ihex " + range).status, 0);
+        ASSERT_EQ(run(dir, "p.asm -o p2.bin --format raw " + range).status, 0);
+        const std::string raw = read(dir / "p.bin");
+        ASSERT_FALSE(raw.empty());
+        EXPECT_EQ(read(dir / "p2.bin"), raw);
+        asm_result assembled = asm_assemble_file((dir / "p.asm").string());
+        int first = 0;
+        while (!assembled.written[size_t(first)]) ++first;
+        if (range.find("--origin 0xE000") != std::string::npos) first = 0xE000;
+
+        const hex_file files[] = {read_srec(read(dir / "p.s19")), read_ihex(read(dir / "p.hex"))};
+        for (const hex_file& f : files) {
+            ASSERT_TRUE(f.ok) << f.problem;
+            EXPECT_EQ(f.max_record_bytes, int(std::min<size_t>(16, raw.size())));
+            EXPECT_EQ(f.data_records, int((raw.size() + 15) / 16));
+            std::string bytes;
+            int expected_address = first;
+            for (const auto& [address, byte] : f.bytes) {
+                EXPECT_EQ(address, expected_address);
+                ++expected_address;
+                bytes += char(byte);
+            }
+            EXPECT_EQ(bytes, raw);
+        }
+        EXPECT_EQ(files[0].entry, c.entry);
+    }
+}
+
+TEST(Command, ASourceWithoutBytesWritesAnEmptyImage) {
+    fs::path dir = scratch("command-empty");
+    write(dir / "e.asm", " ORG $C880\nX EQU 3\n RMB 4\n");
+    run_result r = run(dir, "e.asm -o e.bin");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "afterglow-asm: warning: e.asm assembles no bytes; e.bin holds no data\n");
+    ASSERT_TRUE(fs::exists(dir / "e.bin"));
+    EXPECT_EQ(fs::file_size(dir / "e.bin"), 0u);
+    // The text formats are still complete files: the end record alone.
+    EXPECT_EQ(run(dir, "e.asm -o e.s19 --format srec").status, 0);
+    EXPECT_EQ(read(dir / "e.s19"), "S9030000FC\n");
+    EXPECT_EQ(run(dir, "e.asm -o e.hex --format ihex").status, 0);
+    EXPECT_EQ(read(dir / "e.hex"), ":00000001FF\n");
+    // Standard output takes no bytes without complaint either.
+    EXPECT_EQ(run(dir, "e.asm -o -").status, 0);
+    EXPECT_EQ(read(dir / "stdout.txt"), "");
 }
 
 }  // namespace

@@ -120,6 +120,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 struct value {
     int64_t v = 0;
     bool known = true;
+    bool forward = false;  // uses a symbol not yet defined at this point of the pass
 };
 
 // Register numbers for EXG/TFR.
@@ -139,6 +140,14 @@ struct symbol {
     bool redefinable;  // SET
 };
 
+// A statement's bytes: where they went and which line assembled them.
+struct written_span {
+    int64_t start;
+    size_t length;
+    std::string file;
+    int line;
+};
+
 struct source_file {
     std::string name;
     std::vector<std::string> lines;
@@ -148,9 +157,18 @@ struct if_level {
     bool parent_active;  // the enclosing level assembles
     bool taken;          // the IF branch was taken
     bool in_else;
+    std::string opener;  // IF, IFEQ, IFDEF...: names the level in "IFEQ without ENDC"
     std::string file;    // where the IF stands, for "IF without ENDIF"
     int line;
 };
+
+// The conditional family: IF (today's, any expression, forward references
+// allowed), the expression-against-zero tests and the symbol tests that
+// sources written for lwasm use, all closed by ENDC or ENDIF.
+bool is_conditional_opener(const std::string& op) {
+    return op == "IF" || op == "IFEQ" || op == "IFNE" || op == "IFGT" || op == "IFGE" || op == "IFLT" || op == "IFLE" ||
+           op == "IFDEF" || op == "IFNDEF";
+}
 
 class assembler {
 public:
@@ -161,7 +179,8 @@ public:
         for (int pass = 1;; ++pass) {
             begin_pass();
             assemble_file(top, 0);
-            for (const if_level& level : if_stack_) error_at(level.file, level.line, "IF without ENDIF");
+            for (const if_level& level : if_stack_)
+                error_at(level.file, level.line, level.opener + (level.opener == "IF" ? " without ENDIF" : " without ENDC"));
             std::map<std::string, int32_t> values;
             for (auto& [name, s] : symbols_) values[name] = s.value;
             // Settled: no size grew and every symbol kept its value, so each
@@ -182,6 +201,7 @@ public:
         result.written = written_;
         result.symbols = previous_;
         result.listing = listing_;
+        result.entry = entry_;
         return result;
     }
 
@@ -196,12 +216,13 @@ private:
     std::vector<std::string> errors_;
     std::vector<uint8_t> memory_;
     std::vector<bool> written_;
-    std::vector<uint32_t> writer_;             // per address: index into locations_ of the statement that wrote it
-    std::vector<std::string> locations_;       // "file:line" of statements that wrote bytes
+    std::vector<written_span> spans_;          // statements that wrote bytes, in order
     std::string listing_;
     std::vector<if_level> if_stack_;
     bool forms_changed_ = false;
     bool ended_ = false;
+    int32_t entry_ = -1;      // END's operand, or -1
+    bool in_condition_ = false;  // evaluating an lwasm-style condition: only symbols defined so far count
     size_t statement_ = 0;
     int64_t pc_ = 0;
     int dp_ = 0;
@@ -218,12 +239,12 @@ private:
         errors_.clear();
         memory_.assign(0x10000, 0);
         written_.assign(0x10000, false);
-        writer_.assign(0x10000, 0);
-        locations_.clear();
+        spans_.clear();
         listing_.clear();
         if_stack_.clear();
         forms_changed_ = false;
         ended_ = false;
+        entry_ = -1;
         statement_ = 0;
         pc_ = 0;
         dp_ = 0;
@@ -279,11 +300,18 @@ private:
     value lookup(const std::string& spelt) {
         std::string name = full_name(spelt);
         auto it = symbols_.find(name);
-        if (it != symbols_.end()) return {it->second.value, true};
+        if (it != symbols_.end()) return {it->second.value, true, false};
         auto p = previous_.find(name);
-        if (p != previous_.end()) return {p->second, true};
+        if (in_condition_) {
+            // A condition decides which lines exist, so it cannot wait for a
+            // later pass: a symbol defined further down is an error here.
+            error(p != previous_.end() ? "symbol '" + name + "' is used in a condition before it is defined"
+                                       : "undefined symbol '" + name + "'");
+            return {0, false, true};
+        }
+        if (p != previous_.end()) return {p->second, true, true};
         error("undefined symbol '" + name + "'");
-        return {0, false};
+        return {0, false, true};
     }
 
     void define(const std::string& spelt, int64_t v, bool redefinable) {
@@ -347,7 +375,7 @@ private:
             }
             c.skip_spaces();
             value right = parse_binary(c, level + 1);
-            value r{0, left.known && right.known};
+            value r{0, left.known && right.known, left.forward || right.forward};
             int64_t a = left.v, b = right.v;
             if (op == "==" || op == "=") r.v = a == b;
             else if (op == "!=") r.v = a != b;
@@ -462,10 +490,14 @@ private:
 
     // Checks that a known value fits; unknown values are checked in a later
     // pass. The statement keeps its size either way, so that one bad value
-    // does not move everything after it.
-    void check_range(const value& v, int64_t low, int64_t high, const char* what) {
-        if (!v.known) return;
-        if (v.v < low || v.v > high) error("value out of range: " + std::to_string(v.v) + " does not fit in " + what);
+    // does not move everything after it. Returns false for a known value
+    // that does not fit, which a directive that moves the address must then
+    // not use.
+    bool check_range(const value& v, int64_t low, int64_t high, const char* what) {
+        if (!v.known) return true;
+        if (v.v >= low && v.v <= high) return true;
+        error("value out of range: " + std::to_string(v.v) + " does not fit in " + what);
+        return false;
     }
 
     // ---- Output ----
@@ -488,12 +520,22 @@ private:
         return forms_[index];
     }
 
+    // "file:line" of the latest earlier statement that wrote `address`. Only
+    // wanted for an error, so a search beats a 64 KiB table kept every pass.
+    std::string first_writer(int64_t address) const {
+        for (size_t k = spans_.size() - 1; k-- > 0;) {
+            const written_span& w = spans_[k];
+            if (address >= w.start && address < w.start + int64_t(w.length)) return w.file + ":" + std::to_string(w.line);
+        }
+        return "?";
+    }
+
     void flush_bytes() {
         bool reported_range = false, reported_wrap = false, reported_twice = false;
-        if (!bytes_.empty()) locations_.push_back(file_->name + ":" + std::to_string(line_));
+        if (!bytes_.empty()) spans_.push_back({statement_pc_, bytes_.size(), file_->name, line_});
         for (size_t k = 0; k < bytes_.size(); ++k) {
             int64_t address = statement_pc_ + int64_t(k);
-            if (address > 0xFFFF) {
+            if (address < 0 || address > 0xFFFF) {
                 if (!reported_wrap) error("address beyond $FFFF");
                 reported_wrap = true;
                 continue;
@@ -510,17 +552,20 @@ private:
             // lost without a word.
             if (written_[size_t(address)] && !reported_twice) {
                 error("address " + hex(uint32_t(address), 4) + " is assembled twice (first at " +
-                      locations_[writer_[size_t(address)]] + ")");
+                      first_writer(address) + ")");
                 reported_twice = true;
             }
             memory_[size_t(address)] = bytes_[k];
             written_[size_t(address)] = true;
-            writer_[size_t(address)] = uint32_t(locations_.size() - 1);
         }
         pc_ = statement_pc_ + int64_t(bytes_.size());
     }
 
     void list(const std::string& text, bool show_address, const std::string& value_column = "") {
+        // A pass with errors never yields a listing (a failed build writes
+        // none), so it builds none: a few lines of FILL $00,65535 aimed at
+        // the same addresses would otherwise list millions of lines per pass.
+        if (!errors_.empty()) return;
         char buffer[64];
         std::string head;
         if (!value_column.empty()) {
@@ -600,16 +645,13 @@ private:
         cursor c{text, i};
 
         // Conditional assembly is followed even where the lines are skipped.
-        if (op == "IF" || op == "ELSE" || op == "ENDIF") {
+        if (is_conditional_opener(op) || op == "ELSE" || op == "ENDIF" || op == "ENDC") {
             try {
-                if (op == "IF") {
+                if (is_conditional_opener(op)) {
                     bool taken = false;
-                    if (active) {
-                        value v = expression(c);
-                        expect_end(c);
-                        taken = v.v != 0;
-                    }
-                    if_stack_.push_back({active, taken, false, file_->name, line_});
+                    if_stack_.push_back({active, false, false, op, file_->name, line_});
+                    if (active) taken = condition(op, c);
+                    if_stack_.back().taken = taken;
                 } else if (if_stack_.empty()) {
                     throw asm_error(op + " without IF");
                 } else if (op == "ELSE") {
@@ -619,8 +661,8 @@ private:
                     if_stack_.pop_back();
                 }
             } catch (const asm_error& e) {
+                in_condition_ = false;
                 error(e.what());
-                if (op == "IF") if_stack_.push_back({active, false, false, file_->name, line_});
             }
             list(text, false);
             return;
@@ -649,6 +691,39 @@ private:
         list(text, true);
     }
 
+    // Whether a conditional's lines are assembled. IF takes any expression
+    // and may look ahead to symbols defined later (their values come from
+    // the previous pass); the lwasm family decides from what is defined at
+    // this point of the pass, as lwasm does, so that the lines a condition
+    // selects can never depend on lines it selects.
+    bool condition(const std::string& op, cursor& c) {
+        if (op == "IF") {
+            value v = expression(c);
+            expect_end(c);
+            return v.v != 0;
+        }
+        if (op == "IFDEF" || op == "IFNDEF") {
+            size_t start = c.i;
+            while (is_symbol_char(c.peek())) ++c.i;
+            if (c.i == start || !is_symbol_start(c.s[start])) throw asm_error("syntax error: " + op + " needs a symbol name");
+            std::string name = full_name(c.s.substr(start, c.i - start));
+            expect_end(c);
+            bool defined = symbols_.count(name) != 0;
+            return op == "IFDEF" ? defined : !defined;
+        }
+        in_condition_ = true;
+        value v = expression(c);
+        in_condition_ = false;
+        expect_end(c);
+        if (!v.known) return false;
+        if (op == "IFEQ") return v.v == 0;
+        if (op == "IFNE") return v.v != 0;
+        if (op == "IFGT") return v.v > 0;
+        if (op == "IFGE") return v.v >= 0;
+        if (op == "IFLT") return v.v < 0;
+        return v.v <= 0;  // IFLE
+    }
+
     void define_label(const std::string& label) {
         if (label.empty()) return;
         if (label[0] != '.') scope_ = label;
@@ -671,8 +746,8 @@ private:
         if (op == "ORG") {
             value v = expression(c);
             expect_end(c);
-            check_range(v, 0, 0xFFFF, "an address");
-            pc_ = statement_pc_ = v.v;
+            // An address outside memory would send the next byte outside it too.
+            if (check_range(v, 0, 0xFFFF, "an address")) pc_ = statement_pc_ = v.v;
             define_label(label);
             list(text, true);
             return true;
@@ -688,6 +763,14 @@ private:
         }
         if (op == "END") {
             define_label(label);
+            // The operand, when there is one, is where the program starts:
+            // the S-record end record carries it.
+            if (!c.at_end() && c.peek() != ';') {
+                value v = expression(c);
+                expect_end(c);
+                check_range(v, 0, 0xFFFF, "an address");
+                entry_ = int32_t(v.v & 0xFFFF);
+            }
             ended_ = true;
             list(text, false);
             return true;
@@ -709,6 +792,7 @@ private:
             expect_end(c);
             if (name.empty()) throw asm_error("INCLUDE needs a file name");
             if (depth >= 16) throw asm_error("includes nested too deeply");
+            if (!options_.allow_include) throw asm_error("INCLUDE is not allowed here ('" + name + "')");
             const source_file* f = find_include(name);
             if (!f) throw asm_error("cannot open include file '" + name + "'");
             list(text, false);
@@ -723,9 +807,9 @@ private:
             define_label(label);
             value v = expression(c);
             expect_end(c);
-            check_range(v, 0, 0x10000, "a byte count");
+            const bool fits = check_range(v, 0, 0x10000, "a byte count");
             bytes_.clear();
-            pc_ = statement_pc_ + (v.known ? v.v : 0);
+            pc_ = statement_pc_ + (v.known && fits ? v.v : 0);
             if (pc_ > 0x10000) error("address beyond $FFFF");
             list(text, true);
             return true;
@@ -733,7 +817,7 @@ private:
         if (op == "ALIGN") {
             define_label(label);
             value n = expression(c);
-            check_range(n, 1, 0x10000, "an alignment");
+            const bool fits = check_range(n, 1, 0x10000, "an alignment");
             bool fill = false;
             value f;
             c.skip_spaces();
@@ -745,7 +829,7 @@ private:
                 fill = true;
             }
             expect_end(c);
-            int64_t step = n.known && n.v > 0 ? n.v : 1;
+            int64_t step = n.known && fits ? n.v : 1;
             int64_t count = (step - statement_pc_ % step) % step;
             if (fill) {
                 bytes_.assign(size_t(count), uint8_t(f.v));
@@ -766,8 +850,8 @@ private:
             c.skip_spaces();
             value n = expression(c);
             expect_end(c);
-            check_range(n, 0, 0x10000, "a byte count");
-            bytes_.assign(n.known ? size_t(n.v) : 0, uint8_t(f.v));
+            const bool fits = check_range(n, 0, 0x10000, "a byte count");
+            bytes_.assign(n.known && fits ? size_t(n.v) : 0, uint8_t(f.v));
             flush_bytes();
             list(text, true);
             return true;
@@ -1051,7 +1135,12 @@ private:
                 int64_t o = r == "PCR" ? offset.v - (statement_pc_ + prefix_length + 1 + offset_bytes) : offset.v;
                 return o;
             };
+            // As lwasm sizes it: an offset to a label further down takes 16
+            // bits unless `<` forces 8, since its distance is not known when
+            // the instruction is met; one to a label already defined takes
+            // the shortest that holds it.
             int needed = force == 16 ? 1 : 0;
+            if (force == 0 && offset.forward) needed = 1;
             if (force == 0 && offset.known) {
                 int64_t o = relative(1);
                 if (o < -128 || o > 127) needed = 1;

@@ -17,7 +17,8 @@ struct asm_result {
     std::vector<uint8_t> memory;             // 65,536 bytes: assembled bytes at their addresses, 0 elsewhere
     std::vector<bool> written;               // 65,536 flags: which addresses were assembled
     std::map<std::string, int32_t> symbols;  // every label and EQU/SET symbol, as spelt in the source
-    std::string listing;                     // address, bytes, source line
+    std::string listing;                     // address, bytes, source line; when not ok, only up to the first error
+    int32_t entry = -1;                      // END's operand: where the program starts; -1 when not given
 };
 
 struct asm_options {
@@ -25,6 +26,7 @@ struct asm_options {
     bool limit_range = false;               // when set, bytes outside [origin, origin + size) are errors
     uint32_t origin = 0;                    // first address of the image
     uint32_t size = 0x10000;                // bytes in the image
+    bool allow_include = true;              // false: INCLUDE is an error and no file is ever read
 };
 
 // Assembles source text held in memory; `name` is the file name used in

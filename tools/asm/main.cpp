@@ -1,5 +1,5 @@
-// afterglow-asm: assembles 6809 source into a raw binary image, with an
-// optional listing and symbol file. See docs/assembler.md.
+// afterglow-asm: assembles 6809 source into a raw binary image, S-records or
+// Intel hex, with an optional listing and symbol file. See docs/assembler.md.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,16 +11,20 @@
 #include <unistd.h>
 
 #include "tools/asm/assembler.h"
+#include "tools/asm/hex_output.h"
 
 namespace {
 
 const char usage[] =
     "usage: afterglow-asm SOURCE -o OUT.bin [options]\n"
     "\n"
-    "Assembles MC6809 source (Motorola syntax) into a raw binary image.\n"
+    "Assembles MC6809 source (Motorola syntax) into a raw binary image,\n"
+    "Motorola S-records or Intel hex.\n"
     "\n"
     "options:\n"
-    "  -o FILE          the binary image to write (required)\n"
+    "  -o FILE          the image to write (required)\n"
+    "  --format F       raw (default): the bytes alone; srec: S1 records and an S9 record\n"
+    "                   with the start address (END's operand); ihex: Intel hex\n"
     "  --origin ADDR    first address of the image (default: the lowest address assembled)\n"
     "  --size N         bytes in the image, with --origin (default: up to the highest address assembled)\n"
     "  --fill BYTE      value of image bytes that no statement assembles (default 0)\n"
@@ -57,7 +61,7 @@ bool write_file(const std::string& path, const void* data, size_t size, std::str
         temp_out.clear();
         FILE* f = path == "-" ? stdout : std::fopen(path.c_str(), "wb");
         if (!f) return false;
-        bool ok = std::fwrite(data, 1, size, f) == size;
+        bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
         ok = (f == stdout ? std::fflush(f) : std::fclose(f)) == 0 && ok;
         return ok;
     }
@@ -65,7 +69,8 @@ bool write_file(const std::string& path, const void* data, size_t size, std::str
     temp_out = temp;
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) return false;
-    bool ok = std::fwrite(data, 1, size, f) == size;
+    // An empty image has no buffer at all; fwrite must not be handed that.
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = std::fclose(f) == 0 && ok;
     if (!ok) std::remove(temp.c_str());
     return ok;
@@ -77,6 +82,7 @@ int main(int argc, char** argv) {
     std::string source, output, listing_path, symbols_path;
     asm_options options;
     long origin = -1, size = -1, fill = 0;
+    asm_format format = asm_format::raw;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value_of = [&](const char* what) -> const char* {
@@ -107,6 +113,12 @@ int main(int argc, char** argv) {
             const char* v = value_of("--fill");
             if (!parse_number(v, 0, 0xFF, fill)) {
                 std::fprintf(stderr, "afterglow-asm: error: --fill '%s' is not a byte from 0 to $FF\n", v);
+                return 2;
+            }
+        } else if (arg == "--format") {
+            const char* v = value_of("--format");
+            if (!asm_parse_format(v, format)) {
+                std::fprintf(stderr, "afterglow-asm: error: --format '%s' is not raw, srec or ihex\n", v);
                 return 2;
             }
         } else if (arg == "--listing") {
@@ -184,7 +196,18 @@ int main(int argc, char** argv) {
         }
         written.push_back({path, temp});
     };
-    stage(output, image.data(), image.size());
+    if (image.empty())
+        std::fprintf(stderr, "afterglow-asm: warning: %s assembles no bytes; %s holds no data\n", source.c_str(),
+                     output.c_str());
+    if (format == asm_format::raw) {
+        stage(output, image.data(), image.size());
+    } else {
+        // The entry address is END's operand, or else the image's first byte.
+        const uint16_t entry = uint16_t(result.entry >= 0 ? result.entry : start);
+        const std::string text = format == asm_format::srec ? asm_srec(image.data(), image.size(), uint16_t(start), entry)
+                                                            : asm_ihex(image.data(), image.size(), uint16_t(start));
+        stage(output, text.data(), text.size());
+    }
     if (!listing_path.empty()) stage(listing_path, result.listing.data(), result.listing.size());
     if (!symbols_path.empty()) {
         std::string symbols = asm_symbol_file(result);

@@ -29,11 +29,14 @@ void cpu_mode_on_write(uint16_t address, uint8_t value) {
 }  // namespace
 
 int runner_run_cpu(const runner_options& o) {
-    const std::vector<uint8_t> program = runner_read_file(o.cpu_path, "program");
-    if (program.empty()) runner_fail("program " + o.cpu_path + " is empty");
-    if (o.load + program.size() > 65536)
-        runner_fail("program " + o.cpu_path + " is " + std::to_string(program.size()) + " bytes and does not fit " +
-                    "between its load address and 0xFFFF");
+    std::vector<uint8_t> program;
+    {
+        FILE* in = runner_open_input(o.cpu_path, "program");
+        std::string error;
+        const bool loaded = runner_load_program(in, o.cpu_path, o.load, program, error);
+        std::fclose(in);
+        if (!loaded) runner_fail(error);
+    }
 
 #ifdef AFTERGLOW_RUNNER_TRACE
     if (!o.trace_path.empty()) runner_trace_open(o.trace_path);

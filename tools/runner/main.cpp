@@ -46,19 +46,24 @@ double runner_cpu_seconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::vector<uint8_t> runner_read_file(const std::string& path, const char* what) {
+std::vector<uint8_t> runner_read_file(const std::string& path, const char* what, size_t limit) {
     const std::string failure = "cannot read " + std::string(what) + " " + path;
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) runner_fail(failure + ": " + std::strerror(errno));
     std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    const bool failed = std::ferror(in) != 0;
-    const int saved = errno;
+    bool over = false;
+    int error_number = 0;
+    const bool read = runner_read_stream(in, limit, bytes, over, error_number);
     std::fclose(in);
-    if (failed) runner_fail(failure + ": " + std::strerror(saved));
+    if (!read) runner_fail(failure + ": " + std::strerror(error_number));
+    if (over) runner_fail(std::string(what) + " " + path + " is more than " + std::to_string(limit) + " bytes");
     return bytes;
+}
+
+FILE* runner_open_input(const std::string& path, const char* what) {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) runner_fail("cannot read " + std::string(what) + " " + path + ": " + std::strerror(errno));
+    return in;
 }
 
 namespace {
@@ -146,13 +151,16 @@ void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds, double
 int runner_run_machine(const runner_options& o) {
     std::vector<uint8_t> rom;
     if (!o.rom_path.empty()) {
+        FILE* in = runner_open_input(o.rom_path, "ROM image");
         std::string error;
-        if (!rom_image_read(o.rom_path, rom, error)) runner_fail(error);
+        const bool loaded = rom_image_load(in, o.rom_path, rom, error);
+        std::fclose(in);
+        if (!loaded) runner_fail(error);
     }
 
     std::vector<runner_input_change> changes;
     if (!o.input_path.empty()) {
-        const std::vector<uint8_t> bytes = runner_read_file(o.input_path, "input script");
+        const std::vector<uint8_t> bytes = runner_read_file(o.input_path, "input script", RUNNER_INPUT_SCRIPT_LIMIT);
         runner_input_error error;
         if (!runner_parse_input(std::string(bytes.begin(), bytes.end()), changes, error))
             runner_fail(o.input_path + ":" + std::to_string(error.line) + ": " + error.message);

@@ -60,6 +60,21 @@ bool runner_parse_input(const std::string& text, std::vector<runner_input_change
 uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_t frame);
 
 // ---------------------------------------------------------------------------
+// Programs the user hands the runner (tools/runner/rom_image.cpp); ROM
+// images go through frontend/rom_image.h.
+
+// Reads `in` to its end, but never more than `limit` bytes: past that it
+// stops with `over_limit` set and `bytes` holding the first `limit` bytes.
+// Returns false with errno's value in `error_number` when reading fails.
+bool runner_read_stream(FILE* in, size_t limit, std::vector<uint8_t>& bytes, bool& over_limit, int& error_number);
+
+// A program for the CPU-only mode (--cpu), to be placed at `load`: true when
+// it is not empty and fits between `load` and 0xFFFF; otherwise false with a
+// message naming the file.
+bool runner_load_program(FILE* in, const std::string& path, uint16_t load, std::vector<uint8_t>& program,
+                         std::string& error);
+
+// ---------------------------------------------------------------------------
 // Command line.
 
 // The largest side --size accepts, in pixels.

@@ -1,0 +1,76 @@
+// The runner's readers of people's files, run on one untrusted input each:
+// the input script parser and the ROM image loader. The libFuzzer targets and
+// the regression test that replays their findings share this code, so that a
+// saved input reproduces exactly what the fuzzer saw.
+//
+// Each function returns what went wrong beyond what the sanitizers see (a
+// result that breaks the reader's own promises), or an empty string.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "hardware/bus.h"
+#include "platform/platform.h"
+#include "frontend/rom_image.h"
+#include "tools/runner/runner.h"
+
+// The whole input is the script's text.
+inline std::string fuzz_input_script(const uint8_t* data, size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::vector<runner_input_change> changes;
+    runner_input_error error{};
+    const bool ok = runner_parse_input(text, changes, error);
+    if (!ok) {
+        int lines = 1;
+        for (char c : text) lines += c == '\n';
+        if (error.line < 1 || error.line > lines) return "error on line " + std::to_string(error.line) + " of " + std::to_string(lines);
+        if (error.message.empty()) return "error without a message";
+        return "";
+    }
+    constexpr uint32_t all_buttons =
+        BUTTON_UP | BUTTON_DOWN | BUTTON_LEFT | BUTTON_RIGHT | BUTTON_1 | BUTTON_2 | BUTTON_3 | BUTTON_4;
+    uint32_t last = 0;
+    for (const runner_input_change& c : changes) {
+        if (c.frame <= last) return "frame " + std::to_string(c.frame) + " after frame " + std::to_string(last);
+        if (c.mask & ~all_buttons) return "mask with bits outside the controls";
+        last = c.frame;
+        if (runner_mask_at(changes, c.frame) != c.mask) return "the mask held at a change's own frame differs";
+    }
+    return "";
+}
+
+// The whole input is the content of the file given to --rom. It is read
+// through a memory stream, as the runner reads the file; an image the loader
+// accepts is installed and the machine started on it, as the runner does.
+inline std::string fuzz_rom_loader(const uint8_t* data, size_t size) {
+    // fmemopen refuses a zero-length buffer; an empty file reads as one byte
+    // of room with nothing in it.
+    static const uint8_t nothing = 0;
+    FILE* in = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : fmemopen(const_cast<uint8_t*>(&nothing), 1, "r");
+    if (!in) return "fmemopen failed";
+    if (!size) std::fgetc(in);  // leave nothing to read
+    std::vector<uint8_t> rom;
+    std::string error;
+    const bool ok = rom_image_load(in, "fuzz.bin", rom, error);
+    std::fclose(in);
+    if (ok != (size == SYSTEM_ROM_SIZE)) return "accepted or refused against its size: " + error;
+    if (!ok) {
+        if (!rom.empty()) return "a refused image left bytes behind";
+        if (error.find("fuzz.bin") == std::string::npos) return "message without the file name: " + error;
+        return "";
+    }
+    if (rom.size() != SYSTEM_ROM_SIZE || std::memcmp(rom.data(), data, size) != 0) return "image differs from the file";
+    machine_use_rom(rom.data());
+    machine_init();
+    machine_use_rom(nullptr);
+    if (std::memcmp(&address_space[SYSTEM_ROM_BASE], data, SYSTEM_ROM_SIZE) != 0) return "machine holds another image";
+    // The CPU starts where the image's reset vector (its last two bytes) points.
+    if (cpu.pc != ((data[SYSTEM_ROM_SIZE - 2] << 8) | data[SYSTEM_ROM_SIZE - 1])) return "CPU did not start at the reset vector";
+    return "";
+}

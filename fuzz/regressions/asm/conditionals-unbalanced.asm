@@ -1,0 +1,10 @@
+ IFNE later
+ IFDEF
+ IFEQ 1
+ ELSE
+ ELSE
+ ENDC
+ ENDIF
+later EQU 1
+ ENDC
+ IFGT

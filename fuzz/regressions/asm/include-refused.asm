@@ -1,0 +1,3 @@
+ NOP
+ INCLUDE "/etc/passwd"
+ INCLUDE ../../rom/main.asm
