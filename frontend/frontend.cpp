@@ -123,7 +123,33 @@ void frontend_frame() {
     }
 }
 
+void frontend_present_again() {
+    // The platform may hand out another surface at every present: the
+    // picture is carried over into it.
+    static uint16_t still[PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT];
+    std::memcpy(still, fe.surface, sizeof still);
+    platform_present();
+    fe.surface = platform_screen();
+    std::memcpy(fe.surface, still, sizeof still);
+    fe.first_pass = false;
+}
+
+void frontend_recompose() {
+    // compose_frame fades what it reads: it reads a copy here.
+    static uint8_t copy[INTENSITY_BUFFER_BYTES];
+    std::memcpy(copy, intensity_buffer, sizeof copy);
+    compose_frame(fe.surface, copy);
+}
+
 uint32_t frontend_frame_count() { return fe.frame_count; }
+
+frontend_counters frontend_counters_get() { return {fe.frame_count, fe.emu_sum, fe.render_sum}; }
+
+void frontend_counters_set(const frontend_counters& c) {
+    fe.frame_count = c.frame_count;
+    fe.emu_sum = c.emu_sum;
+    fe.render_sum = c.render_sum;
+}
 
 frontend_tick_totals frontend_total_ticks() { return {fe.emu_total, fe.render_total}; }
 

@@ -4,7 +4,12 @@
 // monotonic tick clock.
 //
 // Keyboard: arrow keys are the d-pad, A S D F the four buttons, F11 toggles
-// full screen, Escape or closing the window ends the program. Any game
+// full screen, Escape or closing the window ends the program. The emulator's
+// own controls become requests for the front end: P pause, N one frame, F4
+// reset, F12 screenshot, F5 / F7 save / load state, Shift+1..4 the slot,
+// - and = the volume; a file dropped on the window asks for that ROM image.
+// Tab held is fast forward: presents stop waiting for the console's pace.
+// Messages show in the title bar for a few seconds. Any game
 // controller: its d-pad and left stick (past half way) are the d-pad, its
 // A B X Y the four buttons; controllers may come and go while running.
 //
@@ -19,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 
@@ -32,6 +38,8 @@ constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
 constexpr int start_scale = 3;
 constexpr auto frame_period = std::chrono::microseconds(20000);  // 1/50 s
 constexpr Sint16 stick_threshold = 16384;                       // half way
+constexpr auto message_time = std::chrono::seconds(3);          // how long a message stays in the title
+constexpr const char* window_title = "Afterglow";
 
 struct sdl_platform {
     alignas(64) uint16_t surfaces[surface_count][surface_pixels];  // RGB565 drawing surfaces
@@ -51,6 +59,12 @@ struct sdl_platform {
 };
 
 sdl_platform sp;
+
+// What the person asked of the emulator, oldest first, for platform_next_request.
+std::deque<platform_request> requests;
+// When the message in the title bar goes, if one is shown.
+bool message_shown = false;
+std::chrono::steady_clock::time_point message_until;
 std::atomic<int> volume_left{0};   // left channel's mixer level 0-80, read by the audio thread
 std::atomic<int> volume_right{0};  // right channel's mixer level 0-80, read by the audio thread
 
@@ -110,6 +124,36 @@ void toggle_fullscreen() {
     SDL_SetWindowFullscreen(sp.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+void push_request(platform_request_kind kind, int value = 0, std::string path = {}) {
+    requests.push_back(platform_request{kind, value, std::move(path)});
+}
+
+// The emulator's own keys. A key held down repeats only where repeating
+// makes sense: the volume, and one frame after another while paused.
+void emulator_key(const SDL_KeyboardEvent& key) {
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    switch (key.keysym.sym) {
+    case SDLK_p: if (!key.repeat) push_request(platform_request_kind::pause); break;
+    case SDLK_n: push_request(platform_request_kind::step_frame); break;
+    case SDLK_F4: if (!key.repeat) push_request(platform_request_kind::reset); break;
+    case SDLK_F12: if (!key.repeat) push_request(platform_request_kind::screenshot); break;
+    case SDLK_F5: if (!key.repeat) push_request(platform_request_kind::save_state); break;
+    case SDLK_F7: if (!key.repeat) push_request(platform_request_kind::load_state); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: push_request(platform_request_kind::volume_down); break;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: push_request(platform_request_kind::volume_up); break;
+    case SDLK_1:
+    case SDLK_2:
+    case SDLK_3:
+    case SDLK_4:
+        if (shift && !key.repeat) push_request(platform_request_kind::select_slot, key.keysym.sym - SDLK_0);
+        break;
+    default: break;
+    }
+}
+
 void handle_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -118,6 +162,13 @@ void handle_events() {
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_ESCAPE) std::exit(0);
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggle_fullscreen();
+            emulator_key(e.key);
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                push_request(platform_request_kind::open_rom, 0, e.drop.file);
+                SDL_free(e.drop.file);
+            }
             break;
         case SDL_CONTROLLERDEVICEADDED: open_controller(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: close_controller(e.cdevice.which); break;
@@ -148,7 +199,7 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
         std::exit(1);
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    sp.window = SDL_CreateWindow("Afterglow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    sp.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  PLATFORM_SCREEN_WIDTH * start_scale, PLATFORM_SCREEN_HEIGHT * start_scale,
                                  SDL_WINDOW_RESIZABLE | (sp.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!sp.window) {
@@ -206,9 +257,16 @@ void platform_present() {
     sp.current = (sp.current + 1) % surface_count;
     handle_events();
 
-    // Pace to the console's 50 frames a second, never waiting longer.
+    // Pace to the console's 50 frames a second, never waiting longer; not
+    // at all while fast forward is held.
     const auto now = std::chrono::steady_clock::now();
-    if (sp.presented_once) {
+    if (message_shown && now >= message_until) {
+        SDL_SetWindowTitle(sp.window, window_title);
+        message_shown = false;
+    }
+    if (sp.presented_once && platform_fast_forward()) {
+        sp.last_present = now;
+    } else if (sp.presented_once) {
         const auto due = sp.last_present + frame_period;
         if (now < due) {
             std::this_thread::sleep_until(due);
@@ -275,14 +333,24 @@ void platform_set_fullscreen(bool fullscreen) {
     if (sp.window) SDL_SetWindowFullscreen(sp.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-bool platform_next_request(platform_request&) { return false; }
+bool platform_next_request(platform_request& request) {
+    if (requests.empty()) return false;
+    request = std::move(requests.front());
+    requests.pop_front();
+    return true;
+}
 
-bool platform_fast_forward() { return false; }
+bool platform_fast_forward() {
+    if (!sp.window) return false;
+    return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_TAB] != 0;
+}
 
 void platform_show_message(const char* text) {
     if (!sp.window) return;
-    const std::string title = std::string("Afterglow - ") + (text ? text : "");
+    const std::string title = std::string(window_title) + " - " + (text ? text : "");
     SDL_SetWindowTitle(sp.window, title.c_str());
+    message_shown = true;
+    message_until = std::chrono::steady_clock::now() + message_time;
 }
 
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {

@@ -154,3 +154,16 @@ inline constexpr int PSG_PENDING_WRITES = 256;
 void psg_block_begin(psg_state& work);
 void psg_block_end(const psg_state& work);
 psg_state psg_snapshot();
+
+// Puts a whole chip state in place of `psg` (a saved state being loaded),
+// safely beside a running sound thread: under the lock, and a block being
+// rendered meanwhile is dropped, as after psg_init, so the thread goes on
+// from the installed state. The volume table stays the one psg_init built.
+void psg_install(const psg_state& state);
+
+// Whether `state` is one the synthesis can run from: the configuration
+// psg_init sets, the derived periods and levels agreeing with the
+// registers, every count positive, the envelope and noise within range.
+// A state from a file is checked with it before psg_install, so that a
+// damaged or hand-made file cannot stall or break the sound thread.
+bool psg_state_consistent(const psg_state& state);

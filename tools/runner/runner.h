@@ -76,6 +76,9 @@ struct runner_options {
     bool hash = false;                  // --hash
     bool stats = false;                 // --stats
     bool bench = false;                 // --bench
+    uint32_t hash_after = 0;            // --hash-after N: hash frames N+1 on
+    std::string load_state_path;        // --load-state
+    std::string save_state_path;        // --save-state
 
     // Both modes.
     std::string trace_path;             // --trace
@@ -98,8 +101,9 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& opt
 std::string runner_usage();
 
 // Frames that get a PNG, ascending: --png-at's list, every K-th frame, or
-// the last frame when --png is given alone.
-std::vector<uint32_t> runner_png_frames(const runner_options& options);
+// the last frame when --png is given alone; for a run whose first frame is
+// `first` (after a loaded state, the frame after the state's).
+std::vector<uint32_t> runner_png_frames(const runner_options& options, uint32_t first = 1);
 
 // Checks a --png pattern: at most one %d (optionally %0Nd), %% for a percent
 // sign, nothing else after a %. `several_files` tells whether more than one
