@@ -268,8 +268,7 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
     if (r.short_read || r.left != 0) return fail(error, "is damaged (payload size)");
     if (r.bad_flag) return fail(error, "is damaged (a flag other than 0 or 1)");
     // The chip's output-level table is not stored: it is the one psg_init builds.
-    const psg_state built = psg_snapshot();
-    std::memcpy(record.psg.volume_table, built.volume_table, sizeof record.psg.volume_table);
+    psg_build_volume_table(record.psg.volume_table);
     return check_values(record, error);
 }
 

@@ -315,6 +315,16 @@ void psg_render(psg_state& s, uint16_t* const buffers[3], int n) {
     render_part(s, buffers, n);
 }
 
+void psg_build_volume_table(uint32_t (&table)[32]) {
+    table[31] = 32767;
+    double x = VOLUME_ENTRY_30;
+    for (int i = 30; i >= 1; --i) {
+        table[i] = static_cast<uint32_t>(x + 0.5);
+        x *= VOLUME_STEP;
+    }
+    table[0] = 0;
+}
+
 void psg_init() {
     psg_state s;
     std::memset(&s, 0, sizeof s);
@@ -325,13 +335,7 @@ void psg_init() {
     s.noise_shift = 1;
     for (int reg = 0; reg <= PSG_ENVELOPE_SHAPE; ++reg) psg_apply_write(s, reg, 0);
     // Built after the register reset, so every level set above is 0.
-    s.volume_table[31] = 32767;
-    double x = VOLUME_ENTRY_30;
-    for (int i = 30; i >= 1; --i) {
-        s.volume_table[i] = static_cast<uint32_t>(x + 0.5);
-        x *= VOLUME_STEP;
-    }
-    s.volume_table[0] = 0;
+    psg_build_volume_table(s.volume_table);
 
     std::lock_guard<std::mutex> guard(handoff.lock);
     psg = s;
@@ -387,9 +391,8 @@ psg_state psg_snapshot() {
 
 void psg_install(const psg_state& state) {
     std::lock_guard<std::mutex> guard(handoff.lock);
-    const psg_state built = psg;
     psg = state;
-    std::memcpy(psg.volume_table, built.volume_table, sizeof psg.volume_table);
+    psg_build_volume_table(psg.volume_table);
     if (handoff.block_open) handoff.block_stale = true;
 }
 
@@ -422,9 +425,10 @@ bool psg_state_consistent(const psg_state& s) {
         return false;
     if (s.noise_shift <= 0 || s.noise_shift >= (1 << 17)) return false;
     // Levels are entries of the output-level table.
-    const psg_state table = psg_snapshot();
+    uint32_t table[32];
+    psg_build_volume_table(table);
     auto level_ok = [&](uint32_t v) {
-        for (uint32_t entry : table.volume_table)
+        for (uint32_t entry : table)
             if (entry == v) return true;
         return false;
     };

@@ -191,7 +191,10 @@ int runner_run_machine(const runner_options& o) {
 #endif
 
     static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
-    const bool render_sound = wav.file || o.hash;
+    // Rendering the sound moves the sound generator on (its tone, noise and
+    // envelope counters), so a run that saves a state renders it too, as the
+    // desktop's sound thread would: the state is the one a run with sound has.
+    const bool render_sound = wav.file || o.hash || !o.save_state_path.empty();
     uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
     uint64_t cycles = 0;
     size_t next_change = 0;
