@@ -5,6 +5,7 @@
 
 #include "display/persistence.h"
 #include "display/raster.h"
+#include "frontend/pass.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
@@ -74,8 +75,9 @@ void frontend_startup() {
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
     std::printf("Start loop\n");
     std::fflush(stdout);
+    frontend_controls_reset();
     platform_sound_pause(0);
-    platform_set_volume(90, 90);
+    platform_set_volume(FRONTEND_START_VOLUME, FRONTEND_START_VOLUME);
     fe.frame_count = 0;
     fe.emu_sum = 0;
     fe.render_sum = 0;

@@ -171,6 +171,14 @@ void frontend_pass() {
     }
 }
 
+void frontend_controls_reset() {
+    ps.paused = false;
+    ps.step = false;
+    ps.sound_held = false;
+    ps.slot = 1;
+    ps.volume = FRONTEND_START_VOLUME;
+}
+
 bool frontend_paused() { return ps.paused; }
 
 int frontend_slot() { return ps.slot; }

@@ -23,6 +23,10 @@ inline constexpr int FRONTEND_VOLUME_STEP = 10;
 // held too.
 void frontend_pass();
 
+// The controls as at start-up: running, sound on, volume 90, slot 1.
+// frontend_startup calls it; the ROM image chosen stays.
+void frontend_controls_reset();
+
 // Whether the machine is paused.
 bool frontend_paused();
 
