@@ -334,6 +334,8 @@ void platform_set_fullscreen(bool fullscreen) {
 }
 
 bool platform_next_request(platform_request& request) {
+    // Events that arrived since the last present count at once.
+    if (requests.empty() && sp.window) handle_events();
     if (requests.empty()) return false;
     request = std::move(requests.front());
     requests.pop_front();
