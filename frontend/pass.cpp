@@ -17,6 +17,7 @@ struct pass_state {
     bool paused = false;         // frames stop; the picture stays
     bool step = false;           // run one frame on this pass although paused
     bool sound_held = false;     // platform_sound_pause(1) is in force
+    bool fast = false;           // the fast-forward control was held on the last pass
     int slot = 1;                // the state slot, 1-4
     int volume = FRONTEND_START_VOLUME;
     std::vector<uint8_t> rom;    // the image from a file; empty for the built-in one
@@ -154,7 +155,10 @@ void frontend_pass() {
 
     // The sound generator's sound runs at the console's pace: unpaced frames
     // would outrun it, and a paused machine has nothing to play.
-    const bool hold = ps.paused || platform_fast_forward();
+    const bool fast = platform_fast_forward();
+    if (fast && !ps.fast) say("Fast forward");
+    ps.fast = fast;
+    const bool hold = ps.paused || fast;
     if (hold != ps.sound_held) {
         platform_sound_pause(hold ? 1 : 0);
         ps.sound_held = hold;
@@ -175,6 +179,7 @@ void frontend_controls_reset() {
     ps.paused = false;
     ps.step = false;
     ps.sound_held = false;
+    ps.fast = false;
     ps.slot = 1;
     ps.volume = FRONTEND_START_VOLUME;
 }

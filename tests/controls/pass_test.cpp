@@ -341,6 +341,7 @@ TEST_F(PassTest, FastForwardAndVolume) {
     const uint32_t count = frontend_frame_count();
     pass();
     EXPECT_TRUE(headless_sound_paused()) << "no sound while frames run unpaced";
+    EXPECT_EQ(headless_last_message(), "Fast forward");
     EXPECT_EQ(frontend_frame_count(), count + 1);
     headless_set_fast_forward(false);
     pass();
