@@ -54,15 +54,16 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 "$program" "$work/line.bin" > "$work/stdout.txt" 2> "$work/stderr.txt" &
 pid=$!
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
+# Wait for the window and the first timing report (100 frames shown).
 window=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 150); do
   window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
+  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
   kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/stderr.txt")"
   sleep 0.2
 done
 [ -n "$window" ] || fail "no window named Afterglow appeared"
-sleep 1.5  # past the start-up flash
+grep -q '^avg ticks: ' "$work/stdout.txt" || fail "no frames shown: $(cat "$work/stdout.txt")"
 xwd -silent -id "$window" > "$work/window.xwd" || fail "xwd could not dump the window"
 convert "xwd:$work/window.xwd" "$work/window.png" || fail "cannot convert the screenshot"
 lit() {

@@ -18,10 +18,11 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home
   "$program" > "$work/stdout.txt" 2> "$work/stderr.txt" &
 pid=$!
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
+# Wait for the window and the first timing report (100 frames shown).
 window=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 150); do
   window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
+  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
   kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/stderr.txt")"
   sleep 0.2
 done
@@ -30,7 +31,6 @@ shot() {
   xwd -silent -id "$window" > "$work/$1.xwd" || fail "xwd could not dump the window"
   convert "xwd:$work/$1.xwd" "$work/$1.png" || fail "cannot convert the screenshot"
 }
-sleep 1
 shot running-a
 sleep 0.5
 shot running-b
