@@ -77,6 +77,26 @@ TEST(RunnerOptions, CpuModeDefaultsAndValues) {
 
 }
 
+TEST(RunnerOptions, StatesAndPartialHashes) {
+    runner_options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--load-state", "a.state", "--save-state", "b.state", "--hash", "--hash-after", "1000"}, o,
+                      error))
+        << error;
+    EXPECT_EQ(o.load_state_path, "a.state");
+    EXPECT_EQ(o.save_state_path, "b.state");
+    EXPECT_EQ(o.hash_after, 1000u);
+    // After a loaded state the frames are numbered on from it: frame numbers
+    // past --frames are checked once the state is read.
+    ASSERT_TRUE(parse({"--load-state", "a.state", "--frames", "10", "--png", "s%d.png", "--png-at", "1005"}, o,
+                      error))
+        << error;
+    ASSERT_TRUE(parse({"--frames", "10", "--png", "s%d.png", "--png-every", "4"}, o, error)) << error;
+    EXPECT_EQ(runner_png_frames(o, 1001), (std::vector<uint32_t>{1004, 1008}));
+    ASSERT_TRUE(parse({"--frames", "10", "--png", "s%d.png"}, o, error)) << error;
+    EXPECT_EQ(runner_png_frames(o, 1001), (std::vector<uint32_t>{1010}));
+}
+
 TEST(RunnerOptions, StatsAndTraceFlags) {
     runner_options o;
     std::string error;
@@ -123,6 +143,9 @@ TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
         {"entry junk", {"--cpu", "p", "--entry", "start"}, "'start' is not an address 0-0xFFFF or reset"},
         {"out and exit the same", {"--cpu", "p", "--out", "0xFF01"}, "same address"},
         {"empty file name", {"--wav="}, "--wav needs a file name"},
+        {"hash-after without hash", {"--hash-after", "10"}, "--hash-after needs --hash"},
+        {"state with cpu", {"--cpu", "p", "--load-state", "s.state"}, "--load-state cannot be used with --cpu"},
+        {"empty state name", {"--save-state="}, "--save-state needs a file name"},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(c.name);
