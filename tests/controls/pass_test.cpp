@@ -42,7 +42,8 @@ void request(platform_request_kind kind, int value = 0, std::string path = {}) {
 class PassTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(AFTERGLOW_BINARY_DIR) / "pass-test";
+        // A folder per test: ctest runs the tests of this program side by side.
+        dir_ = fs::path(AFTERGLOW_BINARY_DIR) / "pass-test" / testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);

@@ -60,7 +60,8 @@ void reseal(std::vector<uint8_t>& bytes) {
 class StateFileTest : public testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::path(AFTERGLOW_BINARY_DIR) / "state-file-test";
+        // A folder per test: ctest runs the tests of this program side by side.
+        dir_ = fs::path(AFTERGLOW_BINARY_DIR) / "state-file-test" / testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir_);
         fs::create_directories(dir_);
         headless_set_ticks(0);
