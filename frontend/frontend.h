@@ -1,7 +1,8 @@
 // The front end: start-up, one pass of the frame loop, the mapping of the
 // handheld's controls onto the console's joystick and buttons, and the timing
-// report. `main` runs frontend_startup and then frontend_frame for ever; the
-// tests and the headless runner run the same code for a given number of frames.
+// report. `main` runs frontend_startup and then frontend_pass (frontend/pass.h,
+// the emulator's own controls around frontend_frame) for ever; the tests and
+// the headless runner run frontend_frame for a given number of frames.
 #pragma once
 
 #include <cstddef>
