@@ -1,7 +1,9 @@
 #include "frontend/state.h"
 
 #include <unistd.h>
+#ifdef AFTERGLOW_FRONTEND_STATES
 #include <zlib.h>
+#endif
 
 #include <cerrno>
 #include <cinttypes>
@@ -12,6 +14,7 @@
 
 namespace {
 
+#ifdef AFTERGLOW_FRONTEND_STATES
 // ---------------------------------------------------------------------------
 // The payload, field by field. One function walks the record for both
 // directions, so that writing and reading can never disagree on the order.
@@ -167,6 +170,8 @@ uint32_t crc32_of(const uint8_t* data, size_t size) {
 uint32_t get_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint64_t get_u64(const uint8_t* p) { return get_u32(p) | static_cast<uint64_t>(get_u32(p + 4)) << 32; }
 
+#endif
+
 std::string hex64(uint64_t v) {
     char text[17];
     std::snprintf(text, sizeof text, "%016" PRIx64, v);
@@ -178,6 +183,7 @@ bool fail(std::string& error, std::string message) {
     return false;
 }
 
+#ifdef AFTERGLOW_FRONTEND_STATES
 // What the machine could never be in between two frames: values a damaged
 // or hand-made file might carry that would make the emulation misbehave.
 bool check_values(const state_record& r, std::string& error) {
@@ -203,6 +209,8 @@ bool check_values(const state_record& r, std::string& error) {
     return true;
 }
 
+#endif
+
 }  // namespace
 
 uint64_t state_rom_hash(const uint8_t* image) {
@@ -226,6 +234,22 @@ void state_capture(state_record& r) {
     std::memcpy(r.intensity, intensity_buffer, INTENSITY_BUFFER_BYTES);
 }
 
+void state_install(const state_record& r) {
+    frontend_counters_set(r.counters);
+    cpu = r.cpu;
+    via = r.via;
+    beam = r.beam;
+    joy_pot_x = r.joy_pot_x;
+    joy_pot_y = r.joy_pot_y;
+    frame_carry_set(r.carry);
+    psg_install(r.psg);
+    std::memcpy(read_image, r.psg_read_image, sizeof read_image);
+    psg_latch = r.psg_latch;
+    std::memcpy(&address_space[RAM_BASE], r.ram, RAM_SIZE);
+    std::memcpy(intensity_buffer, r.intensity, INTENSITY_BUFFER_BYTES);
+}
+
+#ifdef AFTERGLOW_FRONTEND_STATES
 std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash) {
     std::vector<uint8_t> out;
     out.reserve(STATE_HEADER_BYTES + payload_bytes() + STATE_CHECKSUM_BYTES);
@@ -270,21 +294,6 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
     // The chip's output-level table is not stored: it is the one psg_init builds.
     psg_build_volume_table(record.psg.volume_table);
     return check_values(record, error);
-}
-
-void state_install(const state_record& r) {
-    frontend_counters_set(r.counters);
-    cpu = r.cpu;
-    via = r.via;
-    beam = r.beam;
-    joy_pot_x = r.joy_pot_x;
-    joy_pot_y = r.joy_pot_y;
-    frame_carry_set(r.carry);
-    psg_install(r.psg);
-    std::memcpy(read_image, r.psg_read_image, sizeof read_image);
-    psg_latch = r.psg_latch;
-    std::memcpy(&address_space[RAM_BASE], r.ram, RAM_SIZE);
-    std::memcpy(intensity_buffer, r.intensity, INTENSITY_BUFFER_BYTES);
 }
 
 bool state_load_bytes(const uint8_t* data, size_t size, std::string& error) {
@@ -347,6 +356,23 @@ bool state_load_file(const std::string& path, std::string& error) {
     if (!state_load_bytes(bytes.data(), bytes.size(), why)) return fail(error, prefix + "the file " + why);
     return true;
 }
+
+#else
+// A build without zlib (a cross build) has no save states; it says so.
+namespace {
+const char* const no_states = "this build of Afterglow has no save states (it was built without zlib)";
+}
+
+bool state_load_bytes(const uint8_t*, size_t, std::string& error) { return fail(error, no_states); }
+
+bool state_save_file(const std::string& path, std::string& error) {
+    return fail(error, "cannot save state " + path + ": " + no_states);
+}
+
+bool state_load_file(const std::string& path, std::string& error) {
+    return fail(error, "cannot load state " + path + ": " + no_states);
+}
+#endif
 
 std::string state_folder() {
     const char* data_home = std::getenv("XDG_DATA_HOME");

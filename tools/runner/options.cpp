@@ -55,8 +55,8 @@ constexpr option_spec option_specs[] = {
     {"--hash", option_kind::flag, false, true, true},
     {"--stats", option_kind::flag, false, true, true},
     {"--bench", option_kind::flag, false, true, true},
-    {"--load-state", option_kind::text, false, true, true},
-    {"--save-state", option_kind::text, false, true, true},
+    {"--load-state", option_kind::text, false, true, RUNNER_HAS_STATES},
+    {"--save-state", option_kind::text, false, true, RUNNER_HAS_STATES},
     {"--hash-after", option_kind::count, false, true, true},
     {"--trace", option_kind::text, true, true, RUNNER_HAS_TRACE},
     {"--cpu", option_kind::text, true, false, true},
@@ -299,7 +299,8 @@ std::string runner_usage() {
          "  --hash            at the end, print 'hash: screen=S sound=A': 64-bit FNV-1a\n"
          "                    hashes of every frame's screen (RGB565, little-endian) and\n"
          "                    of the sound (16-bit samples, little-endian)\n"
-         "  --hash-after N    ... of the frames after frame N only\n"
+         "  --hash-after N    ... of the frames after frame N only\n"},
+        {RUNNER_HAS_STATES,
          "  --load-state FILE start from a saved state (of the same ROM image); frames\n"
          "                    are numbered on from the state's, so an input script and\n"
          "                    --png-at apply as in the run that saved it\n"

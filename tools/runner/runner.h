@@ -19,6 +19,11 @@ inline constexpr bool RUNNER_HAS_PNG = true;
 #else
 inline constexpr bool RUNNER_HAS_PNG = false;
 #endif
+#ifdef AFTERGLOW_RUNNER_STATES
+inline constexpr bool RUNNER_HAS_STATES = true;  // --load-state, --save-state
+#else
+inline constexpr bool RUNNER_HAS_STATES = false;
+#endif
 #ifdef AFTERGLOW_RUNNER_TRACE
 inline constexpr bool RUNNER_HAS_TRACE = true;  // per-instruction trace with disassembly
 #else
