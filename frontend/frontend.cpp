@@ -6,6 +6,7 @@
 #include "display/persistence.h"
 #include "display/raster.h"
 #include "display/vector.h"
+#include "frontend/pass.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
@@ -88,8 +89,9 @@ void frontend_startup() {
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
     std::printf("Start loop\n");
     std::fflush(stdout);
+    frontend_controls_reset();
     platform_sound_pause(0);
-    platform_set_volume(90, 90);
+    platform_set_volume(FRONTEND_START_VOLUME, FRONTEND_START_VOLUME);
     fe.frame_count = 0;
     fe.emu_sum = 0;
     fe.render_sum = 0;
@@ -139,7 +141,33 @@ void frontend_frame() {
     }
 }
 
+void frontend_present_again() {
+    // The platform may hand out another surface at every present: the
+    // picture is carried over into it.
+    static uint16_t still[PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT];
+    std::memcpy(still, fe.surface, sizeof still);
+    platform_present();
+    fe.surface = platform_screen();
+    std::memcpy(fe.surface, still, sizeof still);
+    fe.first_pass = false;
+}
+
+void frontend_recompose() {
+    // compose_frame fades what it reads: it reads a copy here.
+    static uint8_t copy[INTENSITY_BUFFER_BYTES];
+    std::memcpy(copy, intensity_buffer, sizeof copy);
+    compose_frame(fe.surface, copy);
+}
+
 uint32_t frontend_frame_count() { return fe.frame_count; }
+
+frontend_counters frontend_counters_get() { return {fe.frame_count, fe.emu_sum, fe.render_sum}; }
+
+void frontend_counters_set(const frontend_counters& c) {
+    fe.frame_count = c.frame_count;
+    fe.emu_sum = c.emu_sum;
+    fe.render_sum = c.render_sum;
+}
 
 frontend_tick_totals frontend_total_ticks() { return {fe.emu_total, fe.render_total}; }
 

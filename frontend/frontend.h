@@ -1,7 +1,8 @@
 // The front end: start-up, one pass of the frame loop, the mapping of the
 // handheld's controls onto the console's joystick and buttons, and the timing
-// report. `main` runs frontend_startup and then frontend_frame for ever; the
-// tests and the headless runner run the same code for a given number of frames.
+// report. `main` runs frontend_startup and then frontend_pass (frontend/pass.h,
+// the emulator's own controls around frontend_frame) for ever; the tests and
+// the headless runner run frontend_frame for a given number of frames.
 #pragma once
 
 #include <cstddef>
@@ -45,8 +46,28 @@ void frontend_reset();
 // the timing report every 100 frames.
 void frontend_frame();
 
+// Presents the picture last composed once more without running a frame,
+// and keeps it as the picture of the next present (a paused machine).
+void frontend_present_again();
+
+// Composes the intensity buffer as it stands into the current surface
+// without fading it: after a reset or a loaded state while paused, so the
+// still picture shows the machine as it now is.
+void frontend_recompose();
+
 // Frames run so far.
 uint32_t frontend_frame_count();
+
+// The counters that decide what the front end prints and when: frames run
+// (a timing report every 100) and the report's sums. A saved state carries
+// them, so that a loaded game goes on printing as the original would.
+struct frontend_counters {
+    uint32_t frame_count;  // frames run
+    uint32_t emu_sum;      // ticks in emulate_frame since the last report
+    uint32_t render_sum;   // ticks in compose_frame since the last report
+};
+frontend_counters frontend_counters_get();
+void frontend_counters_set(const frontend_counters& counters);
 
 // Ticks spent in emulate_frame and in compose_frame over all frames so far,
 // never reset by the report (for the headless runner's --bench).

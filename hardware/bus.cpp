@@ -17,6 +17,8 @@ const uint8_t* rom_override = nullptr;  // a caller's image, or nullptr for the 
 
 void machine_use_rom(const uint8_t* image) { rom_override = image; }
 
+const uint8_t* machine_rom() { return rom_override ? rom_override : system_rom; }
+
 void machine_init() {
     // Only the displayed rows are cleared; the margin keeps what it holds.
     std::memset(intensity_buffer, 0, INTENSITY_DISPLAYED_BYTES);

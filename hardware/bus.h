@@ -60,3 +60,6 @@ void machine_reset();
 // machine_init; nullptr returns to the built-in image. For the headless
 // runner's --rom option and for tests.
 void machine_use_rom(const uint8_t* image);
+
+// The image the next machine_init installs: the caller's, or the built-in one.
+const uint8_t* machine_rom();

@@ -160,6 +160,10 @@ void emulate_frame() {
 
 void emulate_frame_per_cycle() { frame_run<true>(); }
 
+frame_carry frame_carry_get() { return {ahead.open, ahead.stepped, ahead.ramp, ahead.pending, ahead.limit}; }
+
+void frame_carry_set(const frame_carry& c) { ahead = {c.open, c.stepped, c.ramp, c.pending, c.limit}; }
+
 void frame_reset() {
     ahead = frame_run_ahead{};
     frame_last = frame_stats{};

@@ -61,3 +61,19 @@ void frame_sync();
 
 // Back to the state at power-on: nothing run ahead, no last frame.
 void frame_reset();
+
+// What the scheduler carries from one frame into the next: its run ahead.
+// Every frame ends with frame_sync, so between frames the run is closed and
+// nothing is pending; a saved state records it all the same and refuses one
+// where that does not hold.
+struct frame_carry {
+    bool open;         // cycles may still be added to the run
+    bool stepped;      // the run is in a per-cycle mode
+    bool ramp;         // the integrators run throughout the run
+    uint32_t pending;  // cycles counted but not yet applied
+    uint32_t limit;    // how far `pending` may grow
+};
+static_assert(std::is_trivially_copyable_v<frame_carry>);
+
+frame_carry frame_carry_get();
+void frame_carry_set(const frame_carry& carry);

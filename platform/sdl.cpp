@@ -6,7 +6,12 @@
 //
 // Keyboard: arrow keys are the d-pad, A S D F the four buttons, F2 switches
 // between the vector picture and the exact one, F3 switches the glow, F11
-// toggles full screen, Escape or closing the window ends the program. Any game
+// toggles full screen, Escape or closing the window ends the program. The
+// emulator's own controls become requests for the front end: P pause, N one
+// frame, F4 reset, F12 screenshot, F5 / F7 save / load state, Shift+1..4 the
+// slot, - and = the volume; a file dropped on the window asks for that ROM
+// image. Tab held is fast forward: presents stop waiting for the console's
+// pace. Messages show in the title bar for a few seconds. Any game
 // controller: its d-pad and left stick (past half way) are the d-pad, its
 // A B X Y the four buttons; controllers may come and go while running.
 //
@@ -21,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <thread>
 
@@ -35,6 +41,8 @@ constexpr int window_height_percent = 80;  // of the display's usable height, at
 constexpr int fallback_window_height = 820;  // when the display's size is unknown
 constexpr auto frame_period = std::chrono::microseconds(20000);  // 1/50 s
 constexpr Sint16 stick_threshold = 16384;                       // half way
+constexpr auto message_time = std::chrono::seconds(3);          // how long a message stays in the title
+constexpr const char* window_title = "Afterglow";
 
 struct sdl_platform {
     alignas(64) uint16_t surfaces[surface_count][surface_pixels];  // RGB565 drawing surfaces
@@ -58,6 +66,12 @@ struct sdl_platform {
 };
 
 sdl_platform sp;
+
+// What the person asked of the emulator, oldest first, for platform_next_request.
+std::deque<platform_request> requests;
+// When the message in the title bar goes, if one is shown.
+bool message_shown = false;
+std::chrono::steady_clock::time_point message_until;
 std::atomic<int> volume_left{0};   // left channel's mixer level 0-80, read by the audio thread
 std::atomic<int> volume_right{0};  // right channel's mixer level 0-80, read by the audio thread
 
@@ -157,6 +171,36 @@ bool present_picture() {
     return true;
 }
 
+void push_request(platform_request_kind kind, int value = 0, std::string path = {}) {
+    requests.push_back(platform_request{kind, value, std::move(path)});
+}
+
+// The emulator's own keys. A key held down repeats only where repeating
+// makes sense: the volume, and one frame after another while paused.
+void emulator_key(const SDL_KeyboardEvent& key) {
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    switch (key.keysym.sym) {
+    case SDLK_p: if (!key.repeat) push_request(platform_request_kind::pause); break;
+    case SDLK_n: push_request(platform_request_kind::step_frame); break;
+    case SDLK_F4: if (!key.repeat) push_request(platform_request_kind::reset); break;
+    case SDLK_F12: if (!key.repeat) push_request(platform_request_kind::screenshot); break;
+    case SDLK_F5: if (!key.repeat) push_request(platform_request_kind::save_state); break;
+    case SDLK_F7: if (!key.repeat) push_request(platform_request_kind::load_state); break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS: push_request(platform_request_kind::volume_down); break;
+    case SDLK_EQUALS:
+    case SDLK_PLUS:
+    case SDLK_KP_PLUS: push_request(platform_request_kind::volume_up); break;
+    case SDLK_1:
+    case SDLK_2:
+    case SDLK_3:
+    case SDLK_4:
+        if (shift && !key.repeat) push_request(platform_request_kind::select_slot, key.keysym.sym - SDLK_0);
+        break;
+    default: break;
+    }
+}
+
 void handle_events() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -167,6 +211,13 @@ void handle_events() {
             if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggle_fullscreen();
             if (e.key.keysym.sym == SDLK_F2 && !e.key.repeat) sp.exact = !sp.exact;
             if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) sp.glow = !sp.glow;
+            emulator_key(e.key);
+            break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                push_request(platform_request_kind::open_rom, 0, e.drop.file);
+                SDL_free(e.drop.file);
+            }
             break;
         case SDL_CONTROLLERDEVICEADDED: open_controller(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED: close_controller(e.cdevice.which); break;
@@ -204,7 +255,7 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
                            : fallback_window_height;
     const int width = (height * 33 + 20) / 41;
     sp.glow = true;
-    sp.window = SDL_CreateWindow("Afterglow", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    sp.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                      (sp.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!sp.window) {
@@ -265,9 +316,16 @@ void platform_present() {
     sp.current = (sp.current + 1) % surface_count;
     handle_events();
 
-    // Pace to the console's 50 frames a second, never waiting longer.
+    // Pace to the console's 50 frames a second, never waiting longer; not
+    // at all while fast forward is held.
     const auto now = std::chrono::steady_clock::now();
-    if (sp.presented_once) {
+    if (message_shown && now >= message_until) {
+        SDL_SetWindowTitle(sp.window, window_title);
+        message_shown = false;
+    }
+    if (sp.presented_once && platform_fast_forward()) {
+        sp.last_present = now;
+    } else if (sp.presented_once) {
         const auto due = sp.last_present + frame_period;
         if (now < due) {
             std::this_thread::sleep_until(due);
@@ -334,14 +392,26 @@ void platform_set_fullscreen(bool fullscreen) {
     if (sp.window) SDL_SetWindowFullscreen(sp.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-bool platform_next_request(platform_request&) { return false; }
+bool platform_next_request(platform_request& request) {
+    // Events that arrived since the last present count at once.
+    if (requests.empty() && sp.window) handle_events();
+    if (requests.empty()) return false;
+    request = std::move(requests.front());
+    requests.pop_front();
+    return true;
+}
 
-bool platform_fast_forward() { return false; }
+bool platform_fast_forward() {
+    if (!sp.window) return false;
+    return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_TAB] != 0;
+}
 
 void platform_show_message(const char* text) {
     if (!sp.window) return;
-    const std::string title = std::string("Afterglow - ") + (text ? text : "");
+    const std::string title = std::string(window_title) + " - " + (text ? text : "");
     SDL_SetWindowTitle(sp.window, title.c_str());
+    message_shown = true;
+    message_until = std::chrono::steady_clock::now() + message_time;
 }
 
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {

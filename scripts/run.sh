@@ -1,7 +1,7 @@
 #!/bin/bash
-# Builds the emulator (Release) and starts it.
+# Builds the emulator (Release) and starts it, with any arguments (a ROM image, --help).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build -j"$(nproc)" --target afterglow
-exec ./build/afterglow
+exec ./build/afterglow "$@"

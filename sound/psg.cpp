@@ -315,6 +315,16 @@ void psg_render(psg_state& s, uint16_t* const buffers[3], int n) {
     render_part(s, buffers, n);
 }
 
+void psg_build_volume_table(uint32_t (&table)[32]) {
+    table[31] = 32767;
+    double x = VOLUME_ENTRY_30;
+    for (int i = 30; i >= 1; --i) {
+        table[i] = static_cast<uint32_t>(x + 0.5);
+        x *= VOLUME_STEP;
+    }
+    table[0] = 0;
+}
+
 void psg_init() {
     psg_state s;
     std::memset(&s, 0, sizeof s);
@@ -325,13 +335,7 @@ void psg_init() {
     s.noise_shift = 1;
     for (int reg = 0; reg <= PSG_ENVELOPE_SHAPE; ++reg) psg_apply_write(s, reg, 0);
     // Built after the register reset, so every level set above is 0.
-    s.volume_table[31] = 32767;
-    double x = VOLUME_ENTRY_30;
-    for (int i = 30; i >= 1; --i) {
-        s.volume_table[i] = static_cast<uint32_t>(x + 0.5);
-        x *= VOLUME_STEP;
-    }
-    s.volume_table[0] = 0;
+    psg_build_volume_table(s.volume_table);
 
     std::lock_guard<std::mutex> guard(handoff.lock);
     psg = s;
@@ -383,6 +387,52 @@ void psg_block_end(const psg_state& work) {
 psg_state psg_snapshot() {
     std::lock_guard<std::mutex> guard(handoff.lock);
     return psg;
+}
+
+void psg_install(const psg_state& state) {
+    std::lock_guard<std::mutex> guard(handoff.lock);
+    psg = state;
+    psg_build_volume_table(psg.volume_table);
+    if (handoff.block_open) handoff.block_stale = true;
+}
+
+bool psg_state_consistent(const psg_state& s) {
+    // The reference: a chip at power-on with the same registers written,
+    // which gives the configuration, the masks and every derived period.
+    psg_state ref;
+    std::memset(&ref, 0, sizeof ref);
+    ref.sample_rate = PSG_SAMPLE_RATE;
+    ref.update_step = static_cast<uint32_t>(static_cast<double>(PSG_SAMPLE_RATE) * 262144.0 / PSG_CLOCK);
+    if (s.sample_rate != ref.sample_rate || s.update_step != ref.update_step) return false;
+    for (int reg = 0; reg <= PSG_IO_PORT_B; ++reg) {
+        if (reg == PSG_ENVELOPE_SHAPE) continue;  // a write restarts the envelope; checked below
+        psg_apply_write(ref, reg, s.regs[reg]);
+    }
+    ref.regs[PSG_ENVELOPE_SHAPE] = s.regs[PSG_ENVELOPE_SHAPE] & ENVELOPE_SHAPE_MASK;
+    if (std::memcmp(ref.regs, s.regs, sizeof ref.regs) != 0) return false;
+    if (s.period_a != ref.period_a || s.period_b != ref.period_b || s.period_c != ref.period_c ||
+        s.period_n != ref.period_n || s.period_e != ref.period_e)
+        return false;
+    if (s.count_a <= 0 || s.count_b <= 0 || s.count_c <= 0 || s.count_n <= 0 || s.count_e <= 0) return false;
+    if (s.env_a != (s.regs[PSG_AMPLITUDE_A] & PSG_AMPLITUDE_MODE) ||
+        s.env_b != (s.regs[PSG_AMPLITUDE_B] & PSG_AMPLITUDE_MODE) ||
+        s.env_c != (s.regs[PSG_AMPLITUDE_C] & PSG_AMPLITUDE_MODE))
+        return false;
+    if (s.out_a > 1 || s.out_b > 1 || s.out_c > 1 || (s.out_n != 0 && s.out_n != 0xFF)) return false;
+    if (s.env_step < 0 || s.env_step > ENV_TOP_STEP || s.env_hold > 1 || s.env_holding > 1) return false;
+    if ((s.env_attack != 0 && s.env_attack != ENV_RISING) || (s.env_alternate != 0 && s.env_alternate != SHAPE_ALTERNATE &&
+                                                             s.env_alternate != ENV_RISING))
+        return false;
+    if (s.noise_shift <= 0 || s.noise_shift >= (1 << 17)) return false;
+    // Levels are entries of the output-level table.
+    uint32_t table[32];
+    psg_build_volume_table(table);
+    auto level_ok = [&](uint32_t v) {
+        for (uint32_t entry : table)
+            if (entry == v) return true;
+        return false;
+    };
+    return level_ok(s.vol_a) && level_ok(s.vol_b) && level_ok(s.vol_c) && level_ok(s.vol_e);
 }
 
 void psg_synthesize(int, uint16_t* buffers[3], int n) {

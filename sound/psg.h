@@ -99,6 +99,9 @@ extern uint32_t psg_write_count; // psg_write_register calls since program start
 // the output-level table. Called once by machine_init.
 void psg_init();
 
+// The output-level table psg_init builds: 32 steps of 1.5 dB from full scale.
+void psg_build_volume_table(uint32_t (&table)[32]);
+
 // The CPU's write of `value` into register `reg` (0-15; higher bits ignored):
 // stores the byte in read_image and the masked byte in regs, and updates the
 // derived periods, levels and envelope. Emulation thread.
@@ -154,3 +157,16 @@ inline constexpr int PSG_PENDING_WRITES = 256;
 void psg_block_begin(psg_state& work);
 void psg_block_end(const psg_state& work);
 psg_state psg_snapshot();
+
+// Puts a whole chip state in place of `psg` (a saved state being loaded),
+// safely beside a running sound thread: under the lock, and a block being
+// rendered meanwhile is dropped, as after psg_init, so the thread goes on
+// from the installed state. The volume table is built afresh.
+void psg_install(const psg_state& state);
+
+// Whether `state` is one the synthesis can run from: the configuration
+// psg_init sets, the derived periods and levels agreeing with the
+// registers, every count positive, the envelope and noise within range.
+// A state from a file is checked with it before psg_install, so that a
+// damaged or hand-made file cannot stall or break the sound thread.
+bool psg_state_consistent(const psg_state& state);

@@ -93,6 +93,26 @@ TEST(RunnerOptions, CpuModeDefaultsAndValues) {
 
 }
 
+TEST(RunnerOptions, StatesAndPartialHashes) {
+    runner_options o;
+    std::string error;
+    ASSERT_TRUE(parse({"--load-state", "a.state", "--save-state", "b.state", "--hash", "--hash-after", "1000"}, o,
+                      error))
+        << error;
+    EXPECT_EQ(o.load_state_path, "a.state");
+    EXPECT_EQ(o.save_state_path, "b.state");
+    EXPECT_EQ(o.hash_after, 1000u);
+    // After a loaded state the frames are numbered on from it: frame numbers
+    // past --frames are checked once the state is read.
+    ASSERT_TRUE(parse({"--load-state", "a.state", "--frames", "10", "--png", "s%d.png", "--png-at", "1005"}, o,
+                      error))
+        << error;
+    ASSERT_TRUE(parse({"--frames", "10", "--png", "s%d.png", "--png-every", "4"}, o, error)) << error;
+    EXPECT_EQ(runner_png_frames(o, 1001), (std::vector<uint32_t>{1004, 1008}));
+    ASSERT_TRUE(parse({"--frames", "10", "--png", "s%d.png"}, o, error)) << error;
+    EXPECT_EQ(runner_png_frames(o, 1001), (std::vector<uint32_t>{1010}));
+}
+
 TEST(RunnerOptions, StatsAndTraceFlags) {
     runner_options o;
     std::string error;
@@ -152,6 +172,9 @@ TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
         {"size zero", {"--size", "0x20"}, "each side from 1 to 16384"},
         {"size absurd", {"--size", "20000x20"}, "each side from 1 to 16384"},
         {"size past 32 bits", {"--size", "99999999999x20"}, "is not WIDTHxHEIGHT"},
+        {"hash-after without hash", {"--hash-after", "10"}, "--hash-after needs --hash"},
+        {"state with cpu", {"--cpu", "p", "--load-state", "s.state"}, "--load-state cannot be used with --cpu"},
+        {"empty state name", {"--save-state="}, "--save-state needs a file name"},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,6 +12,7 @@
 #include "display/vector.h"
 #include "frontend/frontend.h"
 #include "frontend/rom_image.h"
+#include "frontend/state.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
 #include "platform/headless.h"
@@ -177,11 +178,6 @@ int runner_run_machine(const runner_options& o) {
         frame_trace_hook = trace_before_instruction;
     }
 #endif
-#ifdef AFTERGLOW_RUNNER_PNG
-    const std::vector<uint32_t> png_frames = runner_png_frames(o);
-    if (!png_frames.empty()) probe_png_path(runner_png_name(o.png_pattern, png_frames.front()));
-    size_t next_png = 0;
-#endif
 
     // Without --bench the clock is a count advanced by a frame's worth of
     // ticks before each frame: the timing report, and with it the whole of
@@ -190,15 +186,46 @@ int runner_run_machine(const runner_options& o) {
     if (!rom.empty()) machine_use_rom(rom.data());
     frontend_startup();
 
+    // A loaded state carries its frame count: the frames run on from it, so
+    // that the input script and the frame numbers mean what they meant in
+    // the run that saved it.
+    if (!o.load_state_path.empty()) {
+        std::string error;
+        if (!state_load_file(o.load_state_path, error)) runner_fail(error);
+        if (!o.bench) headless_set_ticks(frontend_frame_count() * RUNNER_TICKS_PER_FRAME);
+    }
+    const uint32_t first_frame = frontend_frame_count() + 1;
+    const uint64_t last_frame = static_cast<uint64_t>(first_frame) + o.frames - 1;
+    if (last_frame > 0xFFFFFFFFull) runner_fail("--frames: the frame numbers would pass 4294967295");
+#ifdef AFTERGLOW_RUNNER_PNG
+    const std::vector<uint32_t> png_frames = runner_png_frames(o, first_frame);
+    if (!o.load_state_path.empty()) {
+        if (!o.png_at.empty() && (o.png_at.front() < first_frame || o.png_at.back() > last_frame))
+            runner_fail("--png-at: the frames run after the state are " + std::to_string(first_frame) + " to " +
+                        std::to_string(last_frame));
+        if (o.png_every && png_frames.empty())
+            runner_fail("--png-every " + std::to_string(o.png_every) + " names none of the frames run (" +
+                        std::to_string(first_frame) + " to " + std::to_string(last_frame) + ")");
+        std::string error;
+        if (!png_frames.empty() && !runner_check_png_pattern(o.png_pattern, png_frames.size() > 1, error))
+            runner_fail(error);
+    }
+    if (!png_frames.empty()) probe_png_path(runner_png_name(o.png_pattern, png_frames.front()));
+    size_t next_png = 0;
+#endif
+
     static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
-    const bool render_sound = wav.file || o.hash;
+    // Rendering the sound moves the sound generator on (its tone, noise and
+    // envelope counters), so a run that saves a state renders it too, as the
+    // desktop's sound thread would: the state is the one a run with sound has.
+    const bool render_sound = wav.file || o.hash || !o.save_state_path.empty();
     uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
     uint64_t cycles = 0;
     size_t next_change = 0;
     uint32_t held = 0;
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = runner_cpu_seconds();
-    for (uint32_t frame = 1; frame <= o.frames; ++frame) {
+    for (uint32_t frame = first_frame; frame <= last_frame && frame >= first_frame; ++frame) {
         while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
         headless_set_buttons(held);
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
@@ -212,12 +239,12 @@ int runner_run_machine(const runner_options& o) {
 
         if (render_sound) {
             headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
-            if (o.hash)
+            if (o.hash && frame > o.hash_after)
                 sound_hash = runner_fnv1a16(sound_hash, reinterpret_cast<const uint16_t*>(sound),
                                             2 * RUNNER_SAMPLES_PER_FRAME);
             if (wav.file && !wav_write(wav, sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
         }
-        if (o.hash) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
+        if (o.hash && frame > o.hash_after) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
 #ifdef AFTERGLOW_RUNNER_PNG
         if (next_png < png_frames.size() && png_frames[next_png] == frame) {
             if (o.render_vector)
@@ -237,6 +264,10 @@ int runner_run_machine(const runner_options& o) {
         runner_trace_commit();
     }
 #endif
+    if (!o.save_state_path.empty()) {
+        std::string error;
+        if (!state_save_file(o.save_state_path, error)) runner_fail(error);
+    }
     if (wav.file && !wav_close(wav)) runner_fail(wav.error);
     if (o.hash)
         std::printf("hash: screen=%016llx sound=%016llx\n", static_cast<unsigned long long>(screen_hash),

@@ -57,6 +57,9 @@ constexpr option_spec option_specs[] = {
     {"--hash", option_kind::flag, false, true, true},
     {"--stats", option_kind::flag, false, true, true},
     {"--bench", option_kind::flag, false, true, true},
+    {"--load-state", option_kind::text, false, true, RUNNER_HAS_STATES},
+    {"--save-state", option_kind::text, false, true, RUNNER_HAS_STATES},
+    {"--hash-after", option_kind::count, false, true, true},
     {"--trace", option_kind::text, true, true, RUNNER_HAS_TRACE},
     {"--cpu", option_kind::text, true, false, true},
     {"--load", option_kind::address, true, false, true},
@@ -90,6 +93,8 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         else if (name == "--rom") o.rom_path = value;
         else if (name == "--trace") o.trace_path = value;
         else if (name == "--cpu") o.cpu_path = value;
+        else if (name == "--load-state") o.load_state_path = value;
+        else if (name == "--save-state") o.save_state_path = value;
         return true;
     case option_kind::count: {
         const uint64_t limit = name == "--max-cycles" ? UINT64_MAX : 0x7FFFFFFFu;
@@ -98,6 +103,7 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         if (name == "--frames") o.frames = static_cast<uint32_t>(n);
         else if (name == "--png-every") o.png_every = static_cast<uint32_t>(n);
         else if (name == "--max-cycles") o.max_cycles = n;
+        else if (name == "--hash-after") o.hash_after = static_cast<uint32_t>(n);
         return true;
     }
     case option_kind::entry:
@@ -212,6 +218,10 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& o, 
     if ((o.png_every || !o.png_at.empty()) && o.png_pattern.empty())
         return fail(error, std::string(o.png_every ? "--png-every" : "--png-at") + " needs --png");
     if (o.png_every && !o.png_at.empty()) return fail(error, "--png-every and --png-at cannot be used together");
+    if (o.hash_after && !o.hash) return fail(error, "--hash-after needs --hash");
+    // After a loaded state frames are numbered on from it: the frame numbers
+    // are checked once the state is read.
+    if (!o.load_state_path.empty()) return true;
     if (!o.png_at.empty() && o.png_at.back() > o.frames)
         return fail(error, "--png-at: frame " + std::to_string(o.png_at.back()) + " is after the last frame (" +
                                std::to_string(o.frames) + ")");
@@ -227,15 +237,17 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& o, 
     return true;
 }
 
-std::vector<uint32_t> runner_png_frames(const runner_options& o) {
+std::vector<uint32_t> runner_png_frames(const runner_options& o, uint32_t first) {
     std::vector<uint32_t> frames;
     if (o.png_pattern.empty()) return frames;
+    const uint64_t last = static_cast<uint64_t>(first) + o.frames - 1;
     if (!o.png_at.empty()) return o.png_at;
     if (o.png_every) {
-        for (uint64_t f = o.png_every; f <= o.frames; f += o.png_every) frames.push_back(static_cast<uint32_t>(f));
+        const uint64_t start = (static_cast<uint64_t>(first) + o.png_every - 1) / o.png_every * o.png_every;
+        for (uint64_t f = start; f <= last; f += o.png_every) frames.push_back(static_cast<uint32_t>(f));
         return frames;
     }
-    frames.push_back(o.frames);
+    frames.push_back(static_cast<uint32_t>(last));
     return frames;
 }
 
@@ -316,7 +328,13 @@ std::string runner_usage() {
          "  --rom FILE        run this 8,192-byte system ROM image instead of the built-in one\n"
          "  --hash            at the end, print 'hash: screen=S sound=A': 64-bit FNV-1a\n"
          "                    hashes of every frame's screen (RGB565, little-endian) and\n"
-         "                    of the sound (16-bit samples, little-endian)\n"},
+         "                    of the sound (16-bit samples, little-endian)\n"
+         "  --hash-after N    ... of the frames after frame N only\n"},
+        {RUNNER_HAS_STATES,
+         "  --load-state FILE start from a saved state (of the same ROM image); frames\n"
+         "                    are numbered on from the state's, so an input script and\n"
+         "                    --png-at apply as in the run that saved it\n"
+         "  --save-state FILE save the machine's state after the last frame\n"},
         {true,
          "  --stats           one line per frame: frame=N cycles=C segments=S psg_writes=W\n"
          "  --bench           run against the real clock and print frames/s, cycles/s\n"

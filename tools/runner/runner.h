@@ -19,6 +19,11 @@ inline constexpr bool RUNNER_HAS_PNG = true;
 #else
 inline constexpr bool RUNNER_HAS_PNG = false;
 #endif
+#ifdef AFTERGLOW_RUNNER_STATES
+inline constexpr bool RUNNER_HAS_STATES = true;  // --load-state, --save-state
+#else
+inline constexpr bool RUNNER_HAS_STATES = false;
+#endif
 #ifdef AFTERGLOW_RUNNER_TRACE
 inline constexpr bool RUNNER_HAS_TRACE = true;  // per-instruction trace with disassembly
 #else
@@ -97,6 +102,9 @@ struct runner_options {
     bool hash = false;                  // --hash
     bool stats = false;                 // --stats
     bool bench = false;                 // --bench
+    uint32_t hash_after = 0;            // --hash-after N: hash frames N+1 on
+    std::string load_state_path;        // --load-state
+    std::string save_state_path;        // --save-state
 
     // Both modes.
     std::string trace_path;             // --trace
@@ -119,8 +127,9 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& opt
 std::string runner_usage();
 
 // Frames that get a PNG, ascending: --png-at's list, every K-th frame, or
-// the last frame when --png is given alone.
-std::vector<uint32_t> runner_png_frames(const runner_options& options);
+// the last frame when --png is given alone; for a run whose first frame is
+// `first` (after a loaded state, the frame after the state's).
+std::vector<uint32_t> runner_png_frames(const runner_options& options, uint32_t first = 1);
 
 // Checks a --png pattern: at most one %d (optionally %0Nd), %% for a percent
 // sign, nothing else after a %. `several_files` tells whether more than one

@@ -1,0 +1,196 @@
+#include "frontend/pass.h"
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "frontend/frontend.h"
+#include "frontend/rom_image.h"
+#include "frontend/screenshot.h"
+#include "frontend/state.h"
+#include "hardware/bus.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct pass_state {
+    bool paused = false;         // frames stop; the picture stays
+    bool step = false;           // run one frame on this pass although paused
+    bool sound_held = false;     // platform_sound_pause(1) is in force
+    bool fast = false;           // the fast-forward control was held on the last pass
+    int slot = 1;                // the state slot, 1-4
+    int volume = FRONTEND_START_VOLUME;
+    std::vector<uint8_t> rom;    // the image from a file; empty for the built-in one
+};
+
+pass_state ps;
+
+void say(const std::string& text) { platform_show_message(text.c_str()); }
+
+// A failure goes to the person at the controls and to standard error, where
+// it stays after the message has gone.
+void complain(const std::string& text) {
+    say(text);
+    std::fflush(stdout);
+    std::fprintf(stderr, "afterglow: %s\n", text.c_str());
+}
+
+// After the machine changed under a paused picture, show it as it now is.
+void refresh_still() {
+    if (ps.paused) frontend_recompose();
+}
+
+void take_screenshot() {
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!platform_capture(pixels, width, height)) {
+        complain("No picture to save yet");
+        return;
+    }
+    const std::string folder = screenshot_folder();
+    const std::string base = screenshot_name(std::time(nullptr));
+    // Two in the same second keep both: the second gets -2, and so on.
+    std::string path = folder + "/" + base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(path, ec); ++n)
+        path = folder + "/" + base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
+    std::string error;
+    if (screenshot_write(path, pixels.data(), width, height, error)) say("Screenshot saved: " + path);
+    else complain(error);
+}
+
+std::string slot_path() {
+    if (state_folder().empty()) return "";
+    return state_slot_path(state_rom_hash(machine_rom()), ps.slot);
+}
+
+void save_state() {
+    const std::string path = slot_path();
+    if (path.empty()) {
+        complain("Cannot save: neither XDG_DATA_HOME nor HOME is set");
+        return;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(state_folder(), ec);
+    if (ec) {
+        complain("Cannot save state: cannot create " + state_folder() + ": " + ec.message());
+        return;
+    }
+    std::string error;
+    if (state_save_file(path, error)) say("State saved to slot " + std::to_string(ps.slot));
+    else complain(error);
+}
+
+void load_state() {
+    const std::string path = slot_path();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        complain("Slot " + std::to_string(ps.slot) + " holds no state for this ROM image");
+        return;
+    }
+    std::string error;
+    if (!state_load_file(path, error)) {
+        complain(error);
+        return;
+    }
+    refresh_still();
+    say("State loaded from slot " + std::to_string(ps.slot));
+}
+
+void open_rom(const std::string& path) {
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!rom_image_read(path, image, error)) {
+        complain(error + "; the running game goes on");
+        return;
+    }
+    frontend_use_rom(image);
+    frontend_reset();
+    refresh_still();
+    say("Running " + std::filesystem::path(path).filename().string());
+}
+
+void set_volume(int level) {
+    ps.volume = level < 0 ? 0 : level > 100 ? 100 : level;
+    platform_set_volume(ps.volume, ps.volume);
+    say("Volume " + std::to_string(ps.volume) + "%");
+}
+
+void act(const platform_request& r) {
+    switch (r.kind) {
+    case platform_request_kind::pause:
+        ps.paused = !ps.paused;
+        say(ps.paused ? "Paused (P resumes, N runs one frame)" : "Running");
+        break;
+    case platform_request_kind::step_frame:
+        if (ps.paused) ps.step = true;
+        break;
+    case platform_request_kind::reset:
+        frontend_reset();
+        refresh_still();
+        say("Reset");
+        break;
+    case platform_request_kind::screenshot: take_screenshot(); break;
+    case platform_request_kind::save_state: save_state(); break;
+    case platform_request_kind::load_state: load_state(); break;
+    case platform_request_kind::select_slot:
+        if (r.value < 1 || r.value > FRONTEND_SLOTS) {
+            complain("There is no slot " + std::to_string(r.value) + " (slots 1-4)");
+            break;
+        }
+        ps.slot = r.value;
+        say("Slot " + std::to_string(ps.slot));
+        break;
+    case platform_request_kind::volume_down: set_volume(ps.volume - FRONTEND_VOLUME_STEP); break;
+    case platform_request_kind::volume_up: set_volume(ps.volume + FRONTEND_VOLUME_STEP); break;
+    case platform_request_kind::open_rom: open_rom(r.path); break;
+    }
+}
+
+}  // namespace
+
+void frontend_pass() {
+    platform_request request;
+    while (platform_next_request(request)) act(request);
+
+    // The sound generator's sound runs at the console's pace: unpaced frames
+    // would outrun it, and a paused machine has nothing to play.
+    const bool fast = platform_fast_forward();
+    if (fast && !ps.fast) say("Fast forward");
+    ps.fast = fast;
+    const bool hold = ps.paused || fast;
+    if (hold != ps.sound_held) {
+        platform_sound_pause(hold ? 1 : 0);
+        ps.sound_held = hold;
+    }
+
+    if (!ps.paused) {
+        frontend_frame();
+    } else if (ps.step) {
+        ps.step = false;
+        frontend_frame();
+        say("Frame " + std::to_string(frontend_frame_count()));
+    } else {
+        frontend_present_again();
+    }
+}
+
+void frontend_controls_reset() {
+    ps.paused = false;
+    ps.step = false;
+    ps.sound_held = false;
+    ps.fast = false;
+    ps.slot = 1;
+    ps.volume = FRONTEND_START_VOLUME;
+}
+
+bool frontend_paused() { return ps.paused; }
+
+int frontend_slot() { return ps.slot; }
+
+int frontend_volume() { return ps.volume; }
+
+void frontend_use_rom(const std::vector<uint8_t>& image) {
+    ps.rom = image;
+    machine_use_rom(ps.rom.data());
+}

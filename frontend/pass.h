@@ -1,0 +1,43 @@
+// The emulator's own controls: one pass of the program's loop that takes
+// what the person at the controls asked for (pause, one frame, reset,
+// screenshot, save and load states, slots, volume, another ROM image) from
+// the platform's requests and acts on it, then runs a frame unless paused.
+// Platform-neutral, so that the desktop and the browser's page share it:
+// `main` runs frontend_startup and then frontend_pass for ever. The runner
+// and the tests that need no controls keep to frontend_frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline constexpr int FRONTEND_SLOTS = 4;           // state slots per ROM image, 1-4
+inline constexpr int FRONTEND_START_VOLUME = 90;   // the level frontend_startup sets
+inline constexpr int FRONTEND_VOLUME_STEP = 10;
+
+// Takes every pending request and acts on it, then runs one frame
+// (frontend_frame) unless paused; while paused, presents the same picture
+// again, so that the platform keeps its pace and its events flowing. A
+// frame asked for with step_frame runs on the next pass. While the
+// platform's fast-forward control is held, and while paused, the sound is
+// held too.
+void frontend_pass();
+
+// The controls as at start-up: running, sound on, volume 90, slot 1.
+// frontend_startup calls it; the ROM image chosen stays.
+void frontend_controls_reset();
+
+// Whether the machine is paused.
+bool frontend_paused();
+
+// The slot that save_state and load_state use, 1-4 (1 at start).
+int frontend_slot();
+
+// The sound level last set, 0-100.
+int frontend_volume();
+
+// Runs `image` (8,192 bytes, checked by rom_image_read) from the next
+// machine_init on, from the front end's own copy. Before frontend_startup
+// (the command line) or followed by frontend_reset (a file dropped on the
+// window).
+void frontend_use_rom(const std::vector<uint8_t>& image);

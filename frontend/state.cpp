@@ -1,0 +1,391 @@
+#include "frontend/state.h"
+
+#include <unistd.h>
+#ifdef AFTERGLOW_FRONTEND_STATES
+#include <zlib.h>
+#endif
+
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "display/vector.h"
+
+namespace {
+
+#ifdef AFTERGLOW_FRONTEND_STATES
+// ---------------------------------------------------------------------------
+// The payload, field by field. One function walks the record for both
+// directions, so that writing and reading can never disagree on the order.
+
+struct state_writer {
+    std::vector<uint8_t>& out;
+    void u8(uint8_t v) { out.push_back(v); }
+    void u16(uint16_t v) {
+        out.push_back(static_cast<uint8_t>(v));
+        out.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    void u32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void u64(uint64_t v) {
+        for (int i = 0; i < 8; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void bytes(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
+};
+
+struct state_reader {
+    const uint8_t* p;
+    size_t left;
+    bool short_read = false;
+    bool bad_flag = false;  // a flag byte other than 0 or 1
+    uint8_t u8() {
+        if (left < 1) return fail_value<uint8_t>();
+        --left;
+        return *p++;
+    }
+    uint16_t u16() {
+        if (left < 2) return fail_value<uint16_t>();
+        const uint16_t v = static_cast<uint16_t>(p[0] | p[1] << 8);
+        p += 2;
+        left -= 2;
+        return v;
+    }
+    uint32_t u32() {
+        if (left < 4) return fail_value<uint32_t>();
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
+        p += 4;
+        left -= 4;
+        return v;
+    }
+    uint64_t u64() {
+        if (left < 8) return fail_value<uint64_t>();
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
+        p += 8;
+        left -= 8;
+        return v;
+    }
+    void bytes(uint8_t* dst, size_t n) {
+        if (left < n) {
+            short_read = true;
+            left = 0;
+            return;
+        }
+        std::memcpy(dst, p, n);
+        p += n;
+        left -= n;
+    }
+    template <typename T>
+    T fail_value() {
+        short_read = true;
+        left = 0;
+        return 0;
+    }
+};
+
+// Each field as its fixed width: unsigned values as they are, signed ones
+// as their two's complement bits, flags as one byte 0 or 1.
+void field(state_writer& w, uint8_t v) { w.u8(v); }
+void field(state_writer& w, int8_t v) { w.u8(static_cast<uint8_t>(v)); }
+void field(state_writer& w, bool v) { w.u8(v ? 1 : 0); }
+void field(state_writer& w, uint16_t v) { w.u16(v); }
+void field(state_writer& w, uint32_t v) { w.u32(v); }
+void field(state_writer& w, int32_t v) { w.u32(static_cast<uint32_t>(v)); }
+void field(state_reader& r, uint8_t& v) { v = r.u8(); }
+void field(state_reader& r, int8_t& v) { v = static_cast<int8_t>(r.u8()); }
+void field(state_reader& r, uint16_t& v) { v = r.u16(); }
+void field(state_reader& r, uint32_t& v) { v = r.u32(); }
+void field(state_reader& r, int32_t& v) { v = static_cast<int32_t>(r.u32()); }
+
+// A flag read back: anything but 0 or 1 is a damaged file.
+void field(state_reader& r, bool& v) {
+    const uint8_t b = r.u8();
+    if (b > 1) r.bad_flag = true;
+    v = b == 1;
+}
+
+template <typename IO, typename R>
+void walk(IO& io, R& rec) {
+    field(io, rec.counters.frame_count);
+    field(io, rec.counters.emu_sum);
+    field(io, rec.counters.render_sum);
+
+    auto& c = rec.cpu;
+    field(io, c.a), field(io, c.b), field(io, c.x), field(io, c.y), field(io, c.u), field(io, c.s);
+    field(io, c.pc), field(io, c.dp), field(io, c.cc), field(io, c.wait_state);
+
+    auto& v = rec.via;
+    field(io, v.orb), field(io, v.ora), field(io, v.ddrb), field(io, v.ddra);
+    field(io, v.t1_counter), field(io, v.t1_latch), field(io, v.t1_armed), field(io, v.t1_pb7);
+    field(io, v.t2_counter), field(io, v.t2_latch), field(io, v.t2_armed);
+    field(io, v.sr), field(io, v.sr_count), field(io, v.cb2_shift_out), field(io, v.acr), field(io, v.pcr);
+    field(io, v.ifr), field(io, v.ier), field(io, v.ca2_level), field(io, v.frame_end);
+
+    auto& b = rec.beam;
+    field(io, b.dac), field(io, b.y_hold), field(io, b.offset_hold), field(io, b.brightness);
+    field(io, b.compare_ref), field(io, b.compare), field(io, b.dx), field(io, b.dy);
+    field(io, b.beam_x), field(io, b.beam_y), field(io, b.segment_open), field(io, b.segment_x0);
+    field(io, b.segment_y0);
+    field(io, rec.joy_pot_x), field(io, rec.joy_pot_y);
+
+    auto& f = rec.carry;
+    field(io, f.open), field(io, f.stepped), field(io, f.ramp), field(io, f.pending), field(io, f.limit);
+
+    auto& s = rec.psg;
+    field(io, s.sample_rate);
+    for (auto& reg : s.regs) field(io, reg);
+    field(io, s.update_step);
+    field(io, s.period_a), field(io, s.period_b), field(io, s.period_c), field(io, s.period_n), field(io, s.period_e);
+    field(io, s.count_a), field(io, s.count_b), field(io, s.count_c), field(io, s.count_n), field(io, s.count_e);
+    field(io, s.vol_a), field(io, s.vol_b), field(io, s.vol_c), field(io, s.vol_e);
+    field(io, s.env_a), field(io, s.env_b), field(io, s.env_c);
+    field(io, s.out_a), field(io, s.out_b), field(io, s.out_c), field(io, s.out_n);
+    field(io, s.env_step), field(io, s.env_hold), field(io, s.env_alternate), field(io, s.env_attack);
+    field(io, s.env_holding), field(io, s.noise_shift);
+    for (auto& byte : rec.psg_read_image) field(io, byte);
+    field(io, rec.psg_latch);
+
+    io.bytes(rec.ram, sizeof rec.ram);
+    io.bytes(rec.intensity, sizeof rec.intensity);
+}
+
+size_t payload_bytes() {
+    static const size_t size = [] {
+        std::vector<uint8_t> out;
+        state_writer w{out};
+        static state_record blank;
+        walk(w, blank);
+        return out.size();
+    }();
+    return size;
+}
+
+uint32_t crc32_of(const uint8_t* data, size_t size) {
+    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
+}
+
+uint32_t get_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint64_t get_u64(const uint8_t* p) { return get_u32(p) | static_cast<uint64_t>(get_u32(p + 4)) << 32; }
+
+#endif
+
+std::string hex64(uint64_t v) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, v);
+    return text;
+}
+
+bool fail(std::string& error, std::string message) {
+    error = std::move(message);
+    return false;
+}
+
+#ifdef AFTERGLOW_FRONTEND_STATES
+// What the machine could never be in between two frames: values a damaged
+// or hand-made file might carry that would make the emulation misbehave.
+bool check_values(const state_record& r, std::string& error) {
+    const char* const bad = "holds a machine that cannot be (";
+    if (r.cpu.wait_state > CPU_WAIT_CWAI) return fail(error, std::string(bad) + "CPU wait state)");
+    const via_state& v = r.via;
+    if (v.sr_count > 8 || v.cb2_shift_out > 1 || (v.t1_pb7 != 0 && v.t1_pb7 != VIA_PB7) ||
+        v.ca2_level != (via_ca2_low_output(v.pcr) ? 0 : 1) || v.ier > 0x7F ||
+        ((v.ifr & 0x7F) != 0) != ((v.ifr & VIA_IFR_IRQ) != 0) || v.frame_end)
+        return fail(error, std::string(bad) + "VIA)");
+    const beam_state& b = r.beam;
+    auto byte_range = [](int32_t x) { return x >= 0 && x <= 255; };
+    if (!byte_range(b.dac) || !byte_range(b.y_hold) || !byte_range(b.offset_hold) || !byte_range(b.compare_ref) ||
+        (b.compare != 0 && b.compare != VIA_PB_COMPARE) || b.dx != b.dac - b.offset_hold ||
+        b.dy != b.offset_hold - b.y_hold || !byte_range(r.joy_pot_x) || !byte_range(r.joy_pot_y) ||
+        (b.segment_open && !beam_detail::on_screen(b.segment_x0, b.segment_y0)))
+        return fail(error, std::string(bad) + "beam)");
+    if (r.carry.open || r.carry.pending != 0) return fail(error, std::string(bad) + "saved inside a frame)");
+    if (!psg_state_consistent(r.psg)) return fail(error, std::string(bad) + "sound generator)");
+    if (r.psg_latch > 15) return fail(error, std::string(bad) + "sound bus)");
+    for (uint32_t byte : r.psg_read_image)
+        if (byte > 0xFF) return fail(error, std::string(bad) + "sound bus)");
+    return true;
+}
+
+#endif
+
+}  // namespace
+
+uint64_t state_rom_hash(const uint8_t* image) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint32_t i = 0; i < SYSTEM_ROM_SIZE; ++i) h = (h ^ image[i]) * 0x100000001B3ull;
+    return h;
+}
+
+void state_capture(state_record& r) {
+    r.counters = frontend_counters_get();
+    r.cpu = cpu;
+    r.via = via;
+    r.beam = beam;
+    r.joy_pot_x = joy_pot_x;
+    r.joy_pot_y = joy_pot_y;
+    r.carry = frame_carry_get();
+    r.psg = psg_snapshot();
+    std::memcpy(r.psg_read_image, read_image, sizeof r.psg_read_image);
+    r.psg_latch = psg_latch;
+    std::memcpy(r.ram, &address_space[RAM_BASE], RAM_SIZE);
+    std::memcpy(r.intensity, intensity_buffer, INTENSITY_BUFFER_BYTES);
+}
+
+void state_install(const state_record& r) {
+    frontend_counters_set(r.counters);
+    cpu = r.cpu;
+    via = r.via;
+    beam = r.beam;
+    joy_pot_x = r.joy_pot_x;
+    joy_pot_y = r.joy_pot_y;
+    frame_carry_set(r.carry);
+    psg_install(r.psg);
+    std::memcpy(read_image, r.psg_read_image, sizeof read_image);
+    psg_latch = r.psg_latch;
+    std::memcpy(&address_space[RAM_BASE], r.ram, RAM_SIZE);
+    std::memcpy(intensity_buffer, r.intensity, INTENSITY_BUFFER_BYTES);
+    // The vector picture's trails belong to the frames before the load.
+    vector_clear();
+}
+
+#ifdef AFTERGLOW_FRONTEND_STATES
+std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash) {
+    std::vector<uint8_t> out;
+    out.reserve(STATE_HEADER_BYTES + payload_bytes() + STATE_CHECKSUM_BYTES);
+    state_writer w{out};
+    w.bytes(reinterpret_cast<const uint8_t*>(STATE_MAGIC), sizeof STATE_MAGIC);
+    w.u32(STATE_FORMAT_VERSION);
+    w.u32(static_cast<uint32_t>(payload_bytes()));
+    w.u64(rom_hash);
+    walk(w, record);
+    w.u32(crc32_of(out.data(), out.size()));
+    return out;
+}
+
+bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_record& record, std::string& error) {
+    if (size == 0) return fail(error, "is empty");
+    if (size < sizeof STATE_MAGIC || std::memcmp(data, STATE_MAGIC, sizeof STATE_MAGIC) != 0)
+        return fail(error, "is not an Afterglow state");
+    if (size < STATE_HEADER_BYTES + STATE_CHECKSUM_BYTES) return fail(error, "is cut short (" + std::to_string(size) + " bytes)");
+    const uint32_t version = get_u32(data + 8);
+    if (version != STATE_FORMAT_VERSION)
+        return fail(error, "was saved in state format " + std::to_string(version) + "; this Afterglow reads format " +
+                               std::to_string(STATE_FORMAT_VERSION));
+    const uint32_t declared = get_u32(data + 12);
+    const size_t expected = STATE_HEADER_BYTES + static_cast<size_t>(declared) + STATE_CHECKSUM_BYTES;
+    if (size < expected)
+        return fail(error, "is cut short (" + std::to_string(size) + " of " + std::to_string(expected) + " bytes)");
+    if (size > expected) return fail(error, "has " + std::to_string(size - expected) + " bytes too many");
+    if (get_u32(data + size - STATE_CHECKSUM_BYTES) != crc32_of(data, size - STATE_CHECKSUM_BYTES))
+        return fail(error, "is damaged (its checksum does not match)");
+    if (declared != payload_bytes())
+        return fail(error, "is damaged (payload of " + std::to_string(declared) + " bytes, format " +
+                               std::to_string(STATE_FORMAT_VERSION) + " has " + std::to_string(payload_bytes()) + ")");
+    const uint64_t saved_rom = get_u64(data + 16);
+    if (saved_rom != rom_hash)
+        return fail(error, "was saved from another ROM image (" + hex64(saved_rom) + "; this one is " +
+                               hex64(rom_hash) + ")");
+
+    state_reader r{data + STATE_HEADER_BYTES, declared};
+    walk(r, record);
+    if (r.short_read || r.left != 0) return fail(error, "is damaged (payload size)");
+    if (r.bad_flag) return fail(error, "is damaged (a flag other than 0 or 1)");
+    // The chip's output-level table is not stored: it is the one psg_init builds.
+    psg_build_volume_table(record.psg.volume_table);
+    return check_values(record, error);
+}
+
+bool state_load_bytes(const uint8_t* data, size_t size, std::string& error) {
+    // About 160 KiB: kept off the stack.
+    static state_record record;
+    if (!state_decode(data, size, state_rom_hash(machine_rom()), record, error)) return false;
+    state_install(record);
+    return true;
+}
+
+bool state_save_file(const std::string& path, std::string& error) {
+    static state_record record;
+    state_capture(record);
+    const std::vector<uint8_t> bytes = state_encode(record, state_rom_hash(machine_rom()));
+    const std::string temp = path + "." + std::to_string(static_cast<long>(getpid())) + ".tmp";
+    const std::string failure = "cannot save state " + path + ": ";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (!out) return fail(error, failure + std::strerror(errno));
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
+    int saved = errno;
+    // On disk before the rename: a crash leaves the old file or the new one.
+    if (ok && fsync(fileno(out)) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (std::fclose(out) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        saved = errno;
+    }
+    if (!ok) {
+        std::remove(temp.c_str());
+        return fail(error, failure + std::strerror(saved));
+    }
+    return true;
+}
+
+bool state_load_file(const std::string& path, std::string& error) {
+    const std::string prefix = "cannot load state " + path + ": ";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return fail(error, prefix + "it is a folder, not a state file");
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return fail(error, prefix + std::strerror(errno));
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (bytes.size() > STATE_FILE_LIMIT) break;
+    }
+    const bool failed = std::ferror(in) != 0;
+    const int saved = errno;
+    std::fclose(in);
+    if (failed) return fail(error, prefix + std::strerror(saved));
+    if (bytes.size() > STATE_FILE_LIMIT) return fail(error, prefix + "it is too large to be a state");
+    std::string why;
+    if (!state_load_bytes(bytes.data(), bytes.size(), why)) return fail(error, prefix + "the file " + why);
+    return true;
+}
+
+#else
+// A build without zlib (a cross build) has no save states; it says so.
+namespace {
+const char* const no_states = "this build of Afterglow has no save states (it was built without zlib)";
+}
+
+bool state_load_bytes(const uint8_t*, size_t, std::string& error) { return fail(error, no_states); }
+
+bool state_save_file(const std::string& path, std::string& error) {
+    return fail(error, "cannot save state " + path + ": " + no_states);
+}
+
+bool state_load_file(const std::string& path, std::string& error) {
+    return fail(error, "cannot load state " + path + ": " + no_states);
+}
+#endif
+
+std::string state_folder() {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home && data_home[0] == '/') return std::string(data_home) + "/afterglow/states";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/share/afterglow/states";
+    return "";
+}
+
+std::string state_slot_path(uint64_t rom_hash, int slot) {
+    return state_folder() + "/" + hex64(rom_hash) + "-" + std::to_string(slot) + ".state";
+}

@@ -1,0 +1,91 @@
+// Save states: the whole running machine in a file, to be taken up again
+// later exactly where it was left.
+//
+// A state holds everything that decides what the machine does next: the
+// CPU's registers, the VIA, the beam (an open stroke included), the sound
+// generator and its bus, the RAM, the whole intensity buffer (its margin
+// too), the frame scheduler's carry-over and the front end's counters that
+// decide what it prints. It is taken and put back between frames only.
+//
+// The file (docs/states.md): a header (magic, format version, payload size,
+// the hash of the ROM image it was saved from), the payload as fixed-width
+// little-endian fields written one by one, and a CRC-32 of all before it.
+// Loading parses and checks the whole file into a record of its own first
+// and changes the running machine only when every check has passed, so a
+// damaged, truncated, other-version or other-ROM file leaves the machine
+// exactly as it was. Files are written under a temporary name and renamed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cpu/cpu.h"
+#include "display/raster.h"
+#include "frontend/frontend.h"
+#include "hardware/beam.h"
+#include "hardware/bus.h"
+#include "hardware/frame.h"
+#include "hardware/via.h"
+#include "sound/psg.h"
+
+inline constexpr char STATE_MAGIC[8] = {'A', 'G', 'L', 'W', 'S', 'T', 'A', 'T'};
+inline constexpr uint32_t STATE_FORMAT_VERSION = 1;
+inline constexpr size_t STATE_HEADER_BYTES = 24;  // magic, version, payload size, ROM hash
+inline constexpr size_t STATE_CHECKSUM_BYTES = 4; // CRC-32 after the payload
+inline constexpr size_t STATE_FILE_LIMIT = 1 << 20;  // larger files are not states
+
+// The machine between two frames, as a state file carries it.
+struct state_record {
+    frontend_counters counters;     // frames run and the timing report's sums
+    cpu_state cpu;
+    via_state via;
+    beam_state beam;
+    int32_t joy_pot_x, joy_pot_y;   // the pots as the last frame read them
+    frame_carry carry;              // the scheduler's run ahead (closed between frames)
+    psg_state psg;                  // the chip; its volume table is not stored
+    uint32_t psg_read_image[16];    // last byte written to each sound register
+    uint32_t psg_latch;             // latched sound register number
+    uint8_t ram[RAM_SIZE];          // 0xC000-0xCFFF
+    uint8_t intensity[INTENSITY_BUFFER_BYTES];  // the afterglow, margin included
+};
+
+// 64-bit FNV-1a of an 8,192-byte ROM image: what a state is tied to, and
+// the name of its slot files.
+uint64_t state_rom_hash(const uint8_t* image);
+
+// The running machine, between frames. The sound generator is taken with
+// psg_snapshot, consistent beside a running sound thread.
+void state_capture(state_record& record);
+
+// The file's bytes for `record`, saved from the image with hash `rom_hash`.
+std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash);
+
+// Parses and checks a whole file. On success fills `record`; otherwise
+// leaves it unspecified and says in `error` what is wrong.
+bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_record& record, std::string& error);
+
+// Puts a checked record in place of the running machine (between frames).
+// The sound generator goes in through psg_install, safe beside the sound thread.
+void state_install(const state_record& record);
+
+// The loader's entry over a byte buffer, for the running image
+// (machine_rom): decode, then install only if every check passed.
+bool state_load_bytes(const uint8_t* data, size_t size, std::string& error);
+
+// Saves the running machine to `path`: written to a temporary file beside
+// it, flushed to disk and renamed, so the path holds a whole state or
+// what it held before.
+bool state_save_file(const std::string& path, std::string& error);
+
+// Loads `path` for the running image; the machine stays as it was unless
+// this returns true. Messages name the file.
+bool state_load_file(const std::string& path, std::string& error);
+
+// Where the slots live: $XDG_DATA_HOME/afterglow/states, by default
+// ~/.local/share/afterglow/states. "" when neither variable is set.
+std::string state_folder();
+
+// A slot's file for an image: <folder>/<rom hash in hex>-<slot>.state.
+std::string state_slot_path(uint64_t rom_hash, int slot);

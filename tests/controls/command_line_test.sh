@@ -1,0 +1,89 @@
+#!/bin/bash
+# The real program's command line. Help, version and every bad argument are
+# answered before any window opens: those run with no display at all, so a
+# program that tried to open one would fail differently. Then a good image
+# runs in a real window under Xvfb, and its picture is the image's, not the
+# built-in game's.
+set -u
+program=$1
+asm=$2
+source=$3
+work=$4
+
+if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
+  rm -rf "$work" && mkdir -p "$work"
+  fail() { echo "FAIL: $*"; exit 1; }
+  # run EXPECTED_STATUS ARGS...: runs without a display, keeps out.txt and err.txt.
+  run() {
+    local expected=$1
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 10 \
+      "$program" "$@" > "$work/out.txt" 2> "$work/err.txt"
+    local status=$?
+    [ $status -eq "$expected" ] || fail "'$*' exited with $status, expected $expected: $(cat "$work/err.txt")"
+  }
+  run 0 --help
+  for word in 'Usage: afterglow \[OPTION\]... \[ROM.bin\]' --fullscreen --exact --version ' P ' ' N ' F4 F5 F7 \
+              'Shift+1..4' F12 Tab 'volume down / up' F11 Escape; do
+    grep -q -- "$word" "$work/out.txt" || fail "--help does not mention $word"
+  done
+  run 0 --version
+  grep -q '^afterglow [0-9][0-9.]*$' "$work/out.txt" || fail "--version printed: $(cat "$work/out.txt")"
+
+  head -c 100 /dev/zero > "$work/short.bin"
+  mkdir -p "$work/folder.bin"
+  while IFS='|' read -r name args message; do
+    # shellcheck disable=SC2086
+    run 2 $args
+    grep -qF -- "$message" "$work/err.txt" || fail "$name: message was: $(cat "$work/err.txt")"
+    [ ! -s "$work/out.txt" ] || fail "$name: started before refusing: $(cat "$work/out.txt")"
+  done <<CASES
+missing file|$work/none.bin|afterglow: cannot read ROM image $work/none.bin: No such file or directory
+wrong size|$work/short.bin|afterglow: ROM image $work/short.bin is 100 bytes; a system ROM image must be exactly 8192 bytes
+a folder|$work/folder.bin|afterglow: cannot read ROM image $work/folder.bin: Is a directory
+unknown option|--nope|afterglow: unknown option '--nope'
+two images|$work/short.bin $work/none.bin|more than one ROM image given
+CASES
+
+  "$asm" "$source" -o "$work/line.bin" --origin 0xE000 --size 8192 || fail "cannot assemble $source"
+  export AFTERGLOW_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+"$program" --exact "$work/line.bin" > "$work/stdout.txt" 2> "$work/stderr.txt" &
+pid=$!
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
+# Wait for the window and the first timing report (100 frames shown).
+window=""
+for _ in $(seq 1 150); do
+  window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
+  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
+  kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/stderr.txt")"
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window named Afterglow appeared"
+grep -q '^avg ticks: ' "$work/stdout.txt" || fail "no frames shown: $(cat "$work/stdout.txt")"
+xwd -silent -id "$window" > "$work/window.xwd" || fail "xwd could not dump the window"
+convert "xwd:$work/window.xwd" "$work/window.png" || fail "cannot convert the screenshot"
+# Started with --exact: the 320x240 screen at the largest whole scale that
+# fits the window, centred. lit W H X Y counts lit pixels in a rectangle
+# given in screen pixels.
+read -r width height <<< "$(identify -format '%w %h' "$work/window.png")"
+scale=$(( width / 320 < height / 240 ? width / 320 : height / 240 ))
+[ "$scale" -ge 1 ] || fail "the window is only ${width}x${height}"
+left=$(( (width - 320 * scale) / 2 ))
+top=$(( (height - 240 * scale) / 2 ))
+lit() {
+  local crop="$(( $1 * scale ))x$(( $2 * scale ))+$(( left + $3 * scale ))+$(( top + $4 * scale ))"
+  convert "$work/window.png" -crop "$crop" +repage -colorspace gray -threshold 25% -format '%[fx:round(mean*w*h)]' info:
+}
+# The line: screen row 120, columns 100-139.
+line=$(lit 40 1 100 120)
+[ "$line" -gt $(( 30 * scale * scale )) ] || fail "the image's line is not on the screen ($line lit pixels)"
+# Where the built-in game writes its name, MOONDROP, nothing is lit.
+title=$(lit 110 15 42 53)
+[ "$title" -lt 20 ] || fail "the built-in game runs instead ($title lit pixels where its title goes)"
+kill "$pid"
+wait "$pid" 2>/dev/null
+echo "command-line test passed: the image's line lit ($line pixels), no title ($title)"

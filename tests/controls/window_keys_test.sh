@@ -1,0 +1,68 @@
+#!/bin/bash
+# The emulator's keys in a real window under Xvfb: P holds the picture
+# still (two screenshots a second apart are the same) and says so in the
+# title, and F12 writes a PNG in the Pictures folder equal to what the
+# window shows.
+set -u
+program=$1
+work=$2
+
+if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
+  rm -rf "$work" && mkdir -p "$work/home/Pictures"
+  export AFTERGLOW_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/data" \
+  "$program" > "$work/stdout.txt" 2> "$work/stderr.txt" &
+pid=$!
+fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
+# Wait for the window and the first timing report (100 frames shown).
+window=""
+for _ in $(seq 1 150); do
+  window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
+  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
+  kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/stderr.txt")"
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window named Afterglow appeared"
+shot() {
+  xwd -silent -id "$window" > "$work/$1.xwd" || fail "xwd could not dump the window"
+  convert "xwd:$work/$1.xwd" "$work/$1.png" || fail "cannot convert the screenshot"
+}
+shot running-a
+sleep 0.5
+shot running-b
+moving=$(compare -metric AE "$work/running-a.png" "$work/running-b.png" null: 2>&1)
+[ "$moving" != "0" ] || fail "the title screen does not move while running"
+
+xdotool key --window "$window" p
+sleep 0.5
+name=$(xdotool getwindowname "$window")
+case "$name" in *Paused*) ;; *) fail "the title bar says '$name' after P" ;; esac
+shot paused-a
+sleep 1
+shot paused-b
+still=$(compare -metric AE "$work/paused-a.png" "$work/paused-b.png" null: 2>&1)
+[ "$still" = "0" ] || fail "the picture moved while paused ($still pixels)"
+
+xdotool key --window "$window" F12
+png=""
+for _ in $(seq 1 25); do
+  png=$(ls "$work/home/Pictures"/afterglow-*.png 2>/dev/null | head -1)
+  [ -n "$png" ] && break
+  sleep 0.2
+done
+[ -n "$png" ] || fail "F12 wrote no PNG in the Pictures folder: $(cat "$work/stderr.txt")"
+# The window shows the vector picture at its own size: the screenshot is
+# that picture, pixel for pixel.
+size=$(identify -format '%wx%h' "$png")
+window_size=$(identify -format '%wx%h' "$work/paused-b.png")
+[ "$size" = "$window_size" ] || fail "the screenshot is $size, the window $window_size"
+differ=$(compare -metric AE -fuzz 1% "$png" "$work/paused-b.png" null: 2>&1)
+[ "$differ" = "0" ] || fail "the screenshot differs from the window in $differ pixels"
+
+kill "$pid"
+wait "$pid" 2>/dev/null
+echo "window keys test passed: still while paused, screenshot $png equals the window"

@@ -1,0 +1,26 @@
+#!/bin/bash
+# Installs the build into a staging folder with DESTDIR and checks what a
+# desktop needs: the three programs, a desktop entry that starts afterglow
+# with a file and names the icon, and the icon itself as an SVG.
+set -u
+cmake=$1
+build=$2
+stage=$3
+fail() { echo "FAIL: $*"; exit 1; }
+rm -rf "$stage"
+DESTDIR="$stage" "$cmake" --install "$build" --prefix /opt/afterglow > "$stage.log" 2>&1 || fail "install failed: $(cat "$stage.log")"
+root="$stage/opt/afterglow"
+for program in afterglow afterglow-run afterglow-asm; do
+  [ -x "$root/bin/$program" ] || fail "bin/$program is not installed"
+done
+"$root/bin/afterglow" --version | grep -q '^afterglow [0-9]' || fail "the installed afterglow does not run"
+"$root/bin/afterglow-run" --frames 3 --hash | grep -q '^hash: ' || fail "the installed afterglow-run does not run"
+entry="$root/share/applications/afterglow.desktop"
+[ -f "$entry" ] || fail "no desktop entry"
+grep -q '^Exec=afterglow %f$' "$entry" || fail "the desktop entry does not start afterglow with a file"
+grep -q '^Icon=afterglow$' "$entry" || fail "the desktop entry names no icon"
+grep -q '^Type=Application$' "$entry" || fail "the desktop entry is no application"
+icon="$root/share/icons/hicolor/scalable/apps/afterglow.svg"
+[ -f "$icon" ] || fail "no icon"
+grep -q '<svg' "$icon" || fail "the icon is not an SVG"
+echo "install test passed: $(find "$root" -type f | wc -l) files under $root"
