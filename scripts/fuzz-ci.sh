@@ -28,6 +28,7 @@ targets=(
   "afterglow-fuzz-asm|fuzz/regressions/asm|-max_len=4096 -dict=fuzz/asm.dict"
   "afterglow-fuzz-input-script|fuzz/regressions/input-script|-max_len=4096"
   "afterglow-fuzz-rom-loader|fuzz/regressions/rom-loader|-max_len=8200 -len_control=0"
+  "afterglow-fuzz-state-loader|fuzz/regressions/state-loader|-max_len=160000 -len_control=0"
 )
 
 work=$(mktemp -d)

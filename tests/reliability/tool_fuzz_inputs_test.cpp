@@ -1,6 +1,6 @@
 // Every input kept under fuzz/regressions/ runs as its fuzz target ran it:
-// the assembler on source text, the runner's input script parser and its ROM
-// image loader (fuzz/fuzz_asm.h, fuzz/fuzz_runner_files.h). These are the
+// the assembler on source text, the runner's input script parser, the ROM
+// image loader and the save-state loader (fuzz/fuzz_asm.h, fuzz/fuzz_runner_files.h). These are the
 // inputs that once broke a reader, and hand-made hostile ones; under the
 // sanitizer build a fault in any of them fails here. No clang is needed.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 
 #include "fuzz/fuzz_asm.h"
 #include "fuzz/fuzz_runner_files.h"
+#include "fuzz/fuzz_state.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ TEST(ToolFuzzInputs, EachSavedInputKeepsTheReadersPromises) {
         {"asm", fuzz_assemble},
         {"input-script", fuzz_input_script},
         {"rom-loader", fuzz_rom_loader},
+        {"state-loader", fuzz_state_loader},
     };
     for (const fuzz_target_case& t : targets) {
         SCOPED_TRACE(t.name);
