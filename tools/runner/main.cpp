@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr size_t SCREEN_PIXELS = 320 * 240;
 static_assert(RUNNER_SAMPLES_PER_FRAME == SOUND_FRAMES_PER_CONSOLE_FRAME);
+static_assert(RUNNER_SAMPLES_PER_FRAME == RUNNER_HASH_SOUND_FRAMES);
 
 // The sound capture, so that a failure can remove its temporary file.
 wav_writer wav;
@@ -168,7 +168,7 @@ int runner_run_machine(const runner_options& o) {
 
     static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
     const bool render_sound = wav.file || o.hash;
-    uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
+    runner_hashes hashes;
     uint64_t cycles = 0;
     size_t next_change = 0;
     uint32_t held = 0;
@@ -188,12 +188,9 @@ int runner_run_machine(const runner_options& o) {
 
         if (render_sound) {
             headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
-            if (o.hash)
-                sound_hash = runner_fnv1a16(sound_hash, reinterpret_cast<const uint16_t*>(sound),
-                                            2 * RUNNER_SAMPLES_PER_FRAME);
             if (wav.file && !wav_write(wav, sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
         }
-        if (o.hash) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
+        if (o.hash) runner_hash_frame(hashes, frontend_surface(), sound);
 #ifdef AFTERGLOW_RUNNER_PNG
         if (next_png < png_frames.size() && png_frames[next_png] == frame) {
             write_png(runner_png_name(o.png_pattern, frame), frontend_surface());
@@ -211,9 +208,7 @@ int runner_run_machine(const runner_options& o) {
     }
 #endif
     if (wav.file && !wav_close(wav)) runner_fail(wav.error);
-    if (o.hash)
-        std::printf("hash: screen=%016llx sound=%016llx\n", static_cast<unsigned long long>(screen_hash),
-                    static_cast<unsigned long long>(sound_hash));
+    if (o.hash) std::printf("%s\n", runner_hash_line(hashes).c_str());
     std::fflush(stdout);
 
     if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);
