@@ -180,6 +180,7 @@ int run_test(uint32_t frames, const char* input_path) {
     }
     static int16_t sound[2 * RUNNER_HASH_SOUND_FRAMES];
     runner_hashes hashes;
+    const double start = emscripten_get_now();
     size_t next_change = 0;
     uint32_t held = 0;
     for (uint32_t frame = 1; frame <= frames; ++frame) {
@@ -190,6 +191,9 @@ int run_test(uint32_t frames, const char* input_path) {
         runner_hash_frame(hashes, frontend_surface(), sound);
     }
     web_set_script_buttons(0);
+    const double elapsed = emscripten_get_now() - start;
+    std::printf("test mode: %u frames in %.0f ms, %.3f ms a frame with the hashes\n", frames, elapsed,
+                frames ? elapsed / frames : 0.0);
     // Show the last frame.
     platform_present();
     web_show();

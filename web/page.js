@@ -184,6 +184,7 @@
   const page = {
     firstPictureMs: null,  // ms from this script's start to the first picture
     testResult: null,      // the test mode's hash line, or "error: ..."
+    soundFramesQueued: 0,  // stereo frames handed to the audio worklet
 
     present(heap, pointer, width, height, exact) {
       if (canvas.width !== width || canvas.height !== height) {
@@ -210,6 +211,7 @@
       const from = pointer >> 1;
       for (let i = 0; i < samples.length; ++i) samples[i] = heap[from + i] / 32768;
       audio.node.port.postMessage(samples, [samples.buffer]);
+      page.soundFramesQueued += frames;
     },
     setVolume(level) {
       volumeLevel = level;

@@ -108,6 +108,9 @@ await test('the title shows within 3 s, key A starts a game, the timing report a
   console.log(`  title after ${shownAfter} ms; first picture ${firstPicture.toFixed(0)} ms after the page's script started`);
 
   await pressA(page, log);
+  // The key was the gesture that lets the page play sound: console frames of it flow.
+  await waitFor('sound queued for Web Audio', 5000,
+    () => page.evaluate(() => Module.afterglowPage.soundFramesQueued >= 10 * 882));
   const report = log.lines.find((l) => l.startsWith('avg ticks: '));
   check(/^avg ticks: emu: \d+\.\dms render: \d+\.\dms total: \d+\.\dms$/.test(report), `report line: ${report}`);
   console.log(`  ${report}`);
@@ -129,6 +132,28 @@ await test('the page without options shows a picture on the whole canvas', async
   }));
   check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
   await page.close();
+});
+
+await test('on a touch screen, the on-screen button 1 starts a game', async () => {
+  const { page, log } = await openPage('?exact');
+  check(await page.$eval('#touch', (e) => e.hidden), 'touch buttons shown without a touch screen');
+  await page.close();
+
+  const touch = await openPage('?exact&touch');
+  await waitFor('the title', 3000, async () => (await titleLit(touch.page)) > 100);
+  await waitFor('a timing report', 5000, async () => touch.log.lines.some((l) => l.startsWith('avg ticks: ')));
+  const box = await (await touch.page.$('#buttons button[data-mask="4096"]')).boundingBox();
+  check(box !== null, 'no on-screen button 1');
+  await touch.page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  await new Promise((r) => setTimeout(r, 300));
+  await touch.page.touchscreen.touchEnd();
+  await waitFor('the game (the title gone after button 1)', 3000, async () => {
+    const lit = await titleLit(touch.page);
+    return lit >= 0 && lit < 50;
+  });
+  check(log.errors.length === 0 && touch.log.errors.length === 0,
+    `console errors: ${log.errors.concat(touch.log.errors).join('; ')}`);
+  await touch.page.close();
 });
 
 // The same frames and sound as the headless runner, for the same input.
