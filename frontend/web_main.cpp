@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "display/vector.h"
 #include "frontend/frontend.h"
 #include "frontend/rom_image.h"
 #include "hardware/bus.h"
@@ -56,6 +57,13 @@ EM_JS(void, web_js_test_done, (const char* line), {
     Module.afterglowPage.testDone(UTF8ToString(line));
 });
 // clang-format on
+
+// The vector picture (display/vector.h) as the platform's picture function.
+[[maybe_unused]] void draw_vector_picture(uint32_t* pixels, int width, int height, int stride, bool glow) {
+    vector_options options;
+    options.glow = glow;
+    vector_render(pixels, width, height, stride, options);
+}
 
 void run_frame(bool with_sound) {
     frontend_frame();
@@ -240,8 +248,8 @@ int main(int argc, char** argv) {
     mkdir(rom_folder, 0755);
     if (chdir(rom_folder) != 0) std::perror("afterglow: the page's ROM folder");
 
-    // The picture at the canvas's own resolution joins here: hand the vector
-    // picture's drawing function (display/vector.h) to the platform. Until
+    // TODO: the picture at the canvas's own resolution: draw_vector_picture
+    // in place of nullptr once display/vector.cpp is part of the core. Until
     // then the page shows the exact 320x240 picture, scaled to fit.
     platform_set_picture(nullptr);
 

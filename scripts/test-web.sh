@@ -3,7 +3,15 @@
 # on a free port and drives Debian's Chromium, headless, through
 # puppeteer-core (web/test/page_test.mjs). Needs the test tools that
 # `scripts/install-deps.sh --test` installs (emscripten, node-acorn, chromium, npm).
+# With --bench it measures the page instead (web/test/page_bench.mjs).
 set -euo pipefail
+bench=0
+for arg in "$@"; do
+  case $arg in
+    --bench) bench=1 ;;
+    *) echo "test-web: unknown option $arg (only --bench)" >&2; exit 2 ;;
+  esac
+done
 cd "$(dirname "$0")/.."
 
 scripts/build-web.sh
@@ -27,5 +35,9 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 
+if [ "$bench" = 1 ]; then
+  node web/test/page_bench.mjs "http://127.0.0.1:$port/" build-web/afterglow.wasm "$work"
+  exit 0
+fi
 node web/test/page_test.mjs "http://127.0.0.1:$port/" build-web/host/tools/runner/afterglow-run \
   build-web/host/generated/system_rom.bin "$work"

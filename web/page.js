@@ -8,7 +8,6 @@
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const messageBox = document.getElementById('message');
-  const loadedAt = performance.now();
 
   // The console's button_mask bits (platform/platform.h).
   const BUTTON_UP = 1 << 0, BUTTON_LEFT = 1 << 2, BUTTON_DOWN = 1 << 4, BUTTON_RIGHT = 1 << 6;
@@ -182,7 +181,7 @@
 
   // ---- What platform/web.cpp calls.
   const page = {
-    firstPictureMs: null,  // ms from this script's start to the first picture
+    firstPictureMs: null,  // ms from the start of loading to the first picture
     testResult: null,      // the test mode's hash line, or "error: ..."
     soundFramesQueued: 0,  // stereo frames handed to the audio worklet
 
@@ -195,8 +194,9 @@
       const bytes = new Uint8ClampedArray(heap.buffer, pointer, width * height * 4);
       context.putImageData(new ImageData(bytes, width, height), 0, 0);
       if (page.firstPictureMs === null) {
-        page.firstPictureMs = performance.now() - loadedAt;
-        console.log(`afterglow: first picture ${page.firstPictureMs.toFixed(0)} ms after the page's script started`);
+        // performance.now() counts from the start of the page's loading.
+        page.firstPictureMs = performance.now();
+        console.log(`afterglow: first picture ${page.firstPictureMs.toFixed(0)} ms after the page began to load`);
       }
     },
     canvasSize() {

@@ -105,7 +105,7 @@ await test('the title shows within 3 s, key A starts a game, the timing report a
   await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
   const shownAfter = Date.now() - start;
   const firstPicture = await page.evaluate(() => Module.afterglowPage.firstPictureMs);
-  console.log(`  title after ${shownAfter} ms; first picture ${firstPicture.toFixed(0)} ms after the page's script started`);
+  console.log(`  title ${shownAfter} ms after load; first picture ${firstPicture.toFixed(0)} ms after the page began to load`);
 
   await pressA(page, log);
   // The key was the gesture that lets the page play sound: console frames of it flow.
