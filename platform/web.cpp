@@ -123,6 +123,8 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
         ws.fast_forward = down;
         return EM_TRUE;  // otherwise the browser moves the focus off the page
     }
+    // With Ctrl, Alt or Meta the key is the browser's (Ctrl - zooms out).
+    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
     // The rest act once per press; the key's auto-repeat is not a new press.
     const bool press = down && !e->repeat;
     struct action {
