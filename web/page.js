@@ -182,6 +182,7 @@
   // ---- What platform/web.cpp calls.
   const page = {
     firstPictureMs: null,  // ms from the start of loading to the first picture
+    readyMs: null,         // ms from the start of loading to the compiled, started emulator
     testResult: null,      // the test mode's hash line, or "error: ..."
     soundFramesQueued: 0,  // stereo frames handed to the audio worklet
 
@@ -244,6 +245,7 @@
     arguments: args,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
+    onRuntimeInitialized: () => { page.readyMs = performance.now(); },
     preRun: [() => {
       if (params.has('frames') && params.has('input')) Module.FS.writeFile('/input.txt', params.get('input'));
     }],

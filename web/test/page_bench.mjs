@@ -32,18 +32,23 @@ async function open(query) {
   return { page, lines };
 }
 
-const firsts = [];
+const firsts = [], readies = [], loads = [];
 for (let i = 0; i < 5; ++i) {
   const { page } = await open('');
   for (let t = 0; t < 100; ++t) {
     const ms = await page.evaluate(() => Module.afterglowPage.firstPictureMs);
-    if (ms !== null) { firsts.push(ms); break; }
+    if (ms !== null) {
+      firsts.push(ms);
+      readies.push(await page.evaluate(() => Module.afterglowPage.readyMs));
+      loads.push(await page.evaluate(() => performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd));
+      break;
+    }
     await sleep(20);
   }
   await page.close();
 }
-firsts.sort((a, b) => a - b);
-console.log(`first picture after the page began to load: ${firsts.map((f) => f.toFixed(0)).join(', ')} ms`);
+const list = (values) => values.map((v) => v.toFixed(0)).join(', ');
+console.log(`after the page began to load, in ms: document read ${list(loads)}; emulator compiled and started ${list(readies)}; first picture ${list(firsts)}`);
 
 {
   const { page, lines } = await open('');
