@@ -241,7 +241,18 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--exact") == 0) platform_set_exact(true);
         if (i + 1 >= argc) break;
-        if (std::strcmp(argv[i], "--frames") == 0) frames = std::strtol(argv[++i], nullptr, 10);
+        if (std::strcmp(argv[i], "--frames") == 0) {
+            const char* text = argv[++i];
+            char* end = nullptr;
+            frames = std::strtol(text, &end, 10);
+            if (end == text || *end != '\0' || frames < 1) {
+                const std::string message =
+                    std::string("frames: '") + text + "' is not a frame count (a whole number from 1)";
+                std::fprintf(stderr, "afterglow: %s\n", message.c_str());
+                web_js_test_done(("error: " + message).c_str());
+                return RUNNER_EXIT_BAD_INPUT;
+            }
+        }
         else if (std::strcmp(argv[i], "--input") == 0) input_path = argv[++i];
     }
 

@@ -19,7 +19,10 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 launcher=()
 if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
-cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF "${launcher[@]}" > /dev/null
+# AFTERGLOW_SYSTEM_ROM=FILE builds the page with your own 8,192-byte image
+# in place of the open ROM, as the cache variable of that name does.
+cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF \
+  -DAFTERGLOW_SYSTEM_ROM="${AFTERGLOW_SYSTEM_ROM:-}" "${launcher[@]}" > /dev/null
 cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run > /dev/null
 
 # The core and the front end as they are, the page's platform and main, and

@@ -126,6 +126,8 @@
     openRom(e.dataTransfer.files[0]);
   });
 
+  document.getElementById('full-screen').addEventListener('click', () => page.setFullscreen(!document.fullscreenElement));
+
   // ---- Touch: a d-pad (eight directions from where the thumb is) and four
   // buttons; every finger on them counts, wherever it moves.
   const touch = document.getElementById('touch');

@@ -22,7 +22,7 @@ void runner_hash_frame(runner_hashes& hashes, const uint16_t* screen, const int1
 
 std::string runner_hash_line(const runner_hashes& hashes) {
     char line[64];
-    std::snprintf(line, sizeof line, "hash: screen=%016llx sound=%016llx", static_cast<unsigned long long>(hashes.screen),
-                  static_cast<unsigned long long>(hashes.sound));
+    std::snprintf(line, sizeof line, "hash: screen=%016llx sound=%016llx",
+                  static_cast<unsigned long long>(hashes.screen), static_cast<unsigned long long>(hashes.sound));
     return line;
 }

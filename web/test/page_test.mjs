@@ -183,12 +183,20 @@ for (const c of hashCases) {
   });
 }
 
-await test('the test mode turns down a malformed input script, naming its line', async () => {
-  const { page } = await openPage('?frames=10&input=' + encodeURIComponent('1 none\n5 sideways\n'));
-  const got = await waitFor('the test mode\'s answer', 10000, () => page.evaluate(() => Module.afterglowPage.testResult));
-  check(/^error: input script:2: .*sideways/.test(got), `answer: ${got}`);
-  await page.close();
-});
+const badTestCases = [
+  { name: 'a malformed input script, naming its line', query: '?frames=10&input=' + encodeURIComponent('1 none\n5 sideways\n'),
+    answer: /^error: input script:2: .*sideways/ },
+  { name: 'a frame count that is not a number', query: '?frames=ten', answer: /^error: frames: 'ten' is not a frame count/ },
+  { name: 'no frames at all', query: '?frames=0', answer: /^error: frames: '0' is not a frame count/ },
+];
+for (const c of badTestCases) {
+  await test(`the test mode turns down ${c.name}`, async () => {
+    const { page } = await openPage(c.query);
+    const got = await waitFor('the test mode\'s answer', 10000, () => page.evaluate(() => Module.afterglowPage.testResult));
+    check(c.answer.test(got), `answer: ${got}`);
+    await page.close();
+  });
+}
 
 await test('a wrong ROM file dropped on the page: the message, and the game keeps running', async () => {
   const { page, log } = await openPage('?exact');
