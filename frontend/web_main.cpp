@@ -100,9 +100,9 @@ void open_rom(const std::string& path) {
     platform_show_message(("running " + path).c_str());
 }
 
-// Returns whether a frame was asked for while paused.
-bool take_requests() {
-    bool step = false;
+// Returns how many frames were asked for, one at a time, while paused.
+int take_requests() {
+    int steps = 0;
     platform_request r;
     while (platform_next_request(r)) {
         switch (r.kind) {
@@ -111,7 +111,7 @@ bool take_requests() {
                 platform_show_message(loop.paused ? "paused (P resumes, N runs one frame)" : "running");
                 break;
             case platform_request_kind::step_frame:
-                if (loop.paused) step = true;
+                if (loop.paused) ++steps;
                 break;
             case platform_request_kind::reset:
                 frontend_reset();
@@ -136,15 +136,15 @@ bool take_requests() {
                 break;
         }
     }
-    return step;
+    return steps;
 }
 // ---------------------------------------------------------------------------
 
 EM_BOOL on_animation_frame(double now, void*) {
     web_poll_input();
-    const bool step = take_requests();
+    const int steps = take_requests();
     if (loop.paused) {
-        if (step) run_frame(true);
+        for (int i = 0; i < steps; ++i) run_frame(true);
         restart_clock(now);
     } else if (platform_fast_forward()) {
         // As fast as the page can while still drawing every animation frame;

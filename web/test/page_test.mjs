@@ -156,6 +156,39 @@ await test('on a touch screen, the on-screen button 1 starts a game', async () =
   await touch.page.close();
 });
 
+// A fingerprint of what the canvas shows.
+const canvasPrint = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen');
+  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let h = 0;
+  for (let i = 0; i < data.length; i += 4) h = (Math.imul(h, 31) + data[i] + 7 * data[i + 1]) | 0;
+  return h;
+});
+
+await test('P pauses the game, N runs it a frame at a time, P again lets it run', async () => {
+  const { page, log } = await openPage('?exact');
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  await pressA(page, log);
+  // The lander hangs still for a moment before it starts to fall.
+  const started = await canvasPrint(page);
+  await waitFor('the lander moving', 4000, async () => (await canvasPrint(page)) !== started);
+  await page.keyboard.press('p');
+  await new Promise((r) => setTimeout(r, 200));
+  const paused = await canvasPrint(page);
+  await new Promise((r) => setTimeout(r, 600));
+  check((await canvasPrint(page)) === paused, 'the picture changed while paused');
+  for (let i = 0; i < 25; ++i) await page.keyboard.press('n');
+  await new Promise((r) => setTimeout(r, 200));
+  const stepped = await canvasPrint(page);
+  check(stepped !== paused, 'N ran no frame');
+  await new Promise((r) => setTimeout(r, 400));
+  check((await canvasPrint(page)) === stepped, 'the game ran on after the frames N asked for');
+  await page.keyboard.press('p');
+  await waitFor('the game running again', 2000, async () => (await canvasPrint(page)) !== stepped);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
 // The same frames and sound as the headless runner, for the same input.
 const hashCases = [
   { name: 'the title and attract mode, no input', frames: 700, input: null },
