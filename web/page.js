@@ -176,7 +176,10 @@
   window.addEventListener('pointermove', fingerMove);
   window.addEventListener('pointerup', fingerUp);
   window.addEventListener('pointercancel', fingerUp);
-  function showTouch() { touch.hidden = false; }
+  function showTouch() {
+    touch.hidden = false;
+    document.body.classList.add('touch');
+  }
   if (params.has('touch') || window.matchMedia('(pointer: coarse)').matches) showTouch();
   window.addEventListener('touchstart', showTouch, { once: true, passive: true });
   touch.addEventListener('contextmenu', (e) => e.preventDefault());
