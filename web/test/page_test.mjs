@@ -156,6 +156,39 @@ await test('on a touch screen, the on-screen button 1 starts a game', async () =
   await touch.page.close();
 });
 
+await test('a game controller\'s A button starts a game', async () => {
+  // A standard-mapping controller as the Gamepad API reports it, its A
+  // button held while window.padHeld is set.
+  const page = await browser.newPage();
+  const log = { lines: [], errors: [] };
+  page.on('console', (m) => {
+    log.lines.push(m.text());
+    if (m.type() === 'error') log.errors.push(m.text());
+  });
+  page.on('pageerror', (e) => log.errors.push('page error: ' + e.message));
+  await page.evaluateOnNewDocument(() => {
+    window.padHeld = false;
+    navigator.getGamepads = () => [{
+      id: 'test controller', index: 0, connected: true, mapping: 'standard', timestamp: performance.now(),
+      axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: i === 0 && window.padHeld, touched: false,
+        value: i === 0 && window.padHeld ? 1 : 0 })),
+    }];
+  });
+  await page.goto(url + '?exact', { waitUntil: 'load' });
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  await waitFor('a timing report', 5000, async () => log.lines.some((l) => l.startsWith('avg ticks: ')));
+  await page.evaluate(() => { window.padHeld = true; });
+  await new Promise((r) => setTimeout(r, 300));
+  await page.evaluate(() => { window.padHeld = false; });
+  await waitFor('the game (the title gone after the A button)', 3000, async () => {
+    const lit = await titleLit(page);
+    return lit >= 0 && lit < 50;
+  });
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
 // A fingerprint of what the canvas shows.
 const canvasPrint = (page) => page.evaluate(() => {
   const c = document.getElementById('screen');
