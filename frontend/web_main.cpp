@@ -167,24 +167,27 @@ EM_BOOL on_animation_frame(double now, void*) {
     return EM_TRUE;
 }
 
+// Ends the test mode with what was wrong, on the page and in the console.
+int test_failed(const std::string& message) {
+    std::fprintf(stderr, "afterglow: %s\n", message.c_str());
+    web_js_test_done(("error: " + message).c_str());
+    return RUNNER_EXIT_BAD_INPUT;
+}
+
 // The test mode: the runner's frame loop with its hashes.
 int run_test(uint32_t frames, const char* input_path) {
     std::vector<runner_input_change> changes;
     if (input_path) {
         std::string text;
-        if (FILE* in = std::fopen(input_path, "rb")) {
-            char chunk[4096];
-            size_t n;
-            while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
-            std::fclose(in);
-        }
+        FILE* in = std::fopen(input_path, "rb");
+        if (!in) return test_failed(std::string("cannot read the input script ") + input_path);
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+        std::fclose(in);
         runner_input_error error;
-        if (!runner_parse_input(text, changes, error)) {
-            const std::string message = "input script:" + std::to_string(error.line) + ": " + error.message;
-            std::fprintf(stderr, "afterglow: %s\n", message.c_str());
-            web_js_test_done(("error: " + message).c_str());
-            return RUNNER_EXIT_BAD_INPUT;
-        }
+        if (!runner_parse_input(text, changes, error))
+            return test_failed("input script:" + std::to_string(error.line) + ": " + error.message);
     }
     static int16_t sound[2 * RUNNER_HASH_SOUND_FRAMES];
     runner_hashes hashes;
@@ -245,13 +248,8 @@ int main(int argc, char** argv) {
             const char* text = argv[++i];
             char* end = nullptr;
             frames = std::strtol(text, &end, 10);
-            if (end == text || *end != '\0' || frames < 1) {
-                const std::string message =
-                    std::string("frames: '") + text + "' is not a frame count (a whole number from 1)";
-                std::fprintf(stderr, "afterglow: %s\n", message.c_str());
-                web_js_test_done(("error: " + message).c_str());
-                return RUNNER_EXIT_BAD_INPUT;
-            }
+            if (end == text || *end != '\0' || frames < 1)
+                return test_failed(std::string("frames: '") + text + "' is not a frame count (a whole number from 1)");
         }
         else if (std::strcmp(argv[i], "--input") == 0) input_path = argv[++i];
     }
