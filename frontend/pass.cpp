@@ -149,7 +149,7 @@ void act(const platform_request& r) {
 
 }  // namespace
 
-void frontend_pass() {
+void frontend_take_requests() {
     platform_request request;
     while (platform_next_request(request)) act(request);
 
@@ -163,11 +163,19 @@ void frontend_pass() {
         platform_sound_pause(hold ? 1 : 0);
         ps.sound_held = hold;
     }
+}
 
+bool frontend_take_step() {
+    if (!ps.paused || !ps.step) return false;
+    ps.step = false;
+    return true;
+}
+
+void frontend_pass() {
+    frontend_take_requests();
     if (!ps.paused) {
         frontend_frame();
-    } else if (ps.step) {
-        ps.step = false;
+    } else if (frontend_take_step()) {
         frontend_frame();
         say("Frame " + std::to_string(frontend_frame_count()));
     } else {

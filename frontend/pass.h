@@ -23,6 +23,15 @@ inline constexpr int FRONTEND_VOLUME_STEP = 10;
 // held too.
 void frontend_pass();
 
+// The first half of frontend_pass, for a loop that runs its frames itself
+// (the browser's page, several frames per animation frame): takes every
+// pending request and acts on it, and holds the sound while paused or
+// fast-forwarding.
+void frontend_take_requests();
+
+// Whether one frame was asked for while paused; true once per request.
+bool frontend_take_step();
+
 // The controls as at start-up: running, sound on, volume 90, slot 1.
 // frontend_startup calls it; the ROM image chosen stays.
 void frontend_controls_reset();

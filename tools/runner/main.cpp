@@ -23,8 +23,8 @@
 
 namespace {
 
-constexpr size_t SCREEN_PIXELS = 320 * 240;
 static_assert(RUNNER_SAMPLES_PER_FRAME == SOUND_FRAMES_PER_CONSOLE_FRAME);
+static_assert(RUNNER_SAMPLES_PER_FRAME == RUNNER_HASH_SOUND_FRAMES);
 
 // The sound capture, so that a failure can remove its temporary file.
 wav_writer wav;
@@ -219,7 +219,7 @@ int runner_run_machine(const runner_options& o) {
     // envelope counters), so a run that saves a state renders it too, as the
     // desktop's sound thread would: the state is the one a run with sound has.
     const bool render_sound = wav.file || o.hash || !o.save_state_path.empty();
-    uint64_t screen_hash = RUNNER_FNV_OFFSET, sound_hash = RUNNER_FNV_OFFSET;
+    runner_hashes hashes;
     uint64_t cycles = 0;
     size_t next_change = 0;
     uint32_t held = 0;
@@ -239,12 +239,9 @@ int runner_run_machine(const runner_options& o) {
 
         if (render_sound) {
             headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
-            if (o.hash && frame > o.hash_after)
-                sound_hash = runner_fnv1a16(sound_hash, reinterpret_cast<const uint16_t*>(sound),
-                                            2 * RUNNER_SAMPLES_PER_FRAME);
             if (wav.file && !wav_write(wav, sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
         }
-        if (o.hash && frame > o.hash_after) screen_hash = runner_fnv1a16(screen_hash, frontend_surface(), SCREEN_PIXELS);
+        if (o.hash && frame > o.hash_after) runner_hash_frame(hashes, frontend_surface(), sound);
 #ifdef AFTERGLOW_RUNNER_PNG
         if (next_png < png_frames.size() && png_frames[next_png] == frame) {
             if (o.render_vector)
@@ -269,9 +266,7 @@ int runner_run_machine(const runner_options& o) {
         if (!state_save_file(o.save_state_path, error)) runner_fail(error);
     }
     if (wav.file && !wav_close(wav)) runner_fail(wav.error);
-    if (o.hash)
-        std::printf("hash: screen=%016llx sound=%016llx\n", static_cast<unsigned long long>(screen_hash),
-                    static_cast<unsigned long long>(sound_hash));
+    if (o.hash) std::printf("%s\n", runner_hash_line(hashes).c_str());
     std::fflush(stdout);
 
     if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);

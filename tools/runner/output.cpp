@@ -43,16 +43,3 @@ void runner_file_discard(runner_file& file) {
     file.stream = nullptr;
     std::remove(file.temp.c_str());
 }
-
-uint64_t runner_fnv1a(uint64_t hash, const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * RUNNER_FNV_PRIME;
-    return hash;
-}
-
-uint64_t runner_fnv1a16(uint64_t hash, const uint16_t* values, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        hash = (hash ^ (values[i] & 0xFF)) * RUNNER_FNV_PRIME;
-        hash = (hash ^ (values[i] >> 8)) * RUNNER_FNV_PRIME;
-    }
-    return hash;
-}

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/runner/frame_hash.h"
+
 // What this build of the runner can do; options of a missing piece are
 // neither accepted nor listed.
 #ifdef AFTERGLOW_RUNNER_PNG
@@ -155,10 +157,3 @@ bool runner_file_open(runner_file& file, const std::string& path, std::string& e
 bool runner_file_commit(runner_file& file, std::string& error);
 // Closes and removes the temporary file, if open.
 void runner_file_discard(runner_file& file);
-
-// 64-bit FNV-1a, continued from `hash` over `count` bytes.
-inline constexpr uint64_t RUNNER_FNV_OFFSET = 0xCBF29CE484222325ull;
-inline constexpr uint64_t RUNNER_FNV_PRIME = 0x100000001B3ull;
-uint64_t runner_fnv1a(uint64_t hash, const uint8_t* bytes, size_t count);
-// The same over 16-bit values taken as little-endian byte pairs.
-uint64_t runner_fnv1a16(uint64_t hash, const uint16_t* values, size_t count);

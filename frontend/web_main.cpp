@@ -1,0 +1,197 @@
+// afterglow's page: the emulator in a web browser, on the browser's platform
+// (platform/web.cpp) behind web/index.html and web/page.js.
+//
+// Normally the page runs the console at its own 50 frames a second from the
+// browser's animation frames. Given `--frames N [--input FILE]` (the page
+// passes them from its URL, see web/page.js) it runs in its test mode
+// instead: N frames as fast as it can with the input script held, exactly as
+// `afterglow-run --frames N --input FILE --hash` does, and reports the same
+// hash line, so a test can tell that the page makes the same frames and
+// sound as every other build.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend.h"
+#include "frontend/pass.h"
+#include "frontend/rom_image.h"
+#include "hardware/bus.h"
+#include "platform/platform.h"
+#include "platform/web.h"
+#include "tools/runner/frame_hash.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+constexpr int console_frames_per_second = 50;
+// After a stall (a background tab, a slow frame) the page catches up with at
+// most this many frames in one animation frame and lets the rest go.
+constexpr uint64_t max_catch_up_frames = 4;
+// Fast forward runs frames for at most this long in one animation frame, so
+// that the page still draws and takes input.
+constexpr double fast_forward_budget_ms = 12.0;
+// The page's files: ROM images the person chose land here by their own name,
+// so that a message about one names it as the person knows it.
+constexpr const char* rom_folder = "/roms";
+
+struct page_loop {
+    double origin_ms;  // animation-frame time that frame count 0 stands for
+    uint64_t run;      // frames run since origin_ms
+};
+
+page_loop loop;
+
+// clang-format off
+EM_JS(void, web_js_test_done, (const char* line), {
+    Module.afterglowPage.testDone(UTF8ToString(line));
+});
+// clang-format on
+
+void run_frame(bool with_sound) {
+    frontend_frame();
+    if (with_sound) web_queue_sound();
+}
+
+void restart_clock(double now) {
+    loop.origin_ms = now;
+    loop.run = 0;
+}
+
+EM_BOOL on_animation_frame(double now, void*) {
+    web_poll_input();
+    // The front end acts on pause, reset, volume, another image and the rest.
+    frontend_take_requests();
+    if (frontend_paused()) {
+        if (frontend_take_step()) {
+            run_frame(true);
+            platform_show_message(("Frame " + std::to_string(frontend_frame_count())).c_str());
+        }
+        restart_clock(now);
+    } else if (platform_fast_forward()) {
+        // As fast as the page can while still drawing every animation frame;
+        // the sound is skipped meanwhile.
+        const double start = emscripten_get_now();
+        do run_frame(false);
+        while (emscripten_get_now() - start < fast_forward_budget_ms);
+        restart_clock(now);
+    } else {
+        // The console's clock: frames that are due by now, never one ahead.
+        if (now < loop.origin_ms) restart_clock(now);
+        const uint64_t due = static_cast<uint64_t>((now - loop.origin_ms) * console_frames_per_second / 1000.0);
+        if (due > loop.run + max_catch_up_frames) loop.run = due - max_catch_up_frames;
+        while (loop.run < due) {
+            run_frame(true);
+            ++loop.run;
+        }
+    }
+    web_show();
+    return EM_TRUE;
+}
+
+// Ends the test mode with what was wrong, on the page and in the console.
+int test_failed(const std::string& message) {
+    std::fprintf(stderr, "afterglow: %s\n", message.c_str());
+    web_js_test_done(("error: " + message).c_str());
+    return RUNNER_EXIT_BAD_INPUT;
+}
+
+// The test mode: the runner's frame loop with its hashes.
+int run_test(uint32_t frames, const char* input_path) {
+    std::vector<runner_input_change> changes;
+    if (input_path) {
+        std::string text;
+        FILE* in = std::fopen(input_path, "rb");
+        if (!in) return test_failed(std::string("cannot read the input script ") + input_path);
+        char chunk[4096];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+        std::fclose(in);
+        runner_input_error error;
+        if (!runner_parse_input(text, changes, error))
+            return test_failed("input script:" + std::to_string(error.line) + ": " + error.message);
+    }
+    static int16_t sound[2 * RUNNER_HASH_SOUND_FRAMES];
+    runner_hashes hashes;
+    const double start = emscripten_get_now();
+    size_t next_change = 0;
+    uint32_t held = 0;
+    for (uint32_t frame = 1; frame <= frames; ++frame) {
+        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
+        web_set_script_buttons(held);
+        frontend_frame();
+        web_render_sound(sound);
+        runner_hash_frame(hashes, frontend_surface(), sound);
+    }
+    web_set_script_buttons(0);
+    const double elapsed = emscripten_get_now() - start;
+    std::printf("test mode: %u frames in %.0f ms, %.3f ms a frame with the hashes\n", frames, elapsed,
+                frames ? elapsed / frames : 0.0);
+    // Show the last frame.
+    platform_present();
+    web_show();
+    const std::string line = runner_hash_line(hashes);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    web_js_test_done(line.c_str());
+    return RUNNER_EXIT_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Asked by the page before it copies a chosen or dropped file of `size`
+// bytes into its files: a file of the wrong size is turned away at once,
+// with the same message as from any other way of choosing an image, and
+// never copied (it may be a file of any size). Returns 1 for a file worth
+// opening.
+EMSCRIPTEN_KEEPALIVE int web_check_rom(const char* name, double size) {
+    // A file past what a size_t holds here (4 GiB) is at least that large.
+    const size_t bytes = size < static_cast<double>(SIZE_MAX) ? static_cast<size_t>(size) : SIZE_MAX;
+    const std::string error = rom_image_check(name ? name : "", bytes);
+    if (error.empty()) return 1;
+    std::printf("afterglow: %s\n", error.c_str());
+    std::fflush(stdout);
+    platform_show_message(error.c_str());
+    return 0;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    // The test mode's arguments come from the page itself, never from a person.
+    long frames = -1;
+    const char* input_path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--exact") == 0) platform_set_exact(true);
+        if (i + 1 >= argc) break;
+        if (std::strcmp(argv[i], "--frames") == 0) {
+            const char* text = argv[++i];
+            char* end = nullptr;
+            frames = std::strtol(text, &end, 10);
+            if (end == text || *end != '\0' || frames < 1)
+                return test_failed(std::string("frames: '") + text + "' is not a frame count (a whole number from 1)");
+        }
+        else if (std::strcmp(argv[i], "--input") == 0) input_path = argv[++i];
+    }
+
+    mkdir(rom_folder, 0755);
+    if (chdir(rom_folder) != 0) std::perror("afterglow: the page's ROM folder");
+
+    frontend_startup();
+    if (frames >= 0) {
+        if (frames > 0x7FFFFFFF) frames = 0x7FFFFFFF;
+        return run_test(static_cast<uint32_t>(frames), input_path);
+    }
+    restart_clock(emscripten_get_now());
+    emscripten_request_animation_frame_loop(on_animation_frame, nullptr);
+    return 0;
+}

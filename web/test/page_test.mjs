@@ -1,0 +1,337 @@
+// The page in a real browser: Debian's Chromium, headless, driven through
+// the DevTools protocol. Run by scripts/test-web.sh, which builds the page,
+// serves it and passes:
+//   node page_test.mjs URL RUNNER ROM WORKDIR
+// URL the served page, RUNNER the host's afterglow-run, ROM the built-in
+// system ROM image, WORKDIR a scratch folder. Ends with "N passed, N failed".
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import puppeteer from 'puppeteer-core';
+
+const [url, runner, romPath, work] = process.argv.slice(2);
+if (!url || !runner || !romPath || !work) {
+  console.error('usage: node page_test.mjs URL RUNNER ROM WORKDIR');
+  process.exit(2);
+}
+
+const userData = mkdtempSync(join(work, 'chromium-'));
+const browser = await puppeteer.launch({
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  userDataDir: userData,
+  // Without the background-networking flags Chromium reaches for the network,
+  // which this machine refuses.
+  args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--window-size=960,720'],
+  defaultViewport: { width: 960, height: 720 },
+});
+
+let passed = 0, failed = 0;
+async function test(name, body) {
+  try {
+    await body();
+    console.log(`PASS ${name}`);
+    ++passed;
+  } catch (error) {
+    console.log(`FAIL ${name}: ${error.message}`);
+    ++failed;
+  }
+}
+function check(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// A page with everything it says to the console and every failure kept.
+async function openPage(query) {
+  const page = await browser.newPage();
+  const log = { lines: [], errors: [] };
+  page.on('console', (m) => {
+    // The program's own lines; the browser's advice about the test's own
+    // canvas reads (a 'warning') is neither.
+    if (m.type() !== 'warning') log.lines.push(m.text());
+    if (m.type() === 'error') log.errors.push(m.text());
+  });
+  page.on('pageerror', (e) => log.errors.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => log.errors.push('request failed: ' + r.url()));
+  page.on('response', (r) => { if (r.status() >= 400) log.errors.push(`HTTP ${r.status()}: ${r.url()}`); });
+  await page.goto(url + query, { waitUntil: 'load' });
+  return { page, log };
+}
+
+// Lit pixels (any channel above a quarter) in a rectangle of the exact
+// 320x240 picture, as the canvas holds it.
+async function litPixels(page, x, y, w, h) {
+  return page.evaluate((x, y, w, h) => {
+    const canvas = document.getElementById('screen');
+    if (canvas.width !== 320 || canvas.height !== 240) return -1;
+    const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
+    let lit = 0;
+    for (let i = 0; i < data.length; i += 4) if (Math.max(data[i], data[i + 1], data[i + 2]) > 64) ++lit;
+    return lit;
+  }, x, y, w, h);
+}
+
+// The built-in game's title: its name, MOONDROP, lies in columns 42-151, rows 53-67.
+const titleLit = (page) => litPixels(page, 42, 53, 110, 15);
+
+async function waitFor(what, timeoutMs, condition) {
+  const start = Date.now();
+  for (;;) {
+    const value = await condition();
+    if (value) return value;
+    if (Date.now() - start > timeoutMs) throw new Error(`${what} not within ${timeoutMs} ms`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+// The title takes the buttons once it has been up for a while (the desktop's
+// window test waits for the first timing report, 100 frames, as here).
+async function pressA(page, log) {
+  await waitFor('a timing report', 5000, async () => log.lines.some((l) => l.startsWith('avg ticks: ')));
+  await page.keyboard.down('a');
+  await new Promise((r) => setTimeout(r, 300));
+  await page.keyboard.up('a');
+  await waitFor('the game (the title gone after key A)', 3000, async () => {
+    const lit = await titleLit(page);
+    return lit >= 0 && lit < 50;
+  });
+}
+
+const messageText = (page) => page.$eval('#message', (e) => (e.classList.contains('shown') ? e.textContent : ''));
+
+await test('the title shows within 3 s, key A starts a game, the timing report appears, nothing goes wrong', async () => {
+  const { page, log } = await openPage('?exact');
+  const start = Date.now();
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  const shownAfter = Date.now() - start;
+  const firstPicture = await page.evaluate(() => Module.afterglowPage.firstPictureMs);
+  console.log(`  title ${shownAfter} ms after load; first picture ${firstPicture.toFixed(0)} ms after the page began to load`);
+
+  await pressA(page, log);
+  // The key was the gesture that lets the page play sound: console frames of it flow.
+  await waitFor('sound queued for Web Audio', 5000,
+    () => page.evaluate(() => Module.afterglowPage.soundFramesQueued >= 10 * 882));
+  const report = log.lines.find((l) => l.startsWith('avg ticks: '));
+  check(/^avg ticks: emu: \d+\.\dms render: \d+\.\dms total: \d+\.\dms$/.test(report), `report line: ${report}`);
+  console.log(`  ${report}`);
+  const drawing = log.lines.find((l) => l.startsWith('avg page drawing: '));
+  if (drawing) console.log(`  ${drawing}`);
+  check(log.lines.slice(0, 3).join('|') === 'Init|Emu reset|Start loop', `start-up lines: ${log.lines.slice(0, 3)}`);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
+await test('the page without options shows the vector picture: the title centred, smooth, at the canvas size; F2 the exact one', async () => {
+  const { page, log } = await openPage('');
+  // The beam area (33000 x 41000 beam units) fitted into the canvas keeping
+  // its shape, centred; the title's name lies in beam X 7140-25840,
+  // Y 9010-11560 (columns 42-151, rows 53-67 of the exact picture, 170 units
+  // a pixel). Lit pixels there, and how many grey levels their edges carry.
+  const title = () => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const s = Math.min(c.width / 33000, c.height / 41000);
+    const ox = (c.width - 33000 * s) / 2, oy = (c.height - 41000 * s) / 2;
+    const x0 = Math.floor(ox + 7140 * s), x1 = Math.ceil(ox + 25840 * s);
+    const y0 = Math.floor(oy + 9010 * s), y1 = Math.ceil(oy + 11560 * s);
+    const data = c.getContext('2d').getImageData(x0, y0, x1 - x0, y1 - y0).data;
+    let lit = 0;
+    const levels = new Set();
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] > 64) ++lit;
+      if (data[i] > 0) levels.add(data[i]);
+    }
+    return { width: c.width, height: c.height, lit, levels: levels.size };
+  });
+  const seen = await waitFor('the title in the vector picture', 3000, async () => {
+    const t = await title();
+    return t.width !== 320 && t.lit > 200 ? t : null;
+  });
+  const device = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return { width: Math.round(c.clientWidth * devicePixelRatio), height: Math.round(c.clientHeight * devicePixelRatio) };
+  });
+  check(seen.width === device.width && seen.height === device.height,
+    `canvas ${seen.width}x${seen.height}, its device-pixel size ${device.width}x${device.height}`);
+  check(seen.levels >= 32, `the title's lines carry only ${seen.levels} grey levels`);
+
+  await page.keyboard.press('F2');
+  await waitFor('the exact picture after F2', 3000, async () => (await titleLit(page)) > 100);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
+await test('on a touch screen, the on-screen button 1 starts a game', async () => {
+  const { page, log } = await openPage('?exact');
+  check(await page.$eval('#touch', (e) => e.hidden), 'touch buttons shown without a touch screen');
+  await page.close();
+
+  const touch = await openPage('?exact&touch');
+  await waitFor('the title', 3000, async () => (await titleLit(touch.page)) > 100);
+  await waitFor('a timing report', 5000, async () => touch.log.lines.some((l) => l.startsWith('avg ticks: ')));
+  const box = await (await touch.page.$('#buttons button[data-mask="4096"]')).boundingBox();
+  check(box !== null, 'no on-screen button 1');
+  await touch.page.touchscreen.touchStart(box.x + box.width / 2, box.y + box.height / 2);
+  await new Promise((r) => setTimeout(r, 300));
+  await touch.page.touchscreen.touchEnd();
+  await waitFor('the game (the title gone after button 1)', 3000, async () => {
+    const lit = await titleLit(touch.page);
+    return lit >= 0 && lit < 50;
+  });
+  check(log.errors.length === 0 && touch.log.errors.length === 0,
+    `console errors: ${log.errors.concat(touch.log.errors).join('; ')}`);
+  await touch.page.close();
+});
+
+await test('a game controller\'s A button starts a game', async () => {
+  // A standard-mapping controller as the Gamepad API reports it, its A
+  // button held while window.padHeld is set.
+  const page = await browser.newPage();
+  const log = { lines: [], errors: [] };
+  page.on('console', (m) => {
+    // The program's own lines; the browser's advice about the test's own
+    // canvas reads (a 'warning') is neither.
+    if (m.type() !== 'warning') log.lines.push(m.text());
+    if (m.type() === 'error') log.errors.push(m.text());
+  });
+  page.on('pageerror', (e) => log.errors.push('page error: ' + e.message));
+  await page.evaluateOnNewDocument(() => {
+    window.padHeld = false;
+    navigator.getGamepads = () => [{
+      id: 'test controller', index: 0, connected: true, mapping: 'standard', timestamp: performance.now(),
+      axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: i === 0 && window.padHeld, touched: false,
+        value: i === 0 && window.padHeld ? 1 : 0 })),
+    }];
+  });
+  await page.goto(url + '?exact', { waitUntil: 'load' });
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  await waitFor('a timing report', 5000, async () => log.lines.some((l) => l.startsWith('avg ticks: ')));
+  await page.evaluate(() => { window.padHeld = true; });
+  await new Promise((r) => setTimeout(r, 300));
+  await page.evaluate(() => { window.padHeld = false; });
+  await waitFor('the game (the title gone after the A button)', 3000, async () => {
+    const lit = await titleLit(page);
+    return lit >= 0 && lit < 50;
+  });
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
+// A fingerprint of what the canvas shows.
+const canvasPrint = (page) => page.evaluate(() => {
+  const c = document.getElementById('screen');
+  const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+  let h = 0;
+  for (let i = 0; i < data.length; i += 4) h = (Math.imul(h, 31) + data[i] + 7 * data[i + 1]) | 0;
+  return h;
+});
+
+await test('P pauses the game, N runs it a frame at a time, P again lets it run', async () => {
+  const { page, log } = await openPage('?exact');
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  await pressA(page, log);
+  // The lander hangs still for a moment before it starts to fall.
+  const started = await canvasPrint(page);
+  await waitFor('the lander moving', 4000, async () => (await canvasPrint(page)) !== started);
+  await page.keyboard.press('p');
+  await new Promise((r) => setTimeout(r, 200));
+  const paused = await canvasPrint(page);
+  await new Promise((r) => setTimeout(r, 600));
+  check((await canvasPrint(page)) === paused, 'the picture changed while paused');
+  for (let i = 0; i < 25; ++i) await page.keyboard.press('n');
+  await new Promise((r) => setTimeout(r, 200));
+  const stepped = await canvasPrint(page);
+  check(stepped !== paused, 'N ran no frame');
+  await new Promise((r) => setTimeout(r, 400));
+  check((await canvasPrint(page)) === stepped, 'the game ran on after the frames N asked for');
+  await page.keyboard.press('p');
+  await waitFor('the game running again', 2000, async () => (await canvasPrint(page)) !== stepped);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
+// The same frames and sound as the headless runner, for the same input.
+const hashCases = [
+  { name: 'the title and attract mode, no input', frames: 700, input: null },
+  { name: 'a game started, flown and crashed', frames: 1000,
+    input: '# start, turn, thrust\n80 b1\n84 none\n200 b1\n260 b1 left\n300 right\n340 none\n600 up\n700 none\n900 b1 right\n960 none\n' },
+  { name: 'every control at once, then none', frames: 300,
+    input: '1 none\n50 up down left right b1 b2 b3 b4\n120 none\n150 b2 b3\n' },
+];
+for (const c of hashCases) {
+  await test(`same frames as afterglow-run: ${c.name}`, async () => {
+    const args = ['--frames', String(c.frames), '--hash'];
+    let query = `?frames=${c.frames}`;
+    if (c.input !== null) {
+      const scriptPath = join(work, 'input.txt');
+      writeFileSync(scriptPath, c.input);
+      args.push('--input', scriptPath);
+      query += '&input=' + encodeURIComponent(c.input);
+    }
+    const expected = execFileSync(runner, args, { encoding: 'utf8' }).split('\n').find((l) => l.startsWith('hash: '));
+    const { page, log } = await openPage(query);
+    const got = await waitFor('the test mode\'s hashes', 60000, () => page.evaluate(() => Module.afterglowPage.testResult));
+    check(got === expected, `page: ${got}, runner: ${expected}`);
+    check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+    await page.close();
+  });
+}
+
+const badTestCases = [
+  { name: 'a malformed input script, naming its line', query: '?frames=10&input=' + encodeURIComponent('1 none\n5 sideways\n'),
+    answer: /^error: input script:2: .*sideways/ },
+  { name: 'a frame count that is not a number', query: '?frames=ten', answer: /^error: frames: 'ten' is not a frame count/ },
+  { name: 'no frames at all', query: '?frames=0', answer: /^error: frames: '0' is not a frame count/ },
+];
+for (const c of badTestCases) {
+  await test(`the test mode turns down ${c.name}`, async () => {
+    const { page } = await openPage(c.query);
+    const got = await waitFor('the test mode\'s answer', 10000, () => page.evaluate(() => Module.afterglowPage.testResult));
+    check(c.answer.test(got), `answer: ${got}`);
+    await page.close();
+  });
+}
+
+await test('a wrong ROM file dropped on the page: the message, and the game keeps running', async () => {
+  const { page, log } = await openPage('?exact');
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  // A drop as the browser delivers it: a DataTransfer holding the file.
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([new Uint8Array(100)], 'short.bin'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  const expected = 'ROM image short.bin is 100 bytes; a system ROM image must be exactly 8192 bytes';
+  await waitFor(`the message "${expected}"`, 2000, async () => (await messageText(page)) === expected);
+  // Still running the built-in game: button 1 still starts it.
+  await pressA(page, log);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
+await test('a ROM image from the file picker restarts the machine with it; a wrong one changes nothing', async () => {
+  const { page, log } = await openPage('?exact');
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  await pressA(page, log);
+
+  const picker = await page.$('#rom-file');
+  const longFile = join(work, 'long.rom');
+  writeFileSync(longFile, new Uint8Array(8193));
+  await picker.uploadFile(longFile);
+  const expected = 'ROM image long.rom is 8193 bytes; a system ROM image must be exactly 8192 bytes';
+  await waitFor(`the message "${expected}"`, 2000, async () => (await messageText(page)) === expected);
+  await new Promise((r) => setTimeout(r, 500));
+  check((await titleLit(page)) < 50, 'the game was left for the title after a wrong image');
+
+  // The built-in image, chosen as a file: a fresh start, so the title again.
+  await picker.uploadFile(romPath);
+  await waitFor('the title after a fresh start', 3000, async () => (await titleLit(page)) > 100);
+  await page.close();
+});
+
+await browser.close();
+rmSync(userData, { recursive: true, force: true });
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
