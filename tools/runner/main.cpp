@@ -16,6 +16,9 @@
 #include "platform/platform.h"
 #include "sound/wav.h"
 #include "tools/runner/runner_main.h"
+#ifdef AFTERGLOW_RUNNER_DEBUG
+#include "tools/runner/debugger.h"
+#endif
 
 namespace {
 
@@ -153,6 +156,11 @@ int runner_run_machine(const runner_options& o) {
         frame_trace_hook = trace_before_instruction;
     }
 #endif
+#ifdef AFTERGLOW_RUNNER_DEBUG
+    debugger_open(o);
+    const bool debugging = debugger_active();
+    if (debugging) debugger_attach_machine(o.frames);
+#endif
 #ifdef AFTERGLOW_RUNNER_PNG
     const std::vector<uint32_t> png_frames = runner_png_frames(o);
     if (!png_frames.empty()) probe_png_path(runner_png_name(o.png_pattern, png_frames.front()));
@@ -176,6 +184,9 @@ int runner_run_machine(const runner_options& o) {
     const double cpu_start = runner_cpu_seconds();
     for (uint32_t frame = 1; frame <= o.frames; ++frame) {
         while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
+#ifdef AFTERGLOW_RUNNER_DEBUG
+        if (debugging) held = debugger_controls(held);
+#endif
         headless_set_buttons(held);
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
 
@@ -200,10 +211,16 @@ int runner_run_machine(const runner_options& o) {
             ++next_png;
         }
 #endif
+#ifdef AFTERGLOW_RUNNER_DEBUG
+        if (debugging && !debugger_frame_end(frame)) break;
+#endif
     }
     const double cpu_seconds = runner_cpu_seconds() - cpu_start;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+#ifdef AFTERGLOW_RUNNER_DEBUG
+    if (debugging) debugger_run_end("the run is over: frame " + std::to_string(frontend_frame_count()) + " has ended");
+#endif
 #ifdef AFTERGLOW_RUNNER_TRACE
     if (runner_tracing()) {
         frame_trace_hook = nullptr;
@@ -217,7 +234,11 @@ int runner_run_machine(const runner_options& o) {
     std::fflush(stdout);
 
     if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);
+#ifdef AFTERGLOW_RUNNER_DEBUG
+    return debugger_exit_status(RUNNER_EXIT_OK);
+#else
     return RUNNER_EXIT_OK;
+#endif
 }
 
 int main(int argc, char** argv) {

@@ -31,3 +31,6 @@ bool runner_tracing();
 void runner_trace_instruction(uint64_t cycles, const uint8_t* memory, bool irq_taken);
 void runner_trace_commit();
 void runner_trace_discard();
+// Labels for the trace's operands from now on (nullptr: none).
+struct runner_symbols;
+void runner_trace_use_symbols(const runner_symbols* symbols);
