@@ -249,7 +249,7 @@ const char* access_name(uint8_t access) {
 std::string address_text(uint16_t address) {
     char text[16];
     std::snprintf(text, sizeof text, "$%04X", address);
-    const std::string label = label_of(address);
+    const std::string label = runner_symbol_near(symbols, address, 255);
     return label.empty() ? text : std::string(text) + " (" + label + ")";
 }
 

@@ -1,6 +1,7 @@
 // Symbol files: parsing, lookups both ways and labels in disassembly.
 #include "tools/runner/symbols.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -72,6 +73,8 @@ bool runner_parse_symbols(const std::string& text, runner_symbols& symbols, std:
         auto [it, fresh] = parsed.by_value.emplace(static_cast<uint16_t>(v), index);
         if (!fresh && has_lower_case(name) && !has_lower_case(parsed.list[it->second].name)) it->second = index;
     }
+    for (const auto& [value, index] : parsed.by_value) parsed.values.push_back(value);
+    std::sort(parsed.values.begin(), parsed.values.end());
     symbols = std::move(parsed);
     return true;
 }
@@ -79,6 +82,15 @@ bool runner_parse_symbols(const std::string& text, runner_symbols& symbols, std:
 const char* runner_symbol_at(const runner_symbols& symbols, uint16_t value) {
     const auto it = symbols.by_value.find(value);
     return it == symbols.by_value.end() ? nullptr : symbols.list[it->second].name.c_str();
+}
+
+std::string runner_symbol_near(const runner_symbols& symbols, uint16_t value, uint16_t max_offset) {
+    const auto above = std::upper_bound(symbols.values.begin(), symbols.values.end(), value);
+    if (above == symbols.values.begin()) return "";
+    const uint16_t base = *(above - 1);
+    if (value - base > max_offset) return "";
+    const std::string name = runner_symbol_at(symbols, base);
+    return value == base ? name : name + "+" + std::to_string(value - base);
 }
 
 std::string runner_symbolize(const runner_symbols& symbols, const std::string& text) {

@@ -23,6 +23,7 @@ struct runner_symbols {
     std::vector<runner_symbol> list;                 // in file order
     std::unordered_map<std::string, uint16_t> by_name;
     std::unordered_map<uint16_t, size_t> by_value;   // index into `list` of the name shown for a value
+    std::vector<uint16_t> values;                    // every value that has a name, ascending
 };
 
 // Parses a symbol file's text. On error returns false with "LINE: what is
@@ -31,6 +32,10 @@ bool runner_parse_symbols(const std::string& text, runner_symbols& symbols, std:
 
 // The name shown for `value`, or nullptr.
 const char* runner_symbol_at(const runner_symbols& symbols, uint16_t value);
+
+// The name at or below `value` within `max_offset` bytes, as "name" or
+// "name+N"; empty when there is none. For data addresses inside a table.
+std::string runner_symbol_near(const runner_symbols& symbols, uint16_t value, uint16_t max_offset);
 
 // Rewrites a line of disassembly with labels: every 4-digit `$hhhh` address
 // operand (not an immediate `#$hhhh`) whose value has a name becomes that
