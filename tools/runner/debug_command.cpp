@@ -184,6 +184,7 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
         runner_input_error e;
         if (!runner_parse_input(script, changes, e)) return fail(error, "input: " + e.message);
         c.mask = changes.empty() ? 0 : changes.front().mask;
+        c.args = args;
         return true;
     }
     case debug_op::none: break;

@@ -753,7 +753,9 @@ bool execute(const debug_command& c) {
         joy_pot_x = fc.pot_x;
         joy_pot_y = fc.pot_y;
         psg_set_port_a_input(fc.buttons);
-        say("holding %s\n", c.mask ? "the controls named" : "nothing");
+        std::string words;
+        for (const std::string& w : c.args) words += " " + w;
+        say("holding%s from now on\n", c.mask ? words.c_str() : " nothing");
         return false;
     }
     }
