@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -102,6 +103,11 @@ struct debugger_state {
 
 debugger_state dbg;
 runner_symbols symbols;
+
+// Ctrl-C at a terminal stops a running machine at the next instruction
+// instead of ending the program.
+volatile std::sig_atomic_t interrupted = 0;
+void on_interrupt(int) { interrupted = 1; }
 
 // ---------------------------------------------------------------------------
 // Output: everything goes to standard output, so that a transcript keeps
@@ -462,7 +468,13 @@ void prompt() {
     for (;;) {
         std::fflush(stdout);
         std::string line;
-        if (!read_command(line)) {
+        // Ctrl-C at the prompt is ignored: line editing would be left in
+        // the middle of a read.
+        if (dbg.terminal) std::signal(SIGINT, SIG_IGN);
+        const bool got = read_command(line);
+        if (dbg.terminal) std::signal(SIGINT, on_interrupt);
+        interrupted = 0;
+        if (!got) {
             end_session();
             return;
         }
@@ -513,6 +525,8 @@ void before_instruction() {
     if (!dbg.hits.empty()) {
         show_hits();
         reason = "stopped after the watched access";
+    } else if (interrupted) {
+        reason = "interrupted";
     } else if (dbg.break_map[pc] && !resumed_here) {
         for (const point& p : dbg.points)
             if (!p.watch && p.first == pc) {
@@ -791,6 +805,12 @@ void debugger_open(const runner_options& o) {
         dbg.from_script = true;
     } else if (o.debug) {
         dbg.terminal = isatty(0) != 0;
+        if (dbg.terminal) std::signal(SIGINT, on_interrupt);
+#ifdef AFTERGLOW_RUNNER_LIBEDIT
+        // The prompt ignores Ctrl-C itself; libedit's own handler would end
+        // the read as if the input had ended.
+        rl_catch_signals = 0;
+#endif
     }
 }
 
