@@ -87,6 +87,9 @@ loaded  LDA   #$20
 work    LDA   #1
         LDB   #2
         RTS
+        ORG   $E100
+patch   CLR   reset         ; the bus drops writes to the ROM
+        BRA   patch
         ORG   $F19E
 wait    BITA  <$0D
         BEQ   wait
@@ -132,6 +135,10 @@ TEST(DebugSession, StopsAndShowsWhatTheCommandsAskFor) {
         {"frame ends at the poll, with the frame's cycles",
          "frame\nframe\n",
          {"frame 1 ended: 4 cycles (+4)", "frame 2 ended:", "=> F1A0"}},
+        {"a watched write the bus drops",
+         "watch write reset\nreg pc patch\nstep\nmem reset 1\n",
+         {"1: watch write $E000 (reset)", "PC=E100 patch",
+          "watchpoint 1: E100 CLR   reset wrote $E000 (reset): $10 -> $00 (dropped: not RAM)", "E000  10"}},
         {"until stops after the frame named", "until 3\nreg\n", {"frame 3 ended:", "=> F1A0", "PC=F1A0"}},
         {"a breakpoint wins over until", "break work\nuntil 4\n", {"breakpoint 1: frame 2"}},
         {"registers and memory can be set",

@@ -414,9 +414,11 @@ void show_stop(const std::string& reason) {
 void show_hits() {
     for (const watch_hit& h : dbg.hits) {
         const std::string insn = instruction_text(dbg.insn_pc);
+        // The console's bus drops writes outside RAM and the VIA.
+        const bool dropped = !dbg.cpu_mode && (h.address >> 12) != 0xC && (h.address >> 12) != 0xD;
         if (h.write)
-            say("watchpoint %u: %04X %s wrote %s: $%02X -> $%02X\n", h.id, dbg.insn_pc, insn.c_str(),
-                address_text(h.address).c_str(), h.old_value, h.new_value);
+            say("watchpoint %u: %04X %s wrote %s: $%02X -> $%02X%s\n", h.id, dbg.insn_pc, insn.c_str(),
+                address_text(h.address).c_str(), h.old_value, h.new_value, dropped ? " (dropped: not RAM)" : "");
         else
             say("watchpoint %u: %04X %s read %s: $%02X\n", h.id, dbg.insn_pc, insn.c_str(),
                 address_text(h.address).c_str(), h.old_value);
