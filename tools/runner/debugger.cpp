@@ -483,8 +483,8 @@ void prompt() {
         }
         if (dbg.terminal && line.find_first_not_of(" \t") == std::string::npos) {
             // At a terminal an empty line repeats a step or next.
-            if (dbg.last_line != "step" && dbg.last_line != "s" && dbg.last_line != "next" && dbg.last_line != "n")
-                continue;
+            const std::string word = dbg.last_line.substr(0, dbg.last_line.find_first_of(" \t"));
+            if (word != "step" && word != "s" && word != "next" && word != "n") continue;
             line = dbg.last_line;
         }
         debug_command c;
@@ -493,7 +493,8 @@ void prompt() {
             command_error(error);
             continue;
         }
-        dbg.last_line = line.substr(0, line.find_first_of(" \t"));
+        if (const size_t first = line.find_first_not_of(" \t"); first != std::string::npos)
+            dbg.last_line = line.substr(first);
         if (c.op == debug_op::none) continue;
         if (c.op == debug_op::quit) {
             end_session();
