@@ -357,9 +357,15 @@ TEST(DebugSession, FramesAreTheSameUnderTheDebugger) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_FALSE(hash_line(plain.out).empty());
 
+    // Stopped at hundreds of the VIA's accesses in the middle of drawing,
+    // where the timers and the beam are brought up to date at each stop.
+    std::string every_via_access = "until 100\nwatch access $D000 16\n";
+    for (int i = 0; i < 400; ++i) every_via_access += "continue\n";
+    every_via_access += "delete\ncontinue\n";
+
     struct hash_case {
         const char* name;
-        const char* script;
+        std::string script;
     };
     const hash_case cases[] = {
         {"continue", "continue\n"},
@@ -367,6 +373,7 @@ TEST(DebugSession, FramesAreTheSameUnderTheDebugger) {
          "break $F1A0\nwatch access $D000 16\nwatch write $C800 256\ncontinue\nstep 500\nnext\nfinish\n"
          "continue\nframe\ndelete\nbreak $E000+$100\nuntil 100\ncontinue\ndelete\ncontinue\n"},
         {"stepping over a frame's end", "until 50\nstep 100000\ncontinue\n"},
+        {"stopping at every VIA access", every_via_access},
     };
     for (const hash_case& c : cases) {
         SCOPED_TRACE(c.name);
