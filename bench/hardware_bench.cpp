@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
@@ -51,9 +52,24 @@ void BM_frame_drawing(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(cycles), benchmark::Counter::kAvgIterations);
 }
 
+// A frame as afterglow-run's debugger runs it while nothing stops it: called
+// before every instruction, and shown every data access. What debugging
+// costs; emulate_frame without the hooks pays nothing for them.
+uint8_t watched_bytes[65536];
+uint32_t watched_count = 0;
+void debugged_frame() {
+    frame_trace_hook = [](uint32_t) {};
+    cpu_watch_hook = [](uint16_t address, uint8_t, bool) { watched_count += watched_bytes[address]; };
+    emulate_frame();
+    frame_trace_hook = nullptr;
+    cpu_watch_hook = nullptr;
+}
+
 }  // namespace
 
 // What the front end runs.
 BENCHMARK(BM_frame_drawing<emulate_frame>)->Name("BM_emulate_frame_drawing");
 // The cycle-by-cycle reference, for comparison.
 BENCHMARK(BM_frame_drawing<emulate_frame_per_cycle>)->Name("BM_emulate_frame_per_cycle_drawing");
+// Under the debugger, for comparison.
+BENCHMARK(BM_frame_drawing<debugged_frame>)->Name("BM_emulate_frame_debugged_drawing");

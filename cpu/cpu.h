@@ -68,3 +68,15 @@ void cpu_reset();
 // if the CPU waits after SYNC or CWAI. Returns the cycles used, 0 to 39
 // (0 for an undefined opcode). Data accesses go through bus_read8/bus_write8.
 int cpu_step(int irq, int firq);
+
+// Called on every data access that cpu_step_watched (or cpu_step_flat_watched
+// over flat memory) makes: a read once its value is known, a write before it
+// reaches memory or the VIA, so that the caller can still see the old value.
+// Instruction fetches and vectors are not data accesses. For the debugger's
+// watchpoints; null calls nothing.
+using cpu_access_hook = void (*)(uint16_t address, uint8_t value, bool write);
+extern cpu_access_hook cpu_watch_hook;
+
+// cpu_step with every data access also handed to cpu_watch_hook. A second
+// instance of the core over its own bus, so that cpu_step pays nothing for it.
+int cpu_step_watched(int irq, int firq);

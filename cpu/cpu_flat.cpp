@@ -23,6 +23,20 @@ struct flat_bus {
     }
 };
 
+// The same memory with every data access shown to cpu_watch_hook.
+struct flat_watched_bus {
+    static uint8_t fetch(uint16_t address) { return flat_memory[address]; }
+    static uint8_t read(uint16_t address) {
+        const uint8_t value = flat_memory[address];
+        if (cpu_watch_hook) cpu_watch_hook(address, value, false);
+        return value;
+    }
+    static void write(uint16_t address, uint8_t value) {
+        if (cpu_watch_hook) cpu_watch_hook(address, value, true);
+        flat_bus::write(address, value);
+    }
+};
+
 }  // namespace
 
 void flat_listen_writes(uint16_t first, uint16_t last, flat_write_listener l) {
@@ -34,3 +48,5 @@ void flat_listen_writes(uint16_t first, uint16_t last, flat_write_listener l) {
 void cpu_reset_flat() { cpu_core::reset<flat_bus>(); }
 
 int cpu_step_flat(int irq, int firq) { return cpu_core::step<flat_bus>(irq, firq); }
+
+int cpu_step_flat_watched(int irq, int firq) { return cpu_core::step<flat_watched_bus>(irq, firq); }

@@ -29,3 +29,6 @@ void cpu_reset_flat();
 
 // cpu_step over flat memory: same interrupt, wait-state and cycle rules.
 int cpu_step_flat(int irq, int firq);
+
+// cpu_step_flat with every data access also handed to cpu_watch_hook (cpu.h).
+int cpu_step_flat_watched(int irq, int firq);

@@ -109,8 +109,13 @@ void frame_run() {
     const uint32_t segments_before = beam_segment_count;
     const uint32_t psg_writes_before = via_psg_write_count;
     for (;;) {
-        if constexpr (traced) frame_trace_hook(stats.cycles);
-        const int n = cpu_step(via.ifr & VIA_IFR_IRQ, 0) & 0xFF;
+        int n;
+        if constexpr (traced) {
+            frame_trace_hook(stats.cycles);
+            n = cpu_step_watched(via.ifr & VIA_IFR_IRQ, 0) & 0xFF;
+        } else {
+            n = cpu_step(via.ifr & VIA_IFR_IRQ, 0) & 0xFF;
+        }
         ++stats.instructions;
         stats.cycles += static_cast<uint32_t>(n);
         // An instruction of 0 cycles still repeats an expiry in idle mode,

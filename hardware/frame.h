@@ -37,8 +37,10 @@ static_assert(std::is_trivially_copyable_v<frame_stats>);
 extern frame_stats frame_last;
 
 // Called before every cpu_step while set, with the cycles the frame has run
-// so far: the headless runner's instruction trace. Tested once per frame, so
-// an untraced frame runs the loop without it.
+// so far: the headless runner's instruction trace and its debugger. Tested
+// once per frame, so an untraced frame runs the loop without it. A traced
+// frame steps the CPU with cpu_step_watched, so that cpu_watch_hook sees its
+// data accesses too.
 using frame_instruction_hook = void (*)(uint32_t frame_cycles);
 extern frame_instruction_hook frame_trace_hook;
 

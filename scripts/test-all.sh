@@ -1,12 +1,14 @@
 #!/bin/bash
 # Builds and runs every test: the normal (Release) build, then the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the sound thread under
+# ThreadSanitizer, the browser's page in headless Chromium, and each fuzz
+# target for a minute.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 
 echo "== Release build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_TESTS=ON > /dev/null
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
@@ -22,3 +24,9 @@ echo "== ThreadSanitizer build (the sound thread beside the emulation)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAFTERGLOW_TSAN=ON -DAFTERGLOW_DESKTOP=OFF > /dev/null
 cmake --build build-tsan -j"$jobs"
 ctest --test-dir build-tsan --output-on-failure -j"$jobs" -L '^(sound|reliability)$'
+
+echo "== The browser's page (Emscripten, headless Chromium)"
+scripts/test-web.sh
+
+echo "== Fuzz targets, a short run each"
+scripts/fuzz-ci.sh

@@ -5,6 +5,9 @@
 
 #include "cpu/cpu_flat.h"
 #include "tools/runner/runner_main.h"
+#ifdef AFTERGLOW_RUNNER_DEBUG
+#include "tools/runner/debugger.h"
+#endif
 
 namespace {
 
@@ -57,7 +60,29 @@ int runner_run_cpu(const runner_options& o) {
     uint64_t cycles = 0, instructions = 0;
     const uint64_t limit = o.max_cycles ? o.max_cycles : UINT64_MAX;
     const double start = runner_cpu_seconds();
-    if (tracing) {
+#ifdef AFTERGLOW_RUNNER_DEBUG
+    debugger_open(o);
+    const bool debugging = debugger_active();
+#else
+    constexpr bool debugging = false;
+#endif
+    if (debugging) {
+#ifdef AFTERGLOW_RUNNER_DEBUG
+        // The debugger stops before instructions, the trace writes them as
+        // they run, and the watched bus shows the debugger each data access.
+        debugger_attach_cpu();
+        while (!cm.exited && cycles < limit && debugger_cpu_before(cycles)) {
+            if (cpu.wait_state == CPU_RUNNING) {
+                if (tracing) runner_trace_instruction(cycles, flat_memory, false);
+                ++instructions;
+            }
+            cycles += static_cast<uint64_t>(cpu_step_flat_watched(0, 0));
+        }
+        if (cm.exited) debugger_run_end("the program has ended: exit status " + std::to_string(cm.status));
+        else if (cycles >= limit) debugger_run_end("the run is over: --max-cycles reached");
+        else debugger_run_end("");
+#endif
+    } else if (tracing) {
 #ifdef AFTERGLOW_RUNNER_TRACE
         while (!cm.exited && cycles < limit) {
             if (cpu.wait_state == CPU_RUNNING) {
@@ -83,6 +108,11 @@ int runner_run_cpu(const runner_options& o) {
     std::fprintf(stderr, "cpu: cycles=%llu instructions=%llu seconds=%.3f mhz=%.1f\n",
                  static_cast<unsigned long long>(cycles), static_cast<unsigned long long>(instructions), seconds,
                  seconds > 0 ? static_cast<double>(cycles) / seconds / 1e6 : 0.0);
+#ifdef AFTERGLOW_RUNNER_DEBUG
+    if (!cm.exited) return debugger_exit_status(RUNNER_EXIT_CYCLE_LIMIT);
+    return debugger_exit_status(cm.status);
+#else
     if (!cm.exited) return RUNNER_EXIT_CYCLE_LIMIT;
     return cm.status;
+#endif
 }

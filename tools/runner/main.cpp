@@ -20,6 +20,9 @@
 #include "sound/wav.h"
 #include "tools/png/png.h"
 #include "tools/runner/runner_main.h"
+#ifdef AFTERGLOW_RUNNER_DEBUG
+#include "tools/runner/debugger.h"
+#endif
 
 namespace {
 
@@ -178,6 +181,11 @@ int runner_run_machine(const runner_options& o) {
         frame_trace_hook = trace_before_instruction;
     }
 #endif
+#ifdef AFTERGLOW_RUNNER_DEBUG
+    debugger_open(o);
+    const bool debugging = debugger_active();
+    if (debugging) debugger_attach_machine(o.frames);
+#endif
 
     // Without --bench the clock is a count advanced by a frame's worth of
     // ticks before each frame: the timing report, and with it the whole of
@@ -227,6 +235,9 @@ int runner_run_machine(const runner_options& o) {
     const double cpu_start = runner_cpu_seconds();
     for (uint32_t frame = first_frame; frame <= last_frame && frame >= first_frame; ++frame) {
         while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
+#ifdef AFTERGLOW_RUNNER_DEBUG
+        if (debugging) held = debugger_controls(held);
+#endif
         headless_set_buttons(held);
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
 
@@ -251,10 +262,16 @@ int runner_run_machine(const runner_options& o) {
             ++next_png;
         }
 #endif
+#ifdef AFTERGLOW_RUNNER_DEBUG
+        if (debugging && !debugger_frame_end(frame)) break;
+#endif
     }
     const double cpu_seconds = runner_cpu_seconds() - cpu_start;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
+#ifdef AFTERGLOW_RUNNER_DEBUG
+    if (debugging) debugger_run_end("the run is over: frame " + std::to_string(frontend_frame_count()) + " has ended");
+#endif
 #ifdef AFTERGLOW_RUNNER_TRACE
     if (runner_tracing()) {
         frame_trace_hook = nullptr;
@@ -270,7 +287,11 @@ int runner_run_machine(const runner_options& o) {
     std::fflush(stdout);
 
     if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);
+#ifdef AFTERGLOW_RUNNER_DEBUG
+    return debugger_exit_status(RUNNER_EXIT_OK);
+#else
     return RUNNER_EXIT_OK;
+#endif
 }
 
 int main(int argc, char** argv) {

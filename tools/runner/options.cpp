@@ -61,6 +61,9 @@ constexpr option_spec option_specs[] = {
     {"--save-state", option_kind::text, false, true, RUNNER_HAS_STATES},
     {"--hash-after", option_kind::count, false, true, true},
     {"--trace", option_kind::text, true, true, RUNNER_HAS_TRACE},
+    {"--debug", option_kind::flag, true, true, RUNNER_HAS_DEBUG},
+    {"--debug-script", option_kind::text, true, true, RUNNER_HAS_DEBUG},
+    {"--symbols", option_kind::text, true, true, RUNNER_HAS_DEBUG},
     {"--cpu", option_kind::text, true, false, true},
     {"--load", option_kind::address, true, false, true},
     {"--entry", option_kind::entry, true, false, true},
@@ -84,6 +87,7 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         else if (name == "--stats") o.stats = true;
         else if (name == "--bench") o.bench = true;
         else if (name == "--hash") o.hash = true;
+        else if (name == "--debug") o.debug = true;
         return true;
     case option_kind::text:
         if (value.empty()) return fail(error, name + " needs a file name");
@@ -95,6 +99,8 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         else if (name == "--cpu") o.cpu_path = value;
         else if (name == "--load-state") o.load_state_path = value;
         else if (name == "--save-state") o.save_state_path = value;
+        else if (name == "--debug-script") o.debug_script = value;
+        else if (name == "--symbols") o.symbols_path = value;
         return true;
     case option_kind::count: {
         const uint64_t limit = name == "--max-cycles" ? UINT64_MAX : 0x7FFFFFFFu;
@@ -199,6 +205,8 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& o, 
         if (!apply(*spec, value, o, error)) return false;
     }
     if (o.help) return true;
+
+    if (o.debug && !o.debug_script.empty()) return fail(error, "--debug and --debug-script cannot be used together");
 
     // Options of one mode make no sense in the other.
     const bool cpu_mode = !o.cpu_path.empty();
@@ -345,6 +353,15 @@ std::string runner_usage() {
         {RUNNER_HAS_TRACE,
          "  --trace FILE      write one line per instruction: cycles, PC, instruction,\n"
          "                    registers before it runs\n"},
+        {RUNNER_HAS_DEBUG,
+         "  --debug           stop before the first instruction and take debugger\n"
+         "                    commands from standard input ('help' lists them)\n"
+         "  --debug-script FILE  the same commands from FILE, each echoed with its\n"
+         "                    output; a bad command is reported and the script goes\n"
+         "                    on, but the exit status is then 4 (also for --debug with\n"
+         "                    standard input that is not a terminal)\n"
+         "  --symbols FILE    labels from 'afterglow-asm --symbols' for the debugger\n"
+         "                    and the trace\n"},
         {true, "  -h, --help        show this text\n"},
         {true,
          "\n"
@@ -358,6 +375,7 @@ std::string runner_usage() {
          "                    status (default 0xFF01)\n"
          "  --max-cycles N    stop once N cycles have run, with exit status 3\n"},
         {RUNNER_HAS_TRACE, "  --trace FILE      as above\n"},
+        {RUNNER_HAS_DEBUG, "  --debug, --debug-script FILE, --symbols FILE   as above\n"},
         {true,
          "At the end a line 'cpu: cycles=C instructions=I seconds=S mhz=M' goes to\n"
          "standard error.\n"},

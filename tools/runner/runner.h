@@ -31,11 +31,17 @@ inline constexpr bool RUNNER_HAS_TRACE = true;  // per-instruction trace with di
 #else
 inline constexpr bool RUNNER_HAS_TRACE = false;
 #endif
+#ifdef AFTERGLOW_RUNNER_DEBUG
+inline constexpr bool RUNNER_HAS_DEBUG = true;  // the debugger (--debug, --debug-script, --symbols)
+#else
+inline constexpr bool RUNNER_HAS_DEBUG = false;
+#endif
 
 // Exit statuses of the runner.
 inline constexpr int RUNNER_EXIT_OK = 0;
 inline constexpr int RUNNER_EXIT_BAD_INPUT = 2;    // bad option, file or script; nothing written
 inline constexpr int RUNNER_EXIT_CYCLE_LIMIT = 3;  // CPU-only mode: --max-cycles reached
+inline constexpr int RUNNER_EXIT_DEBUG_ERRORS = 4; // a debugger script (or piped input) had a bad command
 
 // The console's frame: 882 stereo samples of 44100 Hz sound per 50 Hz frame.
 inline constexpr int RUNNER_FRAMES_PER_SECOND = 50;
@@ -110,6 +116,9 @@ struct runner_options {
 
     // Both modes.
     std::string trace_path;             // --trace
+    bool debug = false;                 // --debug: commands from standard input
+    std::string debug_script;           // --debug-script: commands from a file
+    std::string symbols_path;           // --symbols: labels for the trace and the debugger
 
     // CPU-only mode.
     std::string cpu_path;               // --cpu

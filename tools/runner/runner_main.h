@@ -17,9 +17,10 @@
 // or holds more than `limit` bytes.
 std::vector<uint8_t> runner_read_file(const std::string& path, const char* what, size_t limit);
 
-// An input script this long would be millions of lines (a 14-minute soak's
-// script is 8 MB); a longer one is a wrong file, such as a device that never
-// ends, and would otherwise fill memory.
+// An input script (or a symbol file, or a debugger script) this long would
+// be millions of lines (a 14-minute soak's script is 8 MB); a longer one is a
+// wrong file, such as a device that never ends, and would otherwise fill
+// memory.
 inline constexpr size_t RUNNER_INPUT_SCRIPT_LIMIT = 64u << 20;
 
 // The file opened for reading; fails the run with "cannot read <what> <path>"
@@ -42,3 +43,6 @@ bool runner_tracing();
 void runner_trace_instruction(uint64_t cycles, const uint8_t* memory, bool irq_taken);
 void runner_trace_commit();
 void runner_trace_discard();
+// Labels for the trace's operands from now on (nullptr: none).
+struct runner_symbols;
+void runner_trace_use_symbols(const runner_symbols* symbols);
