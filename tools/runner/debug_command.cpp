@@ -43,32 +43,6 @@ constexpr command_spec commands[] = {
     {"quit", "q", debug_op::quit, "quit", "end the run (the current frame is finished and the outputs written)"},
 };
 
-// Decimal, 0x-hex or $-hex, at most `limit`.
-bool parse_count(const std::string& text, uint64_t limit, uint64_t& value) {
-    std::string digits = text;
-    uint64_t base = 10;
-    if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0) {
-        digits.erase(0, 2);
-        base = 16;
-    } else if (!digits.empty() && digits[0] == '$') {
-        digits.erase(0, 1);
-        base = 16;
-    }
-    if (digits.empty() || digits.size() > 12) return false;
-    uint64_t v = 0;
-    for (char c : digits) {
-        uint64_t d;
-        if (c >= '0' && c <= '9') d = static_cast<uint64_t>(c - '0');
-        else if (base == 16 && c >= 'a' && c <= 'f') d = static_cast<uint64_t>(c - 'a' + 10);
-        else if (base == 16 && c >= 'A' && c <= 'F') d = static_cast<uint64_t>(c - 'A' + 10);
-        else return false;
-        v = v * base + d;
-    }
-    if (v > limit) return false;
-    value = v;
-    return true;
-}
-
 bool fail(std::string& error, std::string message) {
     error = std::move(message);
     return false;
@@ -119,7 +93,7 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
     case debug_op::delete_points:
         for (const std::string& a : args) {
             uint64_t n = 0;
-            if (!parse_count(a, 0xFFFFFFFFu, n) || n == 0)
+            if (!runner_parse_number(a, 0xFFFFFFFFu, n) || n == 0)
                 return fail(error, "delete: '" + a + "' is not a breakpoint or watchpoint number");
             c.ids.push_back(static_cast<uint32_t>(n));
         }
@@ -128,7 +102,7 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
     case debug_op::until:
         if (args.size() > 1 || (c.op == debug_op::until && args.empty())) return usage(error);
         c.count = 1;
-        if (!args.empty() && (!parse_count(args[0], 0x7FFFFFFFu, c.count) || c.count == 0))
+        if (!args.empty() && (!runner_parse_number(args[0], 0x7FFFFFFFu, c.count) || c.count == 0))
             return fail(error, name + ": '" + args[0] + "' is not a positive whole number");
         return true;
     case debug_op::watch: {
@@ -143,7 +117,7 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
         if (args.size() - i < 1 || args.size() - i > 2) return usage(error);
         c.args = {args[i]};
         c.count = 1;
-        if (args.size() - i == 2 && (!parse_count(args[i + 1], 0x10000, c.count) || c.count == 0))
+        if (args.size() - i == 2 && (!runner_parse_number(args[i + 1], 0x10000, c.count) || c.count == 0))
             return fail(error, "watch: '" + args[i + 1] + "' is not a byte count 1-65536");
         return true;
     }
@@ -161,19 +135,19 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
             if (args.size() == 2) return fail(error, "mem: no bytes after '='");
             for (size_t i = 2; i < args.size(); ++i) {
                 uint64_t b = 0;
-                if (!parse_count(args[i], 0xFF, b)) return fail(error, "mem: '" + args[i] + "' is not a byte 0-255");
+                if (!runner_parse_number(args[i], 0xFF, b)) return fail(error, "mem: '" + args[i] + "' is not a byte 0-255");
                 c.bytes.push_back(static_cast<uint8_t>(b));
             }
             return true;
         }
         if (args.size() > 2) return usage(error);
-        if (args.size() == 2 && (!parse_count(args[1], 0x10000, c.count) || c.count == 0))
+        if (args.size() == 2 && (!runner_parse_number(args[1], 0x10000, c.count) || c.count == 0))
             return fail(error, "mem: '" + args[1] + "' is not a byte count 1-65536");
         return true;
     case debug_op::disas:
         if (args.size() > 2) return usage(error);
         if (!args.empty()) c.args = {args[0]};
-        if (args.size() == 2 && (!parse_count(args[1], 1000, c.count) || c.count == 0))
+        if (args.size() == 2 && (!runner_parse_number(args[1], 1000, c.count) || c.count == 0))
             return fail(error, "disas: '" + args[1] + "' is not an instruction count 1-1000");
         return true;
     case debug_op::input: {

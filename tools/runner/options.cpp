@@ -5,10 +5,7 @@
 
 #include "tools/runner/runner.h"
 
-namespace {
-
-// Decimal, or hexadecimal with 0x or $ in front.
-bool parse_number(const std::string& text, uint64_t limit, uint64_t& value) {
+bool runner_parse_number(const std::string& text, uint64_t limit, uint64_t& value) {
     std::string digits = text;
     int base = 10;
     if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0) {
@@ -32,6 +29,9 @@ bool parse_number(const std::string& text, uint64_t limit, uint64_t& value) {
     value = v;
     return true;
 }
+
+namespace {
+
 
 enum class option_kind { flag, text, count, address, list, entry, render, size };
 
@@ -104,7 +104,7 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         return true;
     case option_kind::count: {
         const uint64_t limit = name == "--max-cycles" ? UINT64_MAX : 0x7FFFFFFFu;
-        if (!parse_number(value, limit, n) || n == 0)
+        if (!runner_parse_number(value, limit, n) || n == 0)
             return fail(error, name + ": '" + value + "' is not a positive whole number");
         if (name == "--frames") o.frames = static_cast<uint32_t>(n);
         else if (name == "--png-every") o.png_every = static_cast<uint32_t>(n);
@@ -120,7 +120,7 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         }
         [[fallthrough]];
     case option_kind::address:
-        if (!parse_number(value, 0xFFFF, n))
+        if (!runner_parse_number(value, 0xFFFF, n))
             return fail(error, name + ": '" + value + "' is not an address 0-0xFFFF" +
                                    (spec.kind == option_kind::entry ? " or reset" : ""));
         if (name == "--load") o.load = static_cast<uint16_t>(n);
@@ -142,8 +142,8 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         uint64_t w = 0, h = 0;
         const bool digits_only = value.find_first_not_of("0123456789x") == std::string::npos &&
                                  value.find('x', x + 1) == std::string::npos;
-        if (x == std::string::npos || !digits_only || !parse_number(value.substr(0, x), UINT32_MAX, w) ||
-            !parse_number(value.substr(x + 1), UINT32_MAX, h))
+        if (x == std::string::npos || !digits_only || !runner_parse_number(value.substr(0, x), UINT32_MAX, w) ||
+            !runner_parse_number(value.substr(x + 1), UINT32_MAX, h))
             return fail(error, "--size: '" + value + "' is not WIDTHxHEIGHT (e.g. 1080x1344)");
         if (w == 0 || h == 0 || w > RUNNER_MAX_PICTURE_SIDE || h > RUNNER_MAX_PICTURE_SIDE)
             return fail(error, "--size: '" + value + "' needs each side from 1 to " +
@@ -160,7 +160,7 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
             size_t comma = value.find(',', start);
             if (comma == std::string::npos) comma = value.size();
             const std::string item = value.substr(start, comma - start);
-            if (!parse_number(item, 0x7FFFFFFFu, n) || n == 0)
+            if (!runner_parse_number(item, 0x7FFFFFFFu, n) || n == 0)
                 return fail(error, name + ": '" + item + "' is not a frame number (frames count from 1)");
             frames.insert(static_cast<uint32_t>(n));
             start = comma + 1;

@@ -90,6 +90,10 @@ bool runner_load_program(FILE* in, const std::string& path, uint16_t load, std::
 // ---------------------------------------------------------------------------
 // Command line.
 
+// A number as people write them on the command line and to the debugger:
+// decimal, or hexadecimal with 0x or $ in front; false past `limit`.
+bool runner_parse_number(const std::string& text, uint64_t limit, uint64_t& value);
+
 // The largest side --size accepts, in pixels.
 inline constexpr int RUNNER_MAX_PICTURE_SIDE = 16384;
 

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <sstream>
 
+#include "tools/runner/runner.h"
+
 namespace {
 
 bool has_lower_case(const std::string& name) {
@@ -22,24 +24,9 @@ int hex_digit(char c) {
 
 // Decimal, or hexadecimal after 0x or $; at most 0xFFFF.
 bool parse_plain_number(const std::string& text, uint32_t& value) {
-    std::string digits = text;
-    int base = 10;
-    if (digits.rfind("0x", 0) == 0 || digits.rfind("0X", 0) == 0) {
-        digits.erase(0, 2);
-        base = 16;
-    } else if (!digits.empty() && digits[0] == '$') {
-        digits.erase(0, 1);
-        base = 16;
-    }
-    if (digits.empty()) return false;
-    uint32_t v = 0;
-    for (char c : digits) {
-        const int d = hex_digit(c);
-        if (d < 0 || d >= base) return false;
-        v = v * static_cast<uint32_t>(base) + static_cast<uint32_t>(d);
-        if (v > 0xFFFF) return false;
-    }
-    value = v;
+    uint64_t v = 0;
+    if (!runner_parse_number(text, 0xFFFF, v)) return false;
+    value = static_cast<uint32_t>(v);
     return true;
 }
 
