@@ -48,9 +48,9 @@ async function openPage(query) {
   const page = await browser.newPage();
   const log = { lines: [], errors: [] };
   page.on('console', (m) => {
-    // The program's own lines; the browser's advice about the test's own
-    // canvas reads (a 'warning') is neither.
-    if (m.type() !== 'warning') log.lines.push(m.text());
+    // The program's own lines (console.log); the browser's own advice, such
+    // as a warning about the test's canvas reads, is not one of them.
+    if (m.type() === 'log' || m.type() === 'info') log.lines.push(m.text());
     if (m.type() === 'error') log.errors.push(m.text());
   });
   page.on('pageerror', (e) => log.errors.push('page error: ' + e.message));
@@ -190,9 +190,9 @@ await test('a game controller\'s A button starts a game', async () => {
   const page = await browser.newPage();
   const log = { lines: [], errors: [] };
   page.on('console', (m) => {
-    // The program's own lines; the browser's advice about the test's own
-    // canvas reads (a 'warning') is neither.
-    if (m.type() !== 'warning') log.lines.push(m.text());
+    // The program's own lines (console.log); the browser's own advice, such
+    // as a warning about the test's canvas reads, is not one of them.
+    if (m.type() === 'log' || m.type() === 'info') log.lines.push(m.text());
     if (m.type() === 'error') log.errors.push(m.text());
   });
   page.on('pageerror', (e) => log.errors.push('page error: ' + e.message));
