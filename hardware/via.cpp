@@ -44,12 +44,10 @@ void psg_bus_update() {
     }
 }
 
-uint8_t via_read(int reg) {
-    reg &= 0x0F;
-    // The counters need the timers up to date; nothing else a read returns
-    // moves between two VIA accesses unless a timer expires, which the
-    // scheduler never runs past.
-    if (reg == VIA_T1CL || reg == VIA_T1CH || reg == VIA_T2CL || reg == VIA_T2CH) frame_sync();
+namespace {
+
+// A register's value as a read returns it, without a read's side effects.
+inline uint8_t via_register_value(int reg) {
     switch (reg) {
     case VIA_ORB: return static_cast<uint8_t>((via.orb & ~VIA_PB_COMPARE) | beam.compare);
     case VIA_ORA: return via_read_port_a();
@@ -64,18 +62,30 @@ uint8_t via_read(int reg) {
     case VIA_SR: return 0xFF;
     case VIA_ACR: return via.acr;
     case VIA_PCR: return via.pcr;
-    case VIA_IFR:
-        // The system ROM's end-of-frame poll: the instruction after its read
-        // of the flags sits at a known address. Running timer 2 out at once
-        // ends the frame without emulating the wait.
-        if (cpu.pc == VIA_WAIT_LOOP_PC && !(via.ifr & VIA_IFR_T2)) {
-            frame_sync();
-            via.t2_counter = 0;
-        }
-        return via.ifr;
+    case VIA_IFR: return via.ifr;
     case VIA_IER: return static_cast<uint8_t>(via.ier | 0x80);
     default: return via_read_port_a();  // VIA_ORA_NH
     }
+}
+
+}  // namespace
+
+uint8_t via_peek(int reg) { return via_register_value(reg & 0x0F); }
+
+uint8_t via_read(int reg) {
+    reg &= 0x0F;
+    // The counters need the timers up to date; nothing else a read returns
+    // moves between two VIA accesses unless a timer expires, which the
+    // scheduler never runs past.
+    if (reg == VIA_T1CL || reg == VIA_T1CH || reg == VIA_T2CL || reg == VIA_T2CH) frame_sync();
+    // The system ROM's end-of-frame poll: the instruction after its read of
+    // the flags sits at a known address. Running timer 2 out at once ends the
+    // frame without emulating the wait.
+    if (reg == VIA_IFR && cpu.pc == VIA_WAIT_LOOP_PC && !(via.ifr & VIA_IFR_T2)) {
+        frame_sync();
+        via.t2_counter = 0;
+    }
+    return via_register_value(reg);
 }
 
 void via_write(int reg, uint8_t value) {

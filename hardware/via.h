@@ -112,6 +112,11 @@ constexpr bool via_sr_out_system_clock(uint8_t acr) { return (acr & 0x1C) == 0x1
 constexpr bool via_ca2_low_output(uint8_t pcr) { return (pcr & 0x0E) == 0x0C; }
 
 uint8_t via_read(int reg);
+
+// What via_read would return for `reg`, without its side effects (no timer
+// brought up to date, no frame ended): for a debugger's view of the chip.
+uint8_t via_peek(int reg);
+
 void via_write(int reg, uint8_t value);
 
 // The sound generator's bus cycle as port B's BDIR and BC1 decode it, with

@@ -133,29 +133,6 @@ bool command_error(const std::string& message) {
 // Memory as the debugger sees it: without side effects, and the VIA's
 // registers as a read would return them.
 
-uint8_t via_peek(int reg) {
-    switch (reg & 0x0F) {
-    case VIA_ORB: return static_cast<uint8_t>((via.orb & ~VIA_PB_COMPARE) | beam.compare);
-    case VIA_ORA:
-    case VIA_ORA_NH:
-        if ((via.orb & (VIA_PB_BDIR | VIA_PB_BC1)) == VIA_PB_BC1) return psg_read_register(static_cast<int>(psg_latch));
-        return via.ora;
-    case VIA_DDRB: return via.ddrb;
-    case VIA_DDRA: return via.ddra;
-    case VIA_T1CL: return static_cast<uint8_t>(via.t1_counter);
-    case VIA_T1CH: return static_cast<uint8_t>(via.t1_counter >> 8);
-    case VIA_T1LL: return static_cast<uint8_t>(via.t1_latch);
-    case VIA_T1LH: return static_cast<uint8_t>(via.t1_latch >> 8);
-    case VIA_T2CL: return static_cast<uint8_t>(via.t2_counter);
-    case VIA_T2CH: return static_cast<uint8_t>(via.t2_counter >> 8);
-    case VIA_SR: return 0xFF;
-    case VIA_ACR: return via.acr;
-    case VIA_PCR: return via.pcr;
-    case VIA_IFR: return via.ifr;
-    default: return static_cast<uint8_t>(via.ier | 0x80);  // VIA_IER
-    }
-}
-
 const uint8_t* memory() { return dbg.cpu_mode ? flat_memory : address_space; }
 
 uint8_t peek(uint16_t address) {
