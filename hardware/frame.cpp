@@ -17,16 +17,9 @@ namespace {
 // expiry moves). So as long as neither timer can expire and BLANK agrees with
 // the beam's segment, the cycles of a run of instructions are only counted,
 // and applied in one step when the CPU next touches the VIA, when the run
-// would reach an expiry, or at the end of the frame.
-struct frame_run_ahead {
-    bool open;         // cycles may be added to `pending`
-    bool stepped;      // the run is in a per-cycle mode (not idle)
-    bool ramp;         // the integrators run throughout the run
-    uint32_t pending;  // cycles counted but not yet applied
-    uint32_t limit;    // `pending` may grow to this without a timer passing below zero
-};
-
-frame_run_ahead ahead;
+// would reach an expiry, or at the end of the frame. The record is
+// frame_carry (frame.h), which a saved state carries.
+frame_carry ahead;
 
 enum class stepping_mode { idle, timer_ramp, port_ramp };
 
@@ -165,11 +158,11 @@ void emulate_frame() {
 
 void emulate_frame_per_cycle() { frame_run<true>(); }
 
-frame_carry frame_carry_get() { return {ahead.open, ahead.stepped, ahead.ramp, ahead.pending, ahead.limit}; }
+frame_carry frame_carry_get() { return ahead; }
 
-void frame_carry_set(const frame_carry& c) { ahead = {c.open, c.stepped, c.ramp, c.pending, c.limit}; }
+void frame_carry_set(const frame_carry& c) { ahead = c; }
 
 void frame_reset() {
-    ahead = frame_run_ahead{};
+    ahead = frame_carry{};
     frame_last = frame_stats{};
 }

@@ -73,7 +73,7 @@ struct frame_carry {
     bool stepped;      // the run is in a per-cycle mode
     bool ramp;         // the integrators run throughout the run
     uint32_t pending;  // cycles counted but not yet applied
-    uint32_t limit;    // how far `pending` may grow
+    uint32_t limit;    // `pending` may grow to this without a timer passing below zero
 };
 static_assert(std::is_trivially_copyable_v<frame_carry>);
 
