@@ -11,6 +11,7 @@
 #include "cpu/cpu.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "hardware/via.h"
 #include "tests/hardware/drawing_programs.h"

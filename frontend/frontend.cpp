@@ -9,6 +9,7 @@
 #include "frontend/pass.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "platform/platform.h"
 #include "sound/psg.h"

@@ -9,6 +9,7 @@
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "platform/platform.h"
 
 namespace {

@@ -26,6 +26,7 @@
 #include "frontend/frontend.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "hardware/via.h"
 #include "sound/psg.h"

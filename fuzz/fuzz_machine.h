@@ -32,6 +32,7 @@
 #include "display/raster.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "hardware/via.h"
 #include "sound/psg.h"

@@ -16,6 +16,7 @@
 
 #include "cpu/cpu.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "platform/platform.h"
 #include "frontend/rom_image.h"
 #include "tools/runner/runner.h"

@@ -1,8 +1,10 @@
-// The console's 64 KiB address space as the CPU sees it, its bus decoding and
-// the machine's one-time start-up.
+// The console's 64 KiB address space as the CPU sees it and its bus decoding.
+// What is installed in it at start-up (the system ROM, a cartridge) is the
+// machine's wiring, hardware/machine.h.
 //
 // Memory map (every address falls into exactly one row):
-//   0x0000-0x7FFF  cartridge area: reads the array (zeros), writes ignored
+//   0x0000-0x7FFF  cartridge area: reads the array (the cartridge, zeros past
+//                  its end or with the slot empty), writes ignored
 //   0x8000-0xBFFF  empty: reads the array (zeros), writes ignored
 //   0xC000-0xCFFF  4 KiB RAM, not mirrored
 //   0xD000-0xDFFF  the VIA: register = address AND 0x0F
@@ -44,22 +46,3 @@ inline void bus_write8(uint16_t address, uint8_t value) {
     default: break;
     }
 }
-
-// One-time start-up of the emulated machine: clears the displayed intensity
-// buffer, sets the beam scale, installs the system ROM, empties the cartridge
-// area, resets the CPU, centres the beam and initialises the sound generator.
-void machine_init();
-
-// A fresh start of the machine, as at power-on: RAM, the CPU's registers,
-// the VIA, the beam, the sound generator's bus and the frame scheduler back
-// to their power-on state, then machine_init with the current image. The
-// sound thread may keep running: psg_init is safe beside it.
-void machine_reset();
-
-// Installs `image` (8,192 bytes) in place of the built-in ROM for the next
-// machine_init; nullptr returns to the built-in image. For the headless
-// runner's --rom option and for tests.
-void machine_use_rom(const uint8_t* image);
-
-// The image the next machine_init installs: the caller's, or the built-in one.
-const uint8_t* machine_rom();

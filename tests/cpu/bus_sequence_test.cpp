@@ -3,6 +3,7 @@
 // through the memory map and the VIA window.
 #include "cpu/cpu_core.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/via.h"
 #include "tests/cpu/cpu_fixture.h"
 

@@ -1,6 +1,7 @@
 // Interrupt acceptance, the SYNC and CWAI waits, software interrupts, RTI,
 // reset and the cycles each call of cpu_step reports.
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "tests/cpu/cpu_fixture.h"
 
 namespace cpu_test {

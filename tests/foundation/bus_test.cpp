@@ -6,6 +6,7 @@
 
 #include "cpu/cpu.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "cpu/cpu.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "hardware/via.h"
 #include "drawing_programs.h"

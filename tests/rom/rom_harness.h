@@ -10,6 +10,7 @@
 
 #include "hardware/beam.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "sound/psg.h"
 #include "tools/asm/assembler.h"

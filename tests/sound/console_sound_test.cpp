@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "sound/psg.h"
 #include "sound/wav.h"

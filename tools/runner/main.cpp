@@ -14,6 +14,7 @@
 #include "frontend/rom_image.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

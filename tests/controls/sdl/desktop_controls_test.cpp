@@ -18,6 +18,7 @@
 #include "frontend/pass.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "platform/platform.h"
 #include "tools/asm/assembler.h"
 
