@@ -24,7 +24,7 @@ if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
   }
   run 0 --help
   for word in 'Usage: afterglow \[OPTION\]... \[ROM.bin\]' --fullscreen --exact --version ' P ' ' N ' F4 F5 F7 \
-              'Shift+1..4' F12 Tab 'volume down / up' F11 Escape; do
+              'Shift+1..4' F12 Tab Backspace 'left stick' 'volume down / up' F11 Escape; do
     grep -q -- "$word" "$work/out.txt" || fail "--help does not mention $word"
   done
   run 0 --version
