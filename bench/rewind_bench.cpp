@@ -35,9 +35,13 @@ void start(uint32_t warm_up) {
 }  // namespace
 
 // rewind_record before each frame (the frame itself outside the timing);
-// counters: the history's bytes per frame kept and its whole size once full.
+// counters: the bytes a kept frame takes (its difference and bookkeeping),
+// the frames kept once the history is full and its whole size then, the
+// three whole records included.
 static void BM_rewind_record(benchmark::State& state) {
     start(100);
+    rewind_record();
+    const size_t fixed = rewind_memory();
     uint32_t frame = 100;
     for (auto _ : state) {
         rewind_record();
@@ -48,11 +52,32 @@ static void BM_rewind_record(benchmark::State& state) {
     }
     const uint32_t kept = rewind_frames();
     state.counters["frames_kept"] = kept;
-    state.counters["bytes_per_frame"] = kept ? static_cast<double>(rewind_memory()) / kept : 0;
+    state.counters["bytes_per_frame"] = kept ? static_cast<double>(rewind_memory() - fixed) / kept : 0;
     state.counters["history_MiB"] = static_cast<double>(rewind_memory()) / (1 << 20);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_rewind_record)->Iterations(3000);
+
+// The first 100 frames after start-up: the white start-up flash fading
+// through the whole intensity buffer, the largest differences a game makes.
+static void BM_rewind_record_startup_flash(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        start(0);
+        rewind_record();
+        const size_t fixed = rewind_memory();
+        state.ResumeTiming();
+        for (uint32_t f = 1; f <= 100; ++f) {
+            frontend_frame();
+            rewind_record();
+        }
+        state.PauseTiming();
+        state.counters["bytes_per_frame"] = static_cast<double>(rewind_memory() - fixed) / 100;
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_rewind_record_startup_flash)->Iterations(5);
 
 // The frames of play at the same pace with and without keeping them: the
 // whole cost of rewind to a running game.
