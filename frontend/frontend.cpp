@@ -159,7 +159,7 @@ void frontend_frame() {
     run_frame(c);
 }
 
-void frontend_frame_with(const frontend_controls& c) {
+void frontend_run_frame(const frontend_controls& c) {
     present_previous();
     run_frame(c);
 }

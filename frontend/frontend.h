@@ -49,7 +49,7 @@ void frontend_frame();
 
 // frontend_frame with `controls` in place of the platform's: a recorded
 // frame played again (the rewind shows the frames it steps back through).
-void frontend_frame_with(const frontend_controls& controls);
+void frontend_run_frame(const frontend_controls& controls);
 
 // The controls the last frame ran with (centred, nothing pressed, before
 // the first).

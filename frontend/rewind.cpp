@@ -168,7 +168,7 @@ bool rewind_step() {
     // trail in the vector picture would be the later frames', so none.
     state_install(work);
     vector_clear();
-    frontend_frame_with(shown.controls);
+    frontend_run_frame(shown.controls);
     state_install(newest);
     return true;
 }
