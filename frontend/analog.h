@@ -33,7 +33,8 @@ int16_t frontend_pot_to_axis(int32_t pot);
 // vertical pot's 255 end.
 void frontend_apply_stick(frontend_controls& controls, uint32_t mask, int16_t x, int16_t y);
 
-// The pots for a stick at (x, y), as the platform reports it, with nothing
-// held on the d-pad: the inverse of frontend_apply_stick's mapping, for a
-// caller that holds pot values and hands them to a platform as a stick.
+// The stick position, as a platform reports it, that frontend_apply_stick
+// reads as `pot_x` and `pot_y` (nothing held on the d-pad): for a caller
+// that holds pot values (an input script) and hands them to a platform as
+// a stick.
 void frontend_pots_to_stick(int32_t pot_x, int32_t pot_y, int16_t& x, int16_t& y);

@@ -3,10 +3,11 @@
 //
 // Before every frame the player's controls run, the machine between frames
 // (the save-state module's state_capture) joins a history in memory. Each
-// kept frame is the difference from the frame after it: the two records
-// XORed and the runs of zero bytes left out (frontend/rewind.cpp says how),
-// which is mostly the intensity buffer's lit pixels, a few kilobytes where a
-// whole record is 158 KB. The newest record is kept whole; stepping back
+// kept frame is its difference from the frame before it: the two records
+// XORed, the runs of zero bytes left out (frontend/rewind.cpp says how).
+// What changes from frame to frame is mostly the intensity buffer's glowing
+// pixels: a few hundred bytes, where a whole record is 158 KB
+// (docs/performance.md). Only the newest record is kept whole; a step back
 // XORs the newest difference into it. The oldest frames go first when the
 // history passes REWIND_FRAME_LIMIT frames or REWIND_MEMORY_LIMIT bytes.
 //
@@ -16,6 +17,12 @@
 // afresh. The machine then takes the recorded state exactly (state_install),
 // so the frames after a rewind are those a straight run from that state
 // gives. The sound is the front end's to hold meanwhile.
+//
+// NOTE: a reset or a loaded state between two frames is kept like a frame:
+// going back over it puts back the machine from before it exactly, but the
+// picture shown for that one step is the earlier machine's next frame.
+// Another ROM image clears the history (rewind_clear), its records being
+// another program's.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The headless platform's extras for its callers (tests, the headless runner):
-// the buttons and the stick it reports, the sound pulled in step with the frames, and what
-// it has presented.
+// the buttons and the stick it reports, the sound pulled in step with the
+// frames, and what it has presented.
 #pragma once
 
 #include <cstdint>
