@@ -83,6 +83,9 @@ EM_JS(void, web_js_set_volume, (int level), {
 EM_JS(void, web_js_show_message, (const char* text), {
     Module.afterglowPage.showMessage(UTF8ToString(text));
 });
+EM_JS(void, web_js_set_title, (const char* name), {
+    Module.afterglowPage.setTitle(UTF8ToString(name));
+});
 EM_JS(void, web_js_set_fullscreen, (int on), {
     Module.afterglowPage.setFullscreen(on !== 0);
 });
@@ -135,6 +138,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
         {"KeyP", [] { push_request(platform_request_kind::pause); }},
         {"KeyN", [] { push_request(platform_request_kind::step_frame); }},
         {"F4", [] { push_request(platform_request_kind::reset); }},
+        {"F9", [] { push_request(platform_request_kind::remove_cartridge); }},
         {"Minus", [] { push_request(platform_request_kind::volume_down); }},
         {"NumpadSubtract", [] { push_request(platform_request_kind::volume_down); }},
         {"Equal", [] { push_request(platform_request_kind::volume_up); }},
@@ -248,6 +252,11 @@ bool platform_fast_forward() { return ws.fast_forward; }
 
 void platform_show_message(const char* text) { web_js_show_message(text ? text : ""); }
 
+void platform_set_title(const char* name) {
+    // Before platform_init the page's script may not have set itself up yet.
+    if (ws.started) web_js_set_title(name ? name : "");
+}
+
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
     if (shown.empty()) return false;
     width = shown_width;
@@ -350,6 +359,13 @@ EMSCRIPTEN_KEEPALIVE void web_set_touch_buttons(uint32_t mask) { ws.touch = mask
 // files at `path`: asks for the machine to run it.
 EMSCRIPTEN_KEEPALIVE void web_open_rom(const char* path) {
     push_request(platform_request_kind::open_rom, 0, path ? path : "");
+}
+
+// A cartridge the person chose or dropped, or that the page's address named
+// (?cart=), written to the page's in-memory files at `path`: asks for the
+// machine to start afresh with it in the slot.
+EMSCRIPTEN_KEEPALIVE void web_open_cartridge(const char* path) {
+    push_request(platform_request_kind::open_cartridge, 0, path ? path : "");
 }
 
 }  // extern "C"
