@@ -192,8 +192,11 @@ bool check_values(const state_record& r, std::string& error) {
     const char* const bad = "holds a machine that cannot be (";
     if (r.cpu.wait_state > CPU_WAIT_CWAI) return fail(error, std::string(bad) + "CPU wait state)");
     const via_state& v = r.via;
+    // CA2 follows PCR from its first write on; before it, at power-on, both
+    // are 0 (ZERO asserted), which a program that never writes PCR keeps.
+    const bool ca2_as_reset = v.pcr == 0 && v.ca2_level == 0;
     if (v.sr_count > 8 || v.cb2_shift_out > 1 || (v.t1_pb7 != 0 && v.t1_pb7 != VIA_PB7) ||
-        v.ca2_level != (via_ca2_low_output(v.pcr) ? 0 : 1) || v.ier > 0x7F ||
+        (v.ca2_level != (via_ca2_low_output(v.pcr) ? 0 : 1) && !ca2_as_reset) || v.ier > 0x7F ||
         ((v.ifr & 0x7F) != 0) != ((v.ifr & VIA_IFR_IRQ) != 0) || v.frame_end)
         return fail(error, std::string(bad) + "VIA)");
     const beam_state& b = r.beam;

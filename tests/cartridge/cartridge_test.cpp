@@ -18,6 +18,7 @@
 #include "hardware/machine.h"
 #include "platform/headless.h"
 #include "tests/runner/runner_test_support.h"
+#include "tools/runner/runner.h"
 
 namespace {
 
@@ -65,12 +66,10 @@ protected:
         cartridge_ = read_bytes(cart_bin);
         ASSERT_EQ(system_.size(), SYSTEM_ROM_SIZE);
         ASSERT_EQ(cartridge_.size(), 0x123u);
-        testing::internal::CaptureStdout();
     }
     void TearDown() override {
         machine_remove_cartridge();
         machine_use_rom(nullptr);
-        testing::internal::GetCapturedStdout();
     }
     void start(const std::vector<uint8_t>& cartridge, int frames) {
         machine_use_rom(system_.data());
@@ -142,6 +141,8 @@ TEST_F(InProcess, AStateComesBackOnlyWithItsOwnCartridge) {
          "was saved with a cartridge in (" },
         {"no cartridge, loaded with A", "without.state", &cartridge_,
          "was saved without a cartridge and a cartridge is in ("},
+        // The empty slot's zeros run as code and never write PCR: CA2 stays
+        // as at power-on, which a state must take too.
         {"no cartridge, loaded with none", "without.state", nullptr, ""},
     };
     for (const state_case& c : cases) {
@@ -195,11 +196,13 @@ TEST(CartridgeRunner, ACartridgeRunGivesTheRecordedFramesAndEveryOutput) {
     EXPECT_EQ(hash_line(all), cartridge_hash_line) << "the outputs changed the frames";
     EXPECT_NE(all.out.find("frame=100 cycles="), std::string::npos);
     EXPECT_EQ(fs::file_size(dir / "run.wav"), 44u + 100u * 882u * 4u);
-    if (RUNNER_HAS_PNG) EXPECT_GT(fs::file_size(dir / "last.png"), 0u);
+    if (RUNNER_HAS_PNG) {
+        EXPECT_GT(fs::file_size(dir / "last.png"), 0u);
+    }
     if (RUNNER_HAS_TRACE) {
         // The cartridge's first instruction, at $0000, right after the system ROM's jump.
         const std::string trace = slurp_text(dir / "run.trace");
-        EXPECT_NE(trace.find("JMP   $0000"), std::string::npos);
+        EXPECT_NE(trace.find("E00C  JMP   >$0000"), std::string::npos);
         EXPECT_NE(trace.find(" 0000  LDX   #$C800"), std::string::npos) << trace.substr(0, 2000);
     }
 }
@@ -291,7 +294,7 @@ TEST(CartridgeRunner, StatesBelongToTheirSystemRomAndCartridge) {
 TEST(CartridgeRunner, SymbolsOfBothImagesNameBreakpointsDisassemblyAndTheTrace) {
     if (!RUNNER_HAS_DEBUG) GTEST_SKIP() << "this build has no debugger";
     const fs::path dir = fresh_dir("symbols");
-    std::ofstream(dir / "script.txt") << "break ramp\ncontinue\ndisas ramp 5\nbreak reset\nlist\n";
+    std::ofstream(dir / "script.txt") << "break ramp\ncontinue\ndisas ramp 6\nbreak reset\nlist\n";
     const std::vector<std::string> symbols{"--symbols", (slot_dir / "slot_system.sym").string(), "--symbols",
                                            (slot_dir / "slot_test.sym").string()};
     std::vector<std::string> a{"--system", system_bin, "--cart", cart_bin, "--frames", "3", "--debug-script",
@@ -299,7 +302,7 @@ TEST(CartridgeRunner, SymbolsOfBothImagesNameBreakpointsDisassemblyAndTheTrace) 
     a.insert(a.end(), symbols.begin(), symbols.end());
     const run_result r = run(dir, a);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    const char* const expected[] = {"1: break at $00A4 (ramp)", "breakpoint 1", "=> 00A4", "BITA  #$40",
+    const char* const expected[] = {"1: break at $00A6 (ramp)", "breakpoint 1", "=> 00A6", "BITA  #$40",
                                     "BEQ   ramp", "CLR   <$0A", "JSR   wait", "2: break at $E000 (reset)"};
     size_t at = 0;
     for (const char* line : expected) {
@@ -315,7 +318,7 @@ TEST(CartridgeRunner, SymbolsOfBothImagesNameBreakpointsDisassemblyAndTheTrace) 
     const std::string trace = slurp_text(dir / "t.trace");
     EXPECT_NE(trace.find("LDA   last"), std::string::npos);
     EXPECT_NE(trace.find("JSR   wait"), std::string::npos);
-    EXPECT_NE(trace.find("JMP   start"), std::string::npos);
+    EXPECT_NE(trace.find("JMP   >start"), std::string::npos);
 
     // A symbol file that cannot be read stops the run, named, whichever it is.
     std::vector<std::string> bad{"--system", system_bin, "--cart", cart_bin, "--symbols",
