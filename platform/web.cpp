@@ -52,6 +52,7 @@ web_state ws;
 
 std::deque<platform_request> requests;
 platform_picture_fn picture = nullptr;
+std::string title_name;  // what platform_set_title last named, shown once the page is up
 bool full_screen = false;
 
 // What the canvas shows, as the canvas's bytes: R, G, B, A in memory order.
@@ -195,6 +196,7 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
     ws.present_count = 0;
     ws.present_ms = 0;
     ws.started = true;
+    web_js_set_title(title_name.c_str());
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_blur);
@@ -253,8 +255,9 @@ bool platform_fast_forward() { return ws.fast_forward; }
 void platform_show_message(const char* text) { web_js_show_message(text ? text : ""); }
 
 void platform_set_title(const char* name) {
+    title_name = name ? name : "";
     // Before platform_init the page's script may not have set itself up yet.
-    if (ws.started) web_js_set_title(name ? name : "");
+    if (ws.started) web_js_set_title(title_name.c_str());
 }
 
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
