@@ -19,11 +19,10 @@ size_t largest(rom_image_kind kind) {
 // What a message calls the file.
 const char* noun(rom_image_kind kind) { return kind == rom_image_kind::system ? "ROM image" : "cartridge"; }
 
-// The size rule, said after "is N bytes; ".
-std::string rule(rom_image_kind kind, size_t size) {
+// The size rule, said after "is N bytes; " (an empty cartridge is said otherwise).
+std::string rule(rom_image_kind kind) {
     if (kind == rom_image_kind::system)
         return "a system ROM image must be exactly " + std::to_string(SYSTEM_ROM_SIZE) + " bytes";
-    if (size == 0) return "a cartridge holds at least one byte";
     return "the cartridge slot takes at most " + std::to_string(CARTRIDGE_AREA_SIZE) +
            " bytes (bank-switched cartridges are not supported)";
 }
@@ -34,7 +33,7 @@ bool fits(rom_image_kind kind, size_t size) {
 
 std::string size_message(rom_image_kind kind, const std::string& name, const std::string& size_text, size_t size) {
     if (kind == rom_image_kind::cartridge && size == 0) return std::string(noun(kind)) + " " + name + " is empty";
-    return std::string(noun(kind)) + " " + name + " is " + size_text + "; " + rule(kind, size);
+    return std::string(noun(kind)) + " " + name + " is " + size_text + "; " + rule(kind);
 }
 
 // "N bytes" for a file read in full, or the size the file system gives for
