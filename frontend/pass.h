@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr int FRONTEND_SLOTS = 4;           // state slots per ROM image, 1-4
+inline constexpr int FRONTEND_SLOTS = 4;           // state slots per system ROM and cartridge, 1-4
 inline constexpr int FRONTEND_START_VOLUME = 90;   // the level frontend_startup sets
 inline constexpr int FRONTEND_VOLUME_STEP = 10;
 

@@ -59,7 +59,7 @@ std::string hash_line(const run_result& r) {
 
 // The machine in this process, started with the test system ROM and
 // `cartridge` (empty: the slot empty) and run for `frames` frames.
-class InProcess : public testing::Test {
+class CartridgeSlot : public testing::Test {
 protected:
     void SetUp() override {
         system_ = read_bytes(system_bin);
@@ -83,7 +83,7 @@ protected:
     std::vector<uint8_t> system_, cartridge_;
 };
 
-TEST_F(InProcess, TheCartridgeReadsItsOwnBytesZerosPastItsEndAndItsWritesAreIgnored) {
+TEST_F(CartridgeSlot, TheCartridgeReadsItsOwnBytesZerosPastItsEndAndItsWritesAreIgnored) {
     // The same program padded to fill the slot, its last byte at $7FFF.
     std::vector<uint8_t> full = cartridge_;
     full.resize(CARTRIDGE_AREA_SIZE, 0);
@@ -117,7 +117,7 @@ TEST_F(InProcess, TheCartridgeReadsItsOwnBytesZerosPastItsEndAndItsWritesAreIgno
 
 // States of a machine with a cartridge: they come back only with the same
 // system ROM and cartridge in, and a refused one leaves the machine as it was.
-TEST_F(InProcess, AStateComesBackOnlyWithItsOwnCartridge) {
+TEST_F(CartridgeSlot, AStateComesBackOnlyWithItsOwnCartridge) {
     std::vector<uint8_t> other = cartridge_;
     other[0x50] ^= 0xFF;  // another cartridge: one byte differs
     const fs::path dir = fresh_dir("in-process-states");
