@@ -96,7 +96,8 @@ TEST(Assembler, Directives) {
 TEST(Assembler, Expressions) {
     check_programs({
         {"number forms", " FCB $1F,0x1F,0X1f,%11111,31,'A,'A'\n", 0x1000, "1F 1F 1F 1F 1F 41 41"},
-        {"precedence", " FDB 1+2*3,(1+2)*3,2+3<<1,1|2&3,6^3&5\n", 0x1000, "00 07 00 09 00 0A 00 03 00 07"},
+        // | ^ & share one level, as in lwasm: 6^3&5 is (6^3)&5.
+        {"precedence", " FDB 1+2*3,(1+2)*3,2+3<<1,1|2&3,6^3&5\n", 0x1000, "00 07 00 09 00 0A 00 03 00 05"},
         {"division truncates toward zero", " FDB 7/2,-7/2,7%3,-7%3\n", 0x1000, "00 03 FF FD 00 01 FF FF"},
         {"unary", " FDB -1,~0,-(-5),!0,!7,+3\n", 0x1000, "FF FF FF FF 00 05 00 01 00 00 00 03"},
         {"chained unary", " FCB -----1,--~!0\n", 0x1000, "FF FE"},

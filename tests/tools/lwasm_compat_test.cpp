@@ -51,6 +51,7 @@ const lwasm_case lwasm_cases[] = {
     {"the line's own label as an offset: 16 bits", " ORG $0010\nhere LDA here,X\n", "@0010: A6 89 00 10"},
     {"< outside the direct page takes the low byte", " ORG $1000\n SETDP $D0\n LDA <$C00D\n LDA <far\nfar EQU $3040\n", "@1000: 96 0D 96 40"},
     {"* before an operand means direct", " ORG $1000\n JMP *+3\n LDA *\n LDX *+2\n", "@1000: 0E 03 96 02 9E 02"},
+    {"bitwise operators share one level, from the left", " ORG $1000\n FCB 6^3&5,1|2&3,12&6|1,5!2\n FCB 1&&0||1,2+3*4-1\n", "@1000: 05 03 05 07 01 0D"},
     {"ALIGN without a value writes zeros", " ORG $1000\n FCB 1\n ALIGN 4\n FCB 2\n", "@1000: 01 00 00 00 02"},
     {"local labels with @ end at a blank line", " ORG $1000\na NOP\nloop@ BRA loop@\nb NOP\n BRA loop@\n\nloop@ BRA loop@\n", "@1000: 12 20 FE 12 20 FB 20 FE"},
     {"local labels with ? and $", " ORG $1000\nx? NOP\n BRA x?\n\nx? BRA x?\ny$ BRA y$\n", "@1000: 12 20 FD 20 FE 20 FE"},

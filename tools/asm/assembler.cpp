@@ -477,10 +477,11 @@ private:
     }
 
     // ---- Expressions ----
-    // Precedence, loosest first: comparisons (= == != < <= > >=, giving 1 or
-    // 0), |  ^  &  << >>  + -  * / %, then unary - + ~ !.
-    // Inside parentheses spaces are free; at the outer level a space followed
-    // by '*' ends the operand (the rest of the line is a comment).
+    // Precedence, loosest first: && ||, comparisons (= == != < <= > >=,
+    // giving 1 or 0), | ^ & (! as |), << >>, + -, * / %, then unary - + ~ ^ !;
+    // operators of one level group from the left.
+    // Inside parentheses spaces are free; at the outer level a space ends
+    // the operand (the rest of the line is a comment).
 
     struct cursor {
         const std::string& s;
@@ -508,6 +509,7 @@ private:
             if (n == 1 && (**op == '<' || **op == '>' || **op == '&' || **op == '|') && j + 1 < c.s.size() &&
                 c.s[j + 1] == **op)
                 continue;
+            if (n == 1 && **op == '!' && j + 1 < c.s.size() && c.s[j + 1] == '=') continue;
             c.i = j + n;
             return *op;
         }
@@ -517,11 +519,13 @@ private:
     value parse_expression(cursor& c) { return parse_binary(c, 0); }
 
     value parse_binary(cursor& c, int level) {
-        static const char* const levels[][8] = {{"||", nullptr}, {"&&", nullptr},
+        // As in lwasm, && and || share the loosest level, and the bitwise
+        // |, ^, & (and ! for |) share one level: 6^3&5 is (6^3)&5.
+        static const char* const levels[][8] = {{"||", "&&", nullptr},
                                                 {"==", "!=", "<=", ">=", "=", "<", ">", nullptr},
-                                                {"|", nullptr}, {"^", nullptr}, {"&", nullptr},
+                                                {"|", "^", "&", "!", nullptr},
                                                 {"<<", ">>", nullptr}, {"+", "-", nullptr}, {"*", "/", "%", nullptr}};
-        if (level == 9) return parse_unary(c);
+        if (level == 6) return parse_unary(c);
         value left = parse_binary(c, level + 1);
         for (;;) {
             size_t save = c.i;
@@ -542,7 +546,7 @@ private:
             else if (op == ">=") r.v = a >= b;
             else if (op == "<") r.v = a < b;
             else if (op == ">") r.v = a > b;
-            else if (op == "|") r.v = a | b;
+            else if (op == "|" || op == "!") r.v = a | b;
             else if (op == "^") r.v = a ^ b;
             else if (op == "&") r.v = a & b;
             else if (op == "<<") r.v = (b < 0 || b > 31) ? 0 : int64_t(int32_t(uint32_t(a) << b));

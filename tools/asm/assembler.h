@@ -1,9 +1,10 @@
 // Afterglow's MC6809 assembler: Motorola-style source to a 64 KiB image.
 //
 // Source syntax, directives, the local-label convention and the error format
-// are described in docs/assembler.md. The assembler repeats its passes until
-// every symbol's value and every instruction's size settle, and then chooses
-// the shortest encoding that holds each operand unless the source forces one.
+// are described in docs/assembler.md. It takes sources written for lwasm and
+// gives the bytes lwasm gives them: an operand's size is chosen from what is
+// known where the statement stands (a forward reference takes the longest
+// form), and the passes repeat until every symbol's value settles.
 #pragma once
 
 #include <cstdint>
