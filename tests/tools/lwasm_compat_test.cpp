@@ -174,4 +174,24 @@ TEST(LwasmSources, WhatIsNotSupportedIsNamed) {
     }
 }
 
+// Macros that each use the next one twice: 2^24 lines if nothing stopped
+// them. An error, not a hang.
+TEST(LwasmSources, MacrosThatDoubleAreStopped) {
+    std::string source;
+    for (int k = 0; k < 24; ++k) {
+        const std::string next = std::to_string(k + 1);
+        source += 'm';
+        source += std::to_string(k);
+        source += " MACRO\n m";
+        source += next;
+        source += "\n m";
+        source += next;
+        source += "\n ENDM\n";
+    }
+    source += "m24 MACRO\n SPC\n ENDM\n ORG $1000\n m0\n";
+    const asm_result r = asm_assemble(source, "t.asm");
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.errors[0], "t.asm:" + std::to_string(24 * 4 + 5) + ": error: macros expand to more than 200000 lines");
+}
+
 }  // namespace

@@ -342,6 +342,7 @@ private:
     std::string defining_;                        // the macro whose lines are being recorded, or ""
     bool defining_skipped_ = false;               // that MACRO stands in lines not assembled
     int macro_depth_ = 0;
+    size_t macro_lines_ = 0;                      // lines expanded from macros this pass
     int context_ = 0, next_context_ = 0;          // lwasm's local-label blocks
     size_t line_serial_ = 0;                      // statements read this pass
     bool pc_forward_ = false;                     // the address depends on a symbol defined further down
@@ -377,6 +378,7 @@ private:
         macros_.clear();
         defining_.clear();
         macro_depth_ = 0;
+        macro_lines_ = 0;
         context_ = next_context_ = 0;
         line_serial_ = 0;
         pc_forward_ = false;
@@ -1012,6 +1014,10 @@ private:
             if (c.peek() == ',') ++c.i;
         }
         const macro_def& m = macros_.at(name);
+        // A macro that uses itself twice doubles at every level: a budget
+        // keeps such a source an error rather than a hang.
+        macro_lines_ += m.lines.size();
+        if (macro_lines_ > 200000) throw asm_error("macros expand to more than 200000 lines");
         std::vector<std::string> lines;
         for (const std::string& line : m.lines) {
             std::string out;
