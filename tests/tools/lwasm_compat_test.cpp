@@ -113,6 +113,11 @@ TEST(LwasmSources, DefinesAndPragmasFromTheCommandLine) {
     EXPECT_EQ(asm_pragma_error("noforwardrefmax"), "");
     EXPECT_EQ(asm_pragma_error("frob"), "unknown pragma 'frob'");
     EXPECT_EQ(asm_pragma_error("cescapes"), "pragma 'cescapes' is not supported");
+    // Turning off what is not supported, or on what is always so, is fine.
+    EXPECT_EQ(asm_pragma_error("nocescapes"), "");
+    EXPECT_EQ(asm_pragma_error("symbolcase"), "");
+    EXPECT_EQ(asm_pragma_error("6809"), "");
+    EXPECT_EQ(asm_pragma_error("no6809"), "pragma 'no6809' is not supported: the console's CPU is an MC6809");
 }
 
 TEST(LwasmSources, EndInAnIncludedFileAndIncl) {

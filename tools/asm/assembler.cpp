@@ -216,10 +216,15 @@ std::string apply_pragma(pragma_state* state, std::string name, bool* unknown = 
     if (name == "6809" || name == "no6309") return "";
     if (name == "6309" || name == "no6809") return "pragma '" + name + "' is not supported: the console's CPU is an MC6809";
     static const char* const refused[] = {"cescapes", "importundefexport", "undefextern", "shadow", "export",
-                                          "symbolnocase", "nosymbolcase", "symbolcase", "testmode", "newsource",
-                                          "emuext", "output", "nooutput", "6309conv", "dollarnotlocal"};
-    for (const char* n : refused)
-        if (base == n || name == n) return "pragma '" + name + "' is not supported";
+                                          "symbolnocase", "nosymbolcase", "testmode", "newsource",
+                                          "emuext", "6309conv"};
+    for (const char* n : refused) {
+        // Turning one of these off is what is assembled anyway.
+        if (base == n && !on) return "";
+        if (base == n) return "pragma '" + name + "' is not supported";
+    }
+    if (name == "nooutput") return "pragma 'nooutput' is not supported";
+    if (name == "output" || name == "symbolcase") return "";
     if (unknown) *unknown = true;
     return "unknown pragma '" + name + "'";
 }
