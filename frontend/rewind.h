@@ -21,8 +21,8 @@
 // NOTE: a reset or a loaded state between two frames is kept like a frame:
 // going back over it puts back the machine from before it exactly, but the
 // picture shown for that one step is the earlier machine's next frame.
-// Another ROM image clears the history (rewind_clear), its records being
-// another program's.
+// Another system ROM image or cartridge clears the history (rewind_clear),
+// its records being another program's.
 #pragma once
 
 #include <cstddef>
@@ -43,7 +43,8 @@ void rewind_record();
 // when nothing older is kept.
 bool rewind_step();
 
-// Forgets the history (another image runs: its frames are not this one's).
+// Forgets the history (another system ROM or cartridge runs: its frames are
+// not this one's).
 void rewind_clear();
 
 // Steps back that the history holds now (the frame run since the last

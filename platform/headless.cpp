@@ -39,6 +39,7 @@ bool rewind_held = false;
 bool stick_present = false;     // a stick is reported
 int16_t stick_x = 0, stick_y = 0;
 std::string last_message;
+std::string title;
 platform_picture_fn picture = nullptr;
 bool exact_picture = false;
 bool full_screen = false;
@@ -133,6 +134,8 @@ bool platform_rewind() { return rewind_held; }
 
 void platform_show_message(const char* text) { last_message = text ? text : ""; }
 
+void platform_set_title(const char* name) { title = name ? name : ""; }
+
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
     // What a headless platform "shows" is the last surface presented.
     if (!hs.presented) return false;
@@ -157,6 +160,8 @@ void headless_set_stick(bool present, int16_t x, int16_t y) {
     stick_y = y;
 }
 const std::string& headless_last_message() { return last_message; }
+
+const std::string& headless_title() { return title; }
 platform_picture_fn headless_picture() { return picture; }
 bool headless_exact() { return exact_picture; }
 bool headless_fullscreen() { return full_screen; }
