@@ -71,7 +71,7 @@ TEST(RomLayout, OverflowingTheLayoutStopsTheAssembly) {
     const overflow_case cases[] = {
         {"code into the frame wait", "\ncode_end\n", "\n        FILL  $12,2000", "error_code_runs_into_the_frame_wait"},
         {"data into the vectors", "\ndata_end\n", "\n        FILL  $12,2400", "error_data_runs_into_the_vectors"},
-        {"something below the image", "\nreset\n", "\n        ORG   $DFFF\n        NOP\n        ORG   $E000", "outside the image"},
+        {"something below the image", "\n                INCLUDE \"boot.asm\"\n", "\n        ORG   $DFFF\n        NOP\n        ORG   $E000", "outside the image"},
     };
     asm_options options;
     options.include_dirs = {rom_dir};
