@@ -188,13 +188,6 @@ ps_slow         JSR   vg_list
                 BRA   print_str
 ps_end          RTS
 
-; print_num_at: D = number, printed as five digits at Y = tmp0, X = tmp1.
-print_num_at
-                JSR   num_str
-                LDA   tmp0
-                LDB   tmp1
-                BRA   print_at
-
 ; num_str: D = unsigned number; writes five ASCII digits and a 0 to
 ; numbuf. Out: X = numbuf.
 num_str
@@ -339,14 +332,30 @@ sm_2            LEAS  2,S
 
 ; sincos: A = angle 0-63; r_sin, r_cos = sine and cosine times 127.
 sincos
-                LDX   #sine_table
-                ANDA  #63
-                LDB   A,X
+                PSHS  A
+                BSR   sine_of
                 STB   r_sin
+                PULS  A
                 ADDA  #16
-                ANDA  #63
-                LDB   A,X
+                BSR   sine_of
                 STB   r_cos
+                RTS
+
+; sine_of: A = angle (taken mod 64). Out: B = sine x 127, from the table's
+; quarter wave. Uses X.
+sine_of
+                LDX   #sine_table
+                TFR   A,B
+                ANDA  #31
+                CMPA  #16
+                BLS   so_quarter
+                NEGA
+                ADDA  #32
+so_quarter      LDA   A,X
+                BITB  #32
+                BEQ   so_plus
+                NEGA
+so_plus         TFR   A,B
                 RTS
 
 ; rot_tables: for the heading A, the products of the shape coordinates
@@ -446,6 +455,11 @@ si_clr          CLR   ,X+
                 CLR   mus_on
                 CLR   sfx_boom
                 CLR   sfx_vol
+                LDX   #sfx_left
+                LDB   #12
+si_clr3         CLR   ,X+
+                DECB
+                BNE   si_clr3
                 LDX   #mus_chan
                 LDB   #24
 si_clr2         CLR   ,X+
@@ -483,11 +497,15 @@ mst_loop        LDD   ,X++
 ; registers 0-10 and the mixer.
 snd_frame
                 TST   mus_on
-                BEQ   sf_fx
+                LBEQ  sf_fx
                 LDY   #mus_chan
                 LDX   #snd_regs
                 CLR   cnt
-sf_chan         LDD   MC_PTR,Y
+sf_chan         LDB   cnt               ; an effect holds the channel
+                LDU   #sfx_left
+                TST   B,U
+                BNE   sf_nextch
+                LDD   MC_PTR,Y
                 BEQ   sf_nextch
                 DEC   MC_LEFT,Y
                 BNE   sf_vol
@@ -510,9 +528,25 @@ sf_note         STA   MC_NOTE,Y
                 CLR   MC_AGE,Y
                 TSTA
                 BEQ   sf_vol
+                DECA                    ; note 1-48: octave and semitone
+                LDB   #5                ; the table holds periods x 32
+sf_oct          CMPA  #12
+                BLO   sf_semi
+                SUBA  #12
+                INCB                    ; an octave up halves the period
+                BRA   sf_oct
+sf_semi         ASLA
                 LDU   #note_periods
-                ASLA
-                LDD   A,U               ; A = coarse, B = fine
+                LEAU  A,U
+                PSHS  B
+                LDD   ,U
+sf_shift        LSRA
+                RORB
+                DEC   ,S                ; keeps the carry: the last bit out
+                BNE   sf_shift
+                ADCB  #0                ; rounds
+                ADCA  #0                ; A = coarse, B = fine
+                LEAS  1,S
                 PSHS  X
                 PSHS  B
                 LDB   cnt
@@ -543,44 +577,61 @@ sf_nextch       LEAY  8,Y
                 INC   cnt
                 LDA   cnt
                 CMPA  #3
-                BNE   sf_chan
-sf_fx           LDA   sfx_vol           ; the beep on channel B
-                BEQ   sf_boom
-                DECA
-                STA   sfx_vol
-                STA   snd_regs+9
-                LDD   sfx_per
-                STB   snd_regs+2
-                STA   snd_regs+3
-sf_boom         LDA   sfx_boom
-                BEQ   sf_thrust
-                DECA
-                STA   sfx_boom
-                LDA   #$10              ; channel C follows the envelope
-                STA   snd_regs+10
-                LDA   #$1C              ; noise on C, tones A and B on
-                STA   snd_mixer
-                BRA   sf_send
-sf_thrust       TST   mus_on
-                BNE   sf_send
-                LDA   mode              ; the engine noise belongs to play
-                CMPA  #MODE_PLAY
-                BNE   sf_send
-                LDA   #$3C              ; tone C off, noise off
-                STA   snd_mixer
-                CLR   snd_regs+10
-                TST   thrusting
-                BEQ   sf_send
-                LDA   #$1C              ; noise on C for the engine
-                STA   snd_mixer
-                LDA   #12
-                STA   snd_regs+6
-                LDA   game_time
-                ANDA  #3
-                ADDA  #8
-                STA   snd_regs+10
-sf_send         BSR   snd_flush
+                LBNE  sf_chan
+sf_fx           LDX   #sfx_left         ; the table's effects
+                CLRA
+sfe_loop        LDB   ,X
+                BEQ   sfe_next
+                DECB
+                STB   ,X
+                BNE   sfe_on
+                BSR   sfx_off           ; its last frame has sounded
+                BRA   sfe_next
+sfe_on          LDB   3,X               ; the volume, a step down every decay frames
+                CMPB  #16
+                BEQ   sfe_set
+                TST   6,X
+                BEQ   sfe_set
+                DEC   9,X
+                BNE   sfe_set
+                LDB   6,X
+                STB   9,X
+                LDB   3,X
+                BEQ   sfe_set
+                DECB
+                STB   3,X
+sfe_set         LDU   #snd_regs+8
+                LDB   3,X
+                STB   A,U
+sfe_next        LEAX  1,X
+                INCA
+                CMPA  #3
+                BNE   sfe_loop
+                LDA   mode              ; MOONDROP's own sounds
+                CMPA  #MODE_CART
+                BHS   sf_send
+                JSR   game_sound
+sf_send         JMP   snd_flush
+
+; sfx_off: A = channel 0-2: its effect stops, the channel is silent and
+; back to a tone without noise. Keeps A, X.
+sfx_off
+                LDU   #sfx_left
+                CLR   A,U
+                LDU   #snd_regs+8
+                CLR   A,U
+                LDU   #ch_bits
+                LDB   A,U               ; the channel's tone bit ...
+                PSHS  B
+                ASLB                    ; ... and its noise bit, 3 up
+                ASLB
+                ASLB
+                ORB   snd_mixer         ; noise off
+                COM   ,S
+                ANDB  ,S+               ; tone on
+                STB   snd_mixer
                 RTS
+ch_bits         FCB   $01,$02,$04
 
 ; snd_flush: send registers 0-10 and the mixer from snd_regs / snd_mixer.
 snd_flush
@@ -601,31 +652,6 @@ sfl_skip        CMPA  #11
                 LDB   snd_mixer
                 JMP   psg_write
 
-; sfx_beep: A = loudest volume (0-15), X = tone period: a beep on
-; channel B that fades a step a frame (a tick, a thud, a warning).
-sfx_beep
-                STA   sfx_vol
-                STX   sfx_per
-                RTS
-
-; sfx_explode: the crash: noise on channel C under a long falling envelope.
-sfx_explode
-                LDA   #6
-                LDB   #31
-                STB   snd_regs+6
-                JSR   psg_write
-                LDA   #11
-                CLRB
-                JSR   psg_write
-                LDA   #12
-                LDB   #$30
-                JSR   psg_write
-                LDA   #13
-                CLRB                    ; one fall, then hold at 0
-                JSR   psg_write
-                LDA   #100
-                STA   sfx_boom
-                RTS
 
 
 

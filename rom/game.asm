@@ -86,7 +86,13 @@ tf_scene        JSR   draw_terrain
                 LDU   #hi_cache
                 JSR   num_cached
                 JSR   print_str
-                JMP   vg_end
+                TST   cart_bad          ; a cartridge that is not for this
+                BEQ   tf_done           ; ROM: say so under the landscape
+                LDX   #str_notours
+                LDA   #-122
+                LDB   #-97
+                JSR   text_at
+tf_done         JMP   vg_end
 
 ; draw_title_name: MOONDROP in large letters at the top.
 draw_title_name
@@ -192,6 +198,72 @@ ds_loop         LDA   ,X+
                 JSR   vg_dot
                 BRA   ds_loop
 ds_done         JMP   vg_end
+
+; sfx_beep: A = loudest volume (0-15), X = tone period: a beep on
+; channel B that fades a step a frame (a tick, a thud, a warning).
+sfx_beep
+                STA   sfx_vol
+                STX   sfx_per
+                RTS
+
+; sfx_explode: the crash: noise on channel C under a long falling envelope.
+sfx_explode
+                LDA   #6
+                LDB   #31
+                STB   snd_regs+6
+                JSR   psg_write
+                LDA   #11
+                CLRB
+                JSR   psg_write
+                LDA   #12
+                LDB   #$30
+                JSR   psg_write
+                LDA   #13
+                CLRB                    ; one fall, then hold at 0
+                JSR   psg_write
+                LDA   #100
+                STA   sfx_boom
+                RTS
+
+; game_sound: MOONDROP's own sounds over the music, once a frame from
+; snd_frame before the registers go out: the beep on channel B, the
+; crash's noise on C, the engine's noise in play.
+game_sound      LDA   sfx_vol           ; the beep on channel B
+                BEQ   gs_boom
+                DECA
+                STA   sfx_vol
+                STA   snd_regs+9
+                LDD   sfx_per
+                STB   snd_regs+2
+                STA   snd_regs+3
+gs_boom         LDA   sfx_boom
+                BEQ   gs_thrust
+                DECA
+                STA   sfx_boom
+                LDA   #$10              ; channel C follows the envelope
+                STA   snd_regs+10
+                LDA   #$1C              ; noise on C, tones A and B on
+                STA   snd_mixer
+                BRA   gs_done
+gs_thrust       TST   mus_on
+                BNE   gs_done
+                LDA   mode              ; the engine noise belongs to play
+                CMPA  #MODE_PLAY
+                BNE   gs_done
+                LDA   #$3C              ; tone C off, noise off
+                STA   snd_mixer
+                CLR   snd_regs+10
+                TST   thrusting
+                BEQ   gs_done
+                LDA   #$1C              ; noise on C for the engine
+                STA   snd_mixer
+                LDA   #12
+                STA   snd_regs+6
+                LDA   game_time
+                ANDA  #3
+                ADDA  #8
+                STA   snd_regs+10
+gs_done         RTS
 
 ; ================================================================ game
 player_start

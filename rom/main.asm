@@ -9,20 +9,9 @@
 ; Interrupts stay masked: the executive polls the VIA.
 ; ======================================================================
 
-; ---------------------------------------------------------------- VIA
-VIA_ORB         EQU   $D000     ; port B: multiplexer, sound bus, comparator, RAMP
-VIA_ORA         EQU   $D001     ; port A: DAC and sound generator data bus
-VIA_DDRB        EQU   $D002
-VIA_DDRA        EQU   $D003
-VIA_T1CL        EQU   $D004     ; timer 1 low latch: the ramp length (scale)
-VIA_T1CH        EQU   $D005     ; timer 1 high: starts a ramp
-VIA_T2CL        EQU   $D008
-VIA_T2CH        EQU   $D009     ; timer 2 high: starts the frame timer
-VIA_SR          EQU   $D00A     ; shift register: BLANK on CB2
-VIA_ACR         EQU   $D00B
-VIA_PCR         EQU   $D00C     ; CA2: ZERO
-VIA_IFR         EQU   $D00D
-VIA_IER         EQU   $D00E
+; The cartridge kit's names: the routine table's addresses, the
+; executive's public RAM, the cartridge header, the VIA's registers.
+                INCLUDE "../kit/afterglow.inc"
 
 IFR_T1          EQU   $40
 IFR_T2          EQU   $20
@@ -43,12 +32,14 @@ PB_READ         EQU   $89       ; sound bus: read the register
 PCR_ZERO        EQU   $CC       ; CA2 low: ZERO asserted
 PCR_RUN         EQU   $CE       ; CA2 high: ZERO released
 ACR_VG          EQU   $98       ; T1 one-shot on PB7, SR out under the system clock, T2 timed
-FRAME_CYCLES    EQU   30000     ; 50 frames a second at 1.5 MHz
 
 ; ---------------------------------------------------------------- game
 MODE_TITLE      EQU   0
 MODE_PLAY       EQU   1
 MODE_TEST       EQU   2
+MODE_CART       EQU   3         ; a cartridge runs: the frame returns to it
+MODE_BOOT       EQU   4         ; a cartridge's title before it starts
+BOOT_FRAMES     EQU   75        ; frames the cartridge's title shows
 
 GS_READY        EQU   0         ; level intro, lander waits at the top
 GS_FLY          EQU   1
@@ -59,12 +50,8 @@ GS_ENTRY        EQU   5         ; a place in the high-score table: initials aske
 
 ATTRACT_DELAY   EQU   500       ; title frames without input before the attract mode
 ATTRACT_SEED    EQU   $5EED
-SCALE_POS       EQU   127       ; positions: one unit = 128 beam units
-SCALE_TEXT      EQU   7         ; small text: cell unit 160 beam units
-SCALE_BIG       EQU   19        ; title text: cell unit 400 beam units
 SCALE_LANDER    EQU   11        ; lander shape: one rate unit = 12 beam units
 SCALE_TERRAIN   EQU   31        ; terrain: X rate 64 gives 16 units a segment
-BRI_FULL        EQU   $7F
 BRI_TEXT        EQU   $6C
 BRI_GROUND      EQU   $50
 BRI_DIM         EQU   $30
@@ -87,25 +74,59 @@ TABLE_FROM      EQU   250       ; title frames before the high-score table shows
 ENTRY_FRAMES    EQU   750       ; initials entry waits this long without input
 
 ; ================================================================ RAM
-                ORG   $C800
+; $C000-$C0FF is the executive's: a cartridge reads the first six bytes
+; (the kit's ex_frames, ex_held, ex_new, ex_joy_x, ex_joy_y) and owns
+; everything from $C100 up. MOONDROP's own variables live there too.
+                ORG   $C000
 frame_count     RMB   2         ; frames since reset
-game_time       RMB   1         ; frames since the game began, wraps
-reset_frames    RMB   1         ; frames since reset, stops at 255
-mode            RMB   1         ; MODE_xxx
 btn_held        RMB   1         ; buttons 1-4 held now (bits 0-3, 1 = held)
 btn_new         RMB   1         ; buttons pressed this frame
 joy_x           RMB   1         ; joystick, signed: -128 left .. 126 right
 joy_y           RMB   1         ; joystick, signed: -128 down .. 126 up
 joy_r           RMB   1         ; successive approximation result
+game_time       RMB   1         ; frames since the game began, wraps
+reset_frames    RMB   1         ; frames since reset, stops at 255
+mode            RMB   1         ; MODE_xxx
 rnd             RMB   2         ; random generator state, never 0
 rnd_n           RMB   1
 vg_scale_v      RMB   1         ; current drawing scale (timer 1 latch low)
-numbuf          RMB   6         ; number printing: five digits and a 0
+numbuf          RMB   8         ; number printing: up to six digits and a 0
 tmp0            RMB   1
 tmp1            RMB   1
 tmp2            RMB   1
 tmp3            RMB   1
 cnt             RMB   1
+r_sin           RMB   1         ; rotation in progress
+r_cos           RMB   1
+r_y             RMB   1
+r_x             RMB   1
+r_ox            RMB   1
+r_py            RMB   1
+r_px            RMB   1             ; (r_py, r_px) are read as one word
+bl_angle        RMB   1             ; heading of the cached body, +$40; 0 = none
+bl_tail         RMB   2             ; end of the cached body in lander_buf
+bl_pos          RMB   2             ; rotated position at that end
+r_ny            RMB   1
+r_nx            RMB   1
+r_acc           RMB   2
+rt_c            RMB   15            ; rotation products, cosine (rot_tables)
+rt_s            RMB   15            ; rotation products, sine
+snd_regs        RMB   11        ; sound registers 0-10 as sent each frame
+snd_mixer       RMB   1         ; register 7
+mus_on          RMB   1         ; title music playing
+sfx_boom        RMB   1         ; frames left of the explosion
+mus_chan        RMB   24        ; three channels of 8 bytes (see MC_xxx)
+sfx_vol         RMB   1         ; beep on channel B: volume now, falls 1 a frame
+sfx_per         RMB   2         ; its tone period
+sfx_left        RMB   3         ; effects: frames left + 1 a channel, 0 = none
+sfx_level       RMB   3         ; volume now (16 = the envelope)
+sfx_decay       RMB   3         ; frames a volume step
+sfx_dcnt        RMB   3         ; frames to the next step
+boot_left       RMB   1         ; frames before the cartridge starts
+cart_bad        RMB   1         ; 1: a cartridge with no valid header is in the slot
+exec_ram_end
+
+                ORG   $C100
 title_idle      RMB   2         ; title frames without a button
 attract         RMB   1         ; 1 while the game plays itself
 attract_time    RMB   2         ; frames left in the attract game
@@ -132,28 +153,8 @@ crash_y         RMB   1
 target_x        RMB   1         ; attract mode: the pad it aims for
 terrain         RMB   17        ; heights of the 17 terrain points, units
 padmul          RMB   16        ; score multiplier of each segment, 0 = rough
-r_sin           RMB   1         ; rotation in progress
-r_cos           RMB   1
-r_y             RMB   1
-r_x             RMB   1
-r_ox            RMB   1
-r_py            RMB   1
-r_px            RMB   1             ; (r_py, r_px) are read as one word
-bl_angle        RMB   1             ; heading of the cached body, +$40; 0 = none
-bl_tail         RMB   2             ; end of the cached body in lander_buf
-bl_pos          RMB   2             ; rotated position at that end
-r_ny            RMB   1
-r_nx            RMB   1
-r_acc           RMB   2
-rt_c            RMB   15            ; rotation products, cosine (rot_tables)
-rt_s            RMB   15            ; rotation products, sine
 test_time       RMB   1         ; test screen: frames on the current tone
 test_chan       RMB   1
-snd_regs        RMB   11        ; sound registers 0-10 as sent each frame
-snd_mixer       RMB   1         ; register 7
-mus_on          RMB   1         ; title music playing
-sfx_boom        RMB   1         ; frames left of the explosion
-mus_chan        RMB   24        ; three channels of 8 bytes (see MC_xxx)
 text_buf        RMB   4
 score_cache     RMB   8         ; num_cached: the score shown and its digits
 hi_cache        RMB   8         ; the same for the high score
@@ -171,8 +172,6 @@ zt_y0           RMB   2         ; screen Y of the first point (units)
 zr_l            RMB   2         ; zoom_rel: the lander's coordinate, 16 bits
 shown_pts       RMB   2         ; the landing's points counted up so far
 count_step      RMB   2         ; points added a frame while counting
-sfx_vol         RMB   1         ; beep on channel B: volume now, falls 1 a frame
-sfx_per         RMB   2         ; its tone period
 hs_table        RMB   HS_COUNT*HS_SIZE ; best first: score (2), initials (3), 0
 ent_rank        RMB   1         ; the entry being named, 0-4
 ent_pos         RMB   1         ; the initial being chosen, 0-2
@@ -181,6 +180,7 @@ ent_time        RMB   2         ; frames left without input before the entry clo
 pts_cache       RMB   8         ; num_cached: the landing's points shown
 pad_lx          RMB   16        ; at a pad's first segment: its label's X
 hs_rows         RMB   HS_COUNT*12 ; the table as text: "1 ABC  1234", 0
+test_circle     RMB   3*34      ; the test screen's circle (circle_make)
 ram_end
 
 MC_PTR          EQU   0         ; next (note, frames) pair, 0 = channel silent
@@ -194,10 +194,10 @@ MC_VOL          EQU   7         ; the channel's loudest volume
                 ORG   $E000
                 SETDP $D0
 
+                INCLUDE "table.asm"
                 INCLUDE "boot.asm"
                 INCLUDE "exec.asm"
                 INCLUDE "game.asm"
-                INCLUDE "test_screen.asm"
 
 code_end
 
@@ -206,6 +206,16 @@ code_end
                 IF    ((code_end-frame_wait-1)>>31)&1
                 ELSE
                 FCB   error_code_runs_into_the_frame_wait_at_F19C
+                ENDIF
+                IF    ((exec_ram_end-CART_RAM-1)>>31)&1
+                ELSE
+                FCB   error_executive_ram_runs_into_the_cartridge_ram
+                ENDIF
+                IF    (frame_count-ex_frames)|(btn_held-ex_held)|(btn_new-ex_new)|(joy_x-ex_joy_x)|(joy_y-ex_joy_y)
+                FCB   error_public_ram_is_not_where_the_kit_says
+                ENDIF
+                IF    (tbl_first-ex_frame)|(tbl_end-ex_rotate-3)
+                FCB   error_the_table_is_not_where_the_kit_says
                 ENDIF
                 IF    ((data_end-$FFF2-1)>>31)&1
                 ELSE
@@ -227,8 +237,11 @@ fw_loop_end     BEQ   fw_poll           ; $F1A0
 
 ; ================================================================ more code
 ; The code that does not fit below the frame wait lives here, after the
-; data: the zoomed view and the high-score table.
+; data: more of the executive, MOONDROP's zoomed view and high-score
+; table, the test screen.
+                INCLUDE "exec_more.asm"
                 INCLUDE "game_view.asm"
+                INCLUDE "test_screen.asm"
 
 data_end
 

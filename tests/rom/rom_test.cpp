@@ -103,7 +103,8 @@ TEST(RomExecutive, ResetClearsRamAndFramesEndWithTheBeamParked) {
     rom_boot();
     rom_frame();
     rom_frame();
-    for (uint32_t a = RAM_BASE; a < 0xC800; ++a) ASSERT_EQ(address_space[a], 0) << std::hex << a;
+    // RAM past the ROM's variables and below the stack's reach.
+    for (uint32_t a = rom_symbol("ram_end"); a < 0xCF00; ++a) ASSERT_EQ(address_space[a], 0) << std::hex << a;
     EXPECT_EQ(rom_ram16("score"), 0);
     for (int f = 0; f < 100; ++f) {
         SCOPED_TRACE(f);
