@@ -375,6 +375,41 @@ TEST(CartridgeTable, AddressesMatchTheDocumentationAndTheKit) {
     }
 }
 
+// ---------------------------------------------------------------- hello
+
+// The kit's example as a player would try it: the title, the text, the
+// diamond following the stick, a beep on button 1.
+TEST_F(Cartridge, HelloFollowsTheStickAndBeeps) {
+    const std::vector<uint8_t> hello = build_cart(source_dir + "/kit/examples/hello.asm");
+    boot(hello);
+    rom_frames(3);
+    EXPECT_GE(segments_in_units(-20, 20, 0, 8), 14);  // "HELLO" centred while it boots
+    rom_frames(80);
+    const auto diamond_x = [] {  // the diamond's left corner: the segment that starts lowest-left
+        int32_t x = 1 << 30;
+        for (const rom_segment& s : rom_segments())
+            if (s.y0 > rom_beam_y(60)) x = std::min(x, s.x0);
+        return (x - BEAM_CENTER_X) / 128;
+    };
+    rom_frame();
+    EXPECT_GE(segments_in_units(-64, 40, 76, 104), 14);  // "HELLO", large, at the top: 15 strokes
+    EXPECT_NEAR(diamond_x(), -8, 2);                     // the diamond at the centre
+    rom_frames(10, {0, 255, 128});                       // stick right: 126 / 32 = 4 units a frame
+    rom_frame();
+    EXPECT_NEAR(diamond_x(), -8 + 40, 3);
+    rom_frames(5, {0, 0, 128});                          // and left: -128 / 32 = -4
+    rom_frame();
+    EXPECT_NEAR(diamond_x(), -8 + 20, 3);
+    rom_frames(20);                                      // at rest it stays
+    EXPECT_NEAR(diamond_x(), -8 + 20, 3);
+    EXPECT_EQ(read_image[8] & 0x1F, 0u);
+    rom_frame({ROM_BUTTON_1, 128, 128});
+    EXPECT_EQ(read_image[8] & 0x1F, 15u);  // the beep on channel A
+    EXPECT_EQ(read_image[0] | (read_image[1] & 0x0F) << 8, 140u);
+    rom_frames(12);
+    EXPECT_EQ(read_image[8] & 0x1F, 0u);  // over after 10 frames
+}
+
 // ---------------------------------------------------------------- sealing
 
 TEST(CartridgeSeal, SealsAValidImageAndRefusesBrokenOnes) {
