@@ -340,6 +340,24 @@ TEST_F(Cartridge, SoundEntriesDriveTheSoundGenerator) {
     }
 }
 
+// The test cartridge's whole run, from power-on through its title and 100
+// frames of its own, as a recorded hash of every segment and every sound
+// register after each frame: any change to what a table entry does shows
+// here. After a deliberate change, the failure prints the new hash.
+TEST_F(Cartridge, TableTestRunMatchesItsRecordedHash) {
+    boot(table_cart());
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](int64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(v >> (8 * i))) * 0x100000001b3ull;
+    };
+    for (int f = 0; f < 180; ++f) {
+        rom_frame(f >= 120 && f < 130 ? rom_input{ROM_BUTTON_2, 40, 200} : rom_input{});
+        for (const rom_segment& seg : rom_segments()) mix(seg.x0), mix(seg.y0), mix(seg.x1), mix(seg.y1), mix(seg.intensity);
+        for (int r = 0; r < 14; ++r) mix(read_image[r]);
+    }
+    EXPECT_EQ(h, 0x02a0cedfe0a0c334ull) << std::hex << "recorded hash is now 0x" << h;
+}
+
 // The table's addresses: docs/cartridge-kit.md, kit/afterglow.inc and the
 // image agree, so that a moved or missing entry fails here.
 TEST(CartridgeTable, AddressesMatchTheDocumentationAndTheKit) {
