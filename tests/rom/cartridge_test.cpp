@@ -4,6 +4,7 @@
 // addresses against the kit's documentation, and the sealing tool's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -91,6 +92,7 @@ protected:
     void boot(const std::vector<uint8_t>& image) {
         ASSERT_TRUE(machine_insert_cartridge(image.data(), image.size()));
         rom_boot();
+        machine_reset();  // a power-on from nothing: no state of an earlier test counts
     }
     // Through the title to the cartridge's first frame of its own.
     void boot_and_start(const std::vector<uint8_t>& image) {
