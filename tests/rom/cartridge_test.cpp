@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "cpu/cpu.h"
 #include "hardware/via.h"
@@ -467,6 +471,52 @@ TEST(CartridgeSeal, SealsAValidImageAndRefusesBrokenOnes) {
         EXPECT_FALSE(cart_seal(broken, error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(broken, before);  // nothing half-sealed
+    }
+}
+
+// afterglow-cart as a command: exit 0 sealed (and --check agrees), 1 for
+// an image that is not a cartridge (the file left as it was), 2 for a bad
+// command line.
+TEST(CartridgeSeal, CommandSealsChecksAndRefuses) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "tests" / "rom" / "scratch";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    };
+    auto read = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto run = [&](const std::string& args) {
+        const std::string command = "cd '" + dir.string() + "' && '" AFTERGLOW_CART_COMMAND "' " + args + " > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::vector<uint8_t> unsealed = build_cart(source_dir + "/tests/rom/carts/table_test.asm", false);
+    write("game.bin", unsealed);
+    EXPECT_EQ(run("--check game.bin"), 1);  // not sealed yet: bad checksum
+    EXPECT_NE(read("err.txt").find("game.bin: the length 0"), std::string::npos) << read("err.txt");
+    EXPECT_EQ(run("game.bin -o sealed.bin"), 0);
+    EXPECT_EQ(read("game.bin"), std::string(unsealed.begin(), unsealed.end()));  // -o leaves the input alone
+    EXPECT_EQ(run("--check sealed.bin"), 0);
+    EXPECT_EQ(read("out.txt"), "sealed.bin: \"TABLE TEST\", " + std::to_string(unsealed.size()) +
+                                   " bytes, entry $001B, 52 bytes of RAM, table version 1\n");
+
+    std::vector<uint8_t> broken = unsealed;
+    broken[0] = 'X';
+    write("broken.bin", broken);
+    EXPECT_EQ(run("broken.bin"), 1);
+    EXPECT_NE(read("err.txt").find("does not start with \"GLOW\""), std::string::npos);
+    EXPECT_EQ(read("broken.bin"), std::string(broken.begin(), broken.end()));
+    EXPECT_EQ(run("missing.bin"), 1);
+    EXPECT_NE(read("err.txt").find("cannot read 'missing.bin'"), std::string::npos);
+
+    for (const char* args : {"", "--frobnicate game.bin", "a.bin b.bin", "--check game.bin -o x.bin", "game.bin -o"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run(args), 2);
+        EXPECT_NE(read("err.txt").find("afterglow-cart: error:"), std::string::npos);
     }
 }
 
