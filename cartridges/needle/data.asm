@@ -14,13 +14,13 @@ shaft_list      FCB   VL_DRAW,-54,54    ; near top left to far top left
 
 ; paths over the corner points (flag, point): 0-3 the wall's corners from
 ; the top left clockwise, 4-7 the hole's
-square_path     FCB   VL_DRAW,1,VL_DRAW,2,VL_DRAW,3,VL_DRAW,0,VL_END
-wall_path       FCB   VL_DRAW,1,VL_DRAW,2,VL_DRAW,3,VL_DRAW,0 ; the frame
-                FCB   VL_DRAW,4                               ; into the hole's corner
-                FCB   VL_DRAW,5,VL_DRAW,6,VL_DRAW,7,VL_DRAW,4 ; the hole
-                FCB   VL_MOVE,5,VL_DRAW,1                     ; the other corners
-                FCB   VL_MOVE,2,VL_DRAW,6
-                FCB   VL_MOVE,7,VL_DRAW,3
+; (point numbers times 2: offsets into pts)
+plate_path      FCB   VL_DRAW,2,VL_DRAW,4,VL_DRAW,6,VL_DRAW,0 ; the frame
+                FCB   VL_DRAW,8,VL_MOVE,10,VL_DRAW,2          ; corner to corner
+                FCB   VL_MOVE,4,VL_DRAW,12,VL_MOVE,14,VL_DRAW,6
+                FCB   VL_END
+frame_path      FCB   VL_DRAW,2,VL_DRAW,4,VL_DRAW,6,VL_DRAW,0,VL_END
+hole_path       FCB   VL_MOVE,14,VL_DRAW,8,VL_DRAW,10,VL_DRAW,12,VL_DRAW,14
                 FCB   VL_END
 
 ; the aim: a diamond 3 units across each way, at scale 31 (4 rates a unit)

@@ -65,28 +65,32 @@ cv_half         ASRA
 
 ; build_list: X = path (flag, point number pairs, then VL_END) over pts
 ; -> vlbuf, the moves from point to point, starting at point 0.
+; build_more: the next path, on from where the last one ended, in the
+; list after it (Y).
 build_list
                 LDY   #vlbuf
                 LDD   pts
                 STD   cur_y
+build_more
+                LDU   #pts
 bl_loop         LDA   ,X+
                 CMPA  #VL_END
                 BEQ   bl_end
                 STA   ,Y+
-                LDB   ,X+
-                ASLB
-                LDU   #pts
-                LEAU  B,U
-                LDA   ,U
+                LDB   ,X+               ; the point's Y, X at B,U
+                LDA   B,U
                 SUBA  cur_y
                 STA   ,Y+
-                LDA   1,U
+                LDA   B,U
+                STA   cur_y
+                INCB
+                LDA   B,U
                 SUBA  cur_x
                 STA   ,Y+
-                LDD   ,U
-                STD   cur_y
+                LDA   B,U
+                STA   cur_x
                 BRA   bl_loop
-bl_end          STA   ,Y
+bl_end          STA   ,Y+
                 RTS
 
 ; corners: the square of half size A (rate units) as points 0-3:
@@ -104,8 +108,12 @@ corners
                 RTS
 
 ; show_list: vlbuf from the top left corner of the square obj_s, at the
-; tier's scale and the brightness in bright.
+; tier's scale and the brightness in bright. show_open leaves the object
+; open and X past the list, for a second list on from there.
 show_list
+                BSR   show_open
+                JMP   ex_end
+show_open
                 JSR   ex_begin
                 LDA   obj_s
                 TFR   A,B
@@ -114,21 +122,22 @@ show_list
                 LDX   #vlbuf
                 LDA   tier_scale
                 LDB   bright
-                JSR   ex_list
-                JMP   ex_end
+                JMP   ex_list
 
 ; ================================================================ the shaft
 ; draw_tunnel: its four edges to the far end, and four ribs coming
 ; nearer with the flight.
 draw_tunnel
                 JSR   draw_shaft
+                TST   banner_t          ; the banner's text takes the ribs' time
+                BNE   dt_done
                 LDB   rib_phase
 dt_rib          PSHS  B
                 JSR   draw_rib
                 PULS  B
                 ADDB  #64
                 BCC   dt_rib
-                RTS
+dt_done         RTS
 
 ; draw_shaft: the four edges alone.
 draw_shaft
@@ -200,10 +209,10 @@ dw_next         LEAU  WALL_SIZE,U
 draw_wall
                 LDB   W_Z,U
                 JSR   depth
-                COMB                    ; brightness: 127 near, 64 far
+                COMB                    ; the plate: 93 near, 30 far
                 LSRB
                 LSRB
-                ADDB  #64
+                ADDB  #30
                 STB   bright
                 LDA   #WT
                 JSR   project
@@ -236,9 +245,20 @@ draw_wall
                 ADDB  cur_x
                 STB   pts+11            ; right: cx + h
                 STB   pts+13
-                LDX   #wall_path
-                JSR   build_list
-                JMP   show_list
+                LDX   #plate_path       ; the plate, dim ...
+                TST   tier
+                BNE   dw_far
+                LDX   #frame_path       ; (near, the frame alone: the corners
+dw_far          JSR   build_list        ; would cost a third of a frame)
+                STY   hole_list
+                LDX   #hole_path        ; ... and the hole, bright
+                JSR   build_more
+                JSR   show_open
+                LDX   hole_list         ; (ex_list leaves X a byte past the end)
+                LDA   tier_scale
+                LDB   #BRI_FULL
+                JSR   ex_list
+                JMP   ex_end
 
 ; draw_aim: where the ship would meet the nearest wall, marked on it.
 draw_aim
@@ -344,7 +364,10 @@ draw_hud
                 JSR   print_score
                 TST   demo
                 BEQ   dh_lives
-                LDX   #txt_demo         ; the demonstration says so
+                LDA   mode_time+1       ; the demonstration says so, blinking
+                ANDA  #$20
+                BNE   dh_banner
+                LDX   #txt_demo
                 LDD   #$8CE8            ; Y -116, X -24
                 LDY   #SCALE_TEXT
                 JSR   print

@@ -416,7 +416,8 @@ near_wall       RMB   2
 pts             RMB   16        ; corner points (Y, X), ramp units
 cur_y           RMB   1
 cur_x           RMB   1
-vlbuf           RMB   3*20+1
+vlbuf           RMB   3*20+2
+hole_list       RMB   2         ; where the hole's list starts in vlbuf
 ship_banked     RMB   9*SHIP_BYTES
 ; the table and its editing
 hs_table        RMB   HS_N*HS_SIZE
