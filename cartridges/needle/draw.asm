@@ -152,7 +152,7 @@ draw_shaft
 
 ; draw_rib: B = depth; a dim square, brighter as it nears.
 draw_rib
-                CMPB  #48               ; near ones would only line the screen's edge
+                CMPB  #24               ; nearer ones would cost a third of a frame
                 BLO   dr_none
                 PSHS  B
                 JSR   depth
