@@ -71,7 +71,7 @@ TEST(RomLayout, OverflowingTheLayoutStopsTheAssembly) {
     const overflow_case cases[] = {
         {"code into the frame wait", "\ncode_end\n", "\n        FILL  $12,2000", "error_code_runs_into_the_frame_wait"},
         {"data into the vectors", "\ndata_end\n", "\n        FILL  $12,2400", "error_data_runs_into_the_vectors"},
-        {"something below the image", "\nreset\n", "\n        ORG   $DFFF\n        NOP\n        ORG   $E000", "outside the image"},
+        {"something below the image", "\n                INCLUDE \"boot.asm\"\n", "\n        ORG   $DFFF\n        NOP\n        ORG   $E000", "outside the image"},
     };
     asm_options options;
     options.include_dirs = {rom_dir};
@@ -103,7 +103,8 @@ TEST(RomExecutive, ResetClearsRamAndFramesEndWithTheBeamParked) {
     rom_boot();
     rom_frame();
     rom_frame();
-    for (uint32_t a = RAM_BASE; a < 0xC800; ++a) ASSERT_EQ(address_space[a], 0) << std::hex << a;
+    // RAM past the ROM's variables and below the stack's reach.
+    for (uint32_t a = rom_symbol("ram_end"); a < 0xCF00; ++a) ASSERT_EQ(address_space[a], 0) << std::hex << a;
     EXPECT_EQ(rom_ram16("score"), 0);
     for (int f = 0; f < 100; ++f) {
         SCOPED_TRACE(f);
