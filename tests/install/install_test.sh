@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs the build into a staging folder with DESTDIR and checks what a
 # desktop needs: the three programs, a desktop entry that starts afterglow
-# with a file and names the icon, and the icon itself as an SVG.
+# with a file and names the icon, the icon itself as an SVG, and the games
+# on cartridges.
 set -u
 cmake=$1
 build=$2
@@ -23,4 +24,7 @@ grep -q '^Type=Application$' "$entry" || fail "the desktop entry is no applicati
 icon="$root/share/icons/hicolor/scalable/apps/afterglow.svg"
 [ -f "$icon" ] || fail "no icon"
 grep -q '<svg' "$icon" || fail "the icon is not an SVG"
+cart="$root/share/afterglow/cartridges/needle.bin"
+[ -f "$cart" ] || fail "no NEEDLE RUN cartridge in share/afterglow/cartridges"
+cmp -s "$cart" "$build/cartridges/needle.bin" || fail "the installed cartridge is not the one the build made"
 echo "install test passed: $(find "$root" -type f | wc -l) files under $root"
