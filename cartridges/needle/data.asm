@@ -101,6 +101,10 @@ sfx_level       FDB   142               ; 660 Hz, held
                 FCB   0,14
                 FDB   0
                 FCB   0,30,2
+sfx_ship        FDB   94                ; 997 Hz, held and falling slowly
+                FCB   0,15
+                FDB   0
+                FCB   0,40,3
 sfx_tick        FDB   180
                 FCB   0,10
                 FDB   0

@@ -26,6 +26,7 @@ HOLE0           EQU   40        ; the hole's half size at the start
 HOLE_MIN        EQU   20
 PER_LEVEL       EQU   8         ; walls a level
 LIVES           EQU   3
+LIVES_MAX       EQU   5         ; a ship more each 1,000 points, up to this
 CRASH_FRAMES    EQU   90        ; the wreck flies apart this long
 BANNER_FRAMES   EQU   100       ; "LEVEL n" shows this long
 DEMO_WAIT       EQU   600       ; frames on the title before the demonstration
@@ -97,14 +98,21 @@ play_sfx
                 JMP   ex_sfx
 psfx_done       RTS
 
-; print, print_score: ex_print and ex_score_print, and the text's object
-; ended, so that the next object starts from the centre.
+; print, print_score: ex_print and ex_score_print at full brightness, and
+; the text's object ended, so that the next object starts from the centre.
 print
+                BSR   print_bright
                 JSR   ex_print
                 JMP   ex_end
 print_score
+                BSR   print_bright
                 JSR   ex_score_print
                 JMP   ex_end
+print_bright
+                PSHS  A
+                LDA   #BRI_FULL
+                JSR   ex_bright
+                PULS  A,PC
 
 ; ================================================================ title
 title_enter
@@ -401,6 +409,7 @@ py              RMB   2
 vy              RMB   2
 crash_t         RMB   1         ; frames left of the wreck, 0 = flying
 banner_t        RMB   1         ; frames left of "LEVEL n"
+thousands       RMB   2         ; the score's thousands before a wall's points
 ai_x            RMB   1         ; the demonstration's joystick
 ai_y            RMB   1
 walls           RMB   NWALL*WALL_SIZE

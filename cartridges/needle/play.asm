@@ -322,26 +322,30 @@ swd_done        RTS
 ; scores (more for the middle); anything else is a crash.
 wall_meets_ship
                 TST   crash_t
-                BNE   wm_done
+                LBNE  wm_done
                 LDA   W_HS,U
                 SUBA  #SHIP_R
                 STA   obj_s             ; how far off the centre still goes through
                 LDA   px
                 SUBA  W_HX,U
-                BVS   crash             ; more than 127 apart
+                LBVS  crash             ; more than 127 apart
                 BPL   wm_xabs
                 NEGA
 wm_xabs         CMPA  obj_s
-                BHI   crash
+                LBHI  crash
                 STA   cur_x
                 LDA   py
                 SUBA  W_HY,U
-                BVS   crash
+                LBVS  crash
                 BPL   wm_yabs
                 NEGA
 wm_yabs         CMPA  obj_s
-                BHI   crash
+                LBHI  crash
                 STA   cur_y
+                LDA   score+1           ; the thousands before the points
+                ANDA  #$F0
+                LDB   score
+                STD   thousands
                 LDX   #score            ; through: points by level
                 LDB   level
                 CMPB  #10
@@ -368,7 +372,19 @@ wm_points       ASLB
 wm_plain        LDA   #2
                 LDX   #sfx_pass
                 JSR   play_sfx
-wm_count        INC   passed
+wm_count        LDA   score+1           ; a new thousand: a ship more
+                ANDA  #$F0
+                LDB   score
+                CMPD  thousands
+                BEQ   wm_passed
+                LDA   lives
+                CMPA  #LIVES_MAX
+                BHS   wm_passed
+                INC   lives
+                LDA   #0
+                LDX   #sfx_ship
+                JSR   play_sfx
+wm_passed       INC   passed
                 LDA   passed
                 CMPA  #PER_LEVEL
                 BLO   wm_done

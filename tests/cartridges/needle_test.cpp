@@ -194,6 +194,34 @@ TEST(Needle, AGameFromTheTitleToTheHighScoreTable) {
     EXPECT_GT(run.busiest, 10000u);  // the measure saw the drawing
 }
 
+TEST(Needle, EveryThousandPointsBringsAShipUpToFive) {
+    struct example {
+        const char* name;
+        uint8_t score[3];  // BCD, before the wall
+        uint8_t lives;
+        uint8_t expected;
+    };
+    const example examples[] = {
+        {"crossing 1,000", {0x00, 0x09, 0x90}, 3, 4},
+        {"crossing 10,000", {0x00, 0x99, 0x90}, 1, 2},
+        {"within a thousand", {0x00, 0x19, 0x00}, 3, 3},
+        {"already five ships", {0x00, 0x09, 0x90}, 5, 5},
+    };
+    for (const example& e : examples) {
+        SCOPED_TRACE(e.name);
+        needle_run run;
+        run.boot();
+        if (HasFatalFailure()) return;
+        run.press(ROM_BUTTON_1);
+        for (int i = 0; i < 3; ++i) address_space[sym("score") + i] = e.score[i];
+        address_space[sym("lives")] = e.lives;
+        const int before = bcd("score");
+        while (ram8("passed") == 0 && run.frames < 2000) run.frame(pilot(false));
+        ASSERT_GT(bcd("score"), before);
+        EXPECT_EQ(ram8("lives"), e.expected);
+    }
+}
+
 TEST(Needle, ADemonstrationPlaysWhenTheTitleIsLeftAloneAndAButtonEndsIt) {
     needle_run run;
     run.boot();
