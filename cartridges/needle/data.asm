@@ -12,9 +12,8 @@ shaft_list      FCB   VL_DRAW,-54,54    ; near top left to far top left
                 FCB   VL_DRAW,-54,-54
                 FCB   VL_END
 
-; paths over the corner points (flag, point): 0-3 the wall's corners from
-; the top left clockwise, 4-7 the hole's
-; (point numbers times 2: offsets into pts)
+; paths over the corner points in pts (flag, the point's offset): 0-6 the
+; wall's corners from the top left clockwise, 8-14 the hole's
 plate_path      FCB   VL_DRAW,2,VL_DRAW,4,VL_DRAW,6,VL_DRAW,0 ; the frame
                 FCB   VL_DRAW,8,VL_MOVE,10,VL_DRAW,2          ; corner to corner
                 FCB   VL_MOVE,4,VL_DRAW,12,VL_MOVE,14,VL_DRAW,6

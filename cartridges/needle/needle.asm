@@ -351,12 +351,12 @@ en_turn         LDA   entry_rep
 en_step         LDA   #10
                 STA   entry_rep
                 ADDB  ,U
-                CMPB  #'A'
+                CMPB  #'A
                 BHS   en_low_ok
-                LDB   #'Z'
-en_low_ok       CMPB  #'Z'
+                LDB   #'Z
+en_low_ok       CMPB  #'Z
                 BLS   en_high_ok
-                LDB   #'A'
+                LDB   #'A
 en_high_ok      STB   ,U
                 LDA   #2
                 LDX   #sfx_tick
