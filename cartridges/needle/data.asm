@@ -12,15 +12,19 @@ shaft_list      FCB   VL_DRAW,-54,54    ; near top left to far top left
                 FCB   VL_DRAW,-54,-54
                 FCB   VL_END
 
-; paths over the corner points in pts (flag, the point's offset): 0-6 the
-; wall's corners from the top left clockwise, 8-14 the hole's
-plate_path      FCB   VL_DRAW,2,VL_DRAW,4,VL_DRAW,6,VL_DRAW,0 ; the frame
-                FCB   VL_DRAW,8,VL_MOVE,10,VL_DRAW,2          ; corner to corner
-                FCB   VL_MOVE,4,VL_DRAW,12,VL_MOVE,14,VL_DRAW,6
+; a wall's lists, copied to RAM (plate_far ...) where draw_wall fills in
+; the moves: far, the plate's frame and the lines from its corners to the
+; hole's, then the hole from its bottom left; near, the frame alone, then
+; the hole from its top left
+list_templates
+                FCB   VL_DRAW,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_DRAW,0,0 ; the frame
+                FCB   VL_DRAW,0,0,VL_MOVE,0,0,VL_DRAW,0,0             ; corner lines
+                FCB   VL_MOVE,0,0,VL_DRAW,0,0,VL_MOVE,0,0,VL_DRAW,0,0
                 FCB   VL_END
-frame_path      FCB   VL_DRAW,2,VL_DRAW,4,VL_DRAW,6,VL_DRAW,0,VL_END
-hole_path       FCB   VL_MOVE,14,VL_DRAW,8,VL_DRAW,10,VL_DRAW,12,VL_DRAW,14
-                FCB   VL_END
+                FCB   VL_MOVE,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_END
+                FCB   VL_DRAW,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_END
+                FCB   VL_MOVE,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_DRAW,0,0,VL_END
+list_templates_end
 
 ; the aim: a diamond 3 units across each way, at scale 31 (4 rates a unit)
 aim_list        FCB   VL_MOVE,0,-12
@@ -35,6 +39,21 @@ ship_list       FCB   VL_MOVE,-2,-14    ; left wing tip
                 FCB   VL_DRAW,4,-14     ; back to the left tip
                 FCB   VL_MOVE,6,14
                 FCB   VL_DRAW,6,0       ; the fin
+                FCB   VL_END
+
+; five small ships in a row for the ships left, at scale 31: each is
+; ship_list (which ends 10 rates above its start) and a move to the next
+SHIPS_STEP      EQU   3*8
+ships_row       FCB   VL_MOVE,-2,-14,VL_DRAW,6,14,VL_DRAW,-6,14,VL_DRAW,-4,-14
+                FCB   VL_DRAW,4,-14,VL_MOVE,6,14,VL_DRAW,6,0,VL_MOVE,-10,56
+                FCB   VL_MOVE,-2,-14,VL_DRAW,6,14,VL_DRAW,-6,14,VL_DRAW,-4,-14
+                FCB   VL_DRAW,4,-14,VL_MOVE,6,14,VL_DRAW,6,0,VL_MOVE,-10,56
+                FCB   VL_MOVE,-2,-14,VL_DRAW,6,14,VL_DRAW,-6,14,VL_DRAW,-4,-14
+                FCB   VL_DRAW,4,-14,VL_MOVE,6,14,VL_DRAW,6,0,VL_MOVE,-10,56
+                FCB   VL_MOVE,-2,-14,VL_DRAW,6,14,VL_DRAW,-6,14,VL_DRAW,-4,-14
+                FCB   VL_DRAW,4,-14,VL_MOVE,6,14,VL_DRAW,6,0,VL_MOVE,-10,56
+                FCB   VL_MOVE,-2,-14,VL_DRAW,6,14,VL_DRAW,-6,14,VL_DRAW,-4,-14
+                FCB   VL_DRAW,4,-14,VL_MOVE,6,14,VL_DRAW,6,0
                 FCB   VL_END
 
 ; the bar under the initial being set, at scale 127

@@ -63,50 +63,6 @@ cv_done         RTS
 cv_half         ASRA
                 RTS
 
-; build_list: X = path (flag, point number pairs, then VL_END) over pts
-; -> vlbuf, the moves from point to point, starting at point 0.
-; build_more: the next path, on from where the last one ended, in the
-; list after it (Y).
-build_list
-                LDY   #vlbuf
-                LDD   pts
-                STD   cur_y
-build_more
-                LDU   #pts
-bl_loop         LDA   ,X+
-                CMPA  #VL_END
-                BEQ   bl_end
-                STA   ,Y+
-                LDB   ,X+               ; the point's Y, X at B,U
-                LDA   B,U
-                SUBA  cur_y
-                STA   ,Y+
-                LDA   B,U
-                STA   cur_y
-                INCB
-                LDA   B,U
-                SUBA  cur_x
-                STA   ,Y+
-                LDA   B,U
-                STA   cur_x
-                BRA   bl_loop
-bl_end          STA   ,Y+
-                RTS
-
-; corners: the square of half size A (rate units) as points 0-3:
-; top left, top right, bottom right, bottom left.
-corners
-                TFR   A,B
-                NEGB
-                STD   pts               ; (c, -c)
-                STA   pts+2             ; (c, c)
-                STA   pts+3
-                STB   pts+4             ; (-c, c)
-                STA   pts+5
-                STB   pts+6             ; (-c, -c)
-                STB   pts+7
-                RTS
-
 ; show_list: vlbuf from the top left corner of the square obj_s, at the
 ; tier's scale and the brightness in bright. show_open leaves the object
 ; open and X past the list, for a second list on from there.
@@ -129,8 +85,15 @@ show_open
 ; nearer with the flight.
 draw_tunnel
                 JSR   draw_shaft
-                TST   banner_t          ; the banner's text takes the ribs' time
+                TST   banner_t          ; the banner's text takes the ribs' time,
                 BNE   dt_done
+                LDA   mode              ; and so does a wall near the ship
+                CMPA  #MODE_PLAY
+                BNE   dt_ribs
+                LDA   near_z
+                CMPA  #RIBS_NEAR
+                BLO   dt_done
+dt_ribs
                 LDB   rib_phase
 dt_rib          PSHS  B
                 JSR   draw_rib
@@ -220,45 +183,119 @@ draw_wall
                 JSR   set_tier
                 LDA   obj_s
                 JSR   conv
-                JSR   corners
+                STA   w_c
                 LDA   W_HS,U            ; the hole: half size and centre
                 JSR   project
                 JSR   conv
-                STA   cur_x             ; (scratch until build_list)
+                STA   w_h
                 LDA   W_HY,U
                 JSR   project
                 JSR   conv
                 TFR   A,B
-                ADDA  cur_x
-                STA   pts+8             ; top: cy + h
-                STA   pts+10
-                SUBB  cur_x
-                STB   pts+12            ; bottom: cy - h
-                STB   pts+14
+                ADDA  w_h
+                STA   w_t               ; top: cy + h
+                SUBB  w_h
+                STB   w_b               ; bottom: cy - h
                 LDA   W_HX,U
                 JSR   project
                 JSR   conv
                 TFR   A,B
-                SUBA  cur_x
-                STA   pts+9             ; left: cx - h
-                STA   pts+15
-                ADDB  cur_x
-                STB   pts+11            ; right: cx + h
-                STB   pts+13
-                LDX   #plate_path       ; the plate, dim ...
+                SUBA  w_h
+                STA   w_l               ; left: cx - h
+                ADDB  w_h
+                STB   w_r               ; right: cx + h
+                LDA   w_c
+                ASLA                    ; A = 2c, B = -2c: the frame's sides
+                TFR   A,B
+                NEGB
                 TST   tier
-                BNE   dw_far
-                LDX   #frame_path       ; (near, the frame alone: the corners
-dw_far          JSR   build_list        ; would cost a third of a frame)
-                STY   hole_list
-                LDX   #hole_path        ; ... and the hole, bright
-                JSR   build_more
-                JSR   show_open
-                LDX   hole_list         ; (ex_list leaves X a byte past the end)
+                LBEQ  dw_near
+                LDX   #plate_far        ; the moves of the lists' templates
+                STA   2,X
+                STA   10,X
+                STB   4,X
+                STB   8,X
+                STB   22,X
+                LDA   w_t
+                SUBA  w_c
+                STA   13,X              ; to the hole's top left: t - c ...
+                NEGA
+                STA   19,X              ; ... and from its top right: c - t
+                LDA   w_r
+                SUBA  w_c
+                STA   26,X              ; r - c
+                NEGA
+                STA   20,X              ; c - r
+                LDA   w_b
+                ADDA  w_c
+                STA   25,X              ; b + c
+                STA   hole_far+1
+                NEGA
+                STA   31,X              ; -c - b
+                LDA   w_l
+                ADDA  w_c
+                STA   14,X              ; l + c
+                STA   hole_far+2
+                NEGA
+                STA   32,X              ; -c - l
+                LDA   w_h
+                ASLA
+                STA   17,X              ; the hole's side w = 2h
+                LDX   #hole_far
+                STA   4,X
+                STA   8,X
+                NEGA
+                STA   plate_far+29
+                STA   10,X
+                STA   14,X
+                STX   hole_list
+                LDX   #plate_far
+                BRA   dw_show
+dw_near         LDX   #plate_near       ; near: the frame alone (the corner
+                STA   2,X               ; lines would cost too much time)
+                STA   10,X
+                STB   4,X
+                STB   8,X
+                LDX   #hole_near
+                STX   hole_list
+                LDA   w_t
+                SUBA  w_c
+                STA   1,X               ; from the frame's top left: t - c
+                LDA   w_l
+                ADDA  w_c
+                STA   2,X               ; l + c
+                LDA   w_h
+                ASLA
+                STA   5,X
+                STA   13,X
+                NEGA
+                STA   7,X
+                STA   11,X
+                LDX   #plate_near
+dw_show         JSR   ex_begin          ; the plate dim, from its top left ...
+                LDA   obj_s
+                TFR   A,B
+                NEGB
+                JSR   ex_moveto
+                LDA   tier_scale
+                LDB   bright
+                JSR   ex_list
+                LDX   hole_list         ; ... and the hole bright, on from there
                 LDA   tier_scale
                 LDB   #BRI_FULL
                 JSR   ex_list
                 JMP   ex_end
+
+; lists_init: the lists' templates into RAM, where draw_wall fills in
+; the moves.
+lists_init
+                LDX   #list_templates
+                LDU   #plate_far
+li_copy         LDA   ,X+
+                STA   ,U+
+                CMPU  #plate_far+LISTS_SIZE
+                BNE   li_copy
+                RTS
 
 ; draw_aim: where the ship would meet the nearest wall, marked on it.
 draw_aim
@@ -358,7 +395,13 @@ dd_show         JSR   ex_begin
 
 ; ================================================================ score
 draw_hud
-                LDX   #score
+                TST   banner_t          ; the level's banner stands in for
+                BEQ   dh_score          ; the score and the ships, while no
+                LDA   near_z            ; wall is near: no time for all
+                CMPA  #RIBS_NEAR
+                BHS   dh_banner
+                TST   banner_t
+dh_score        LDX   #score
                 LDD   #$7088            ; Y 112, X -120
                 LDY   #SCALE_TEXT
                 JSR   print_score
@@ -366,38 +409,38 @@ draw_hud
                 BEQ   dh_lives
                 LDA   mode_time+1       ; the demonstration says so, blinking
                 ANDA  #$20
-                BNE   dh_banner
+                BNE   dh_done
                 LDX   #txt_demo
                 LDD   #$8CE8            ; Y -116, X -24
                 LDY   #SCALE_TEXT
-                JSR   print
-                BRA   dh_banner
-dh_lives        LDB   lives             ; a small ship for each one left
-                BEQ   dh_banner
-                LDA   #120
-dh_ship         PSHS  D
+                JMP   print
+dh_lives        LDB   lives             ; a small ship for each one left, in
+                BEQ   dh_done           ; one list: the last LIVES of the row
+                LDA   #LIVES_MAX
+                PSHS  B
+                SUBA  ,S+
+                LDB   #SHIPS_STEP
+                MUL
+                ADDD  #ships_row
+                TFR   D,X
+                LDA   lives             ; the first one's X: 134 - 14 x ships
+                LDB   #14
+                MUL
+                NEGB
+                ADDB  #134
                 JSR   ex_begin
-                LDD   ,S
-                EXG   A,B
                 LDA   #114
                 JSR   ex_moveto
-                LDX   #ship_list
                 LDA   #31
                 LDB   #100
                 JSR   ex_list
-                JSR   ex_end
-                PULS  D
-                SUBA  #14
-                DECB
-                BNE   dh_ship
-dh_banner       TST   banner_t
-                BEQ   dh_done
-                LDX   #txt_level
+                JMP   ex_end
+dh_banner       LDX   #txt_level
                 LDD   #$1AB8            ; Y 26, X -72
                 LDY   #SCALE_BIG-4
                 JSR   print
                 LDX   #level_bcd
                 LDD   #$1A1C            ; Y 26, X 28
                 LDY   #SCALE_BIG-4
-                JSR   print_score
+                JMP   print_score
 dh_done         RTS

@@ -36,6 +36,8 @@ ENTRY_LIMIT     EQU   1500      ; initials are taken as they stand after this
 HS_N            EQU   5         ; rows of the high-score table
 HS_SIZE         EQU   6         ; 3 initials, 3 BCD bytes of score
 NDEBRIS         EQU   12
+LISTS_SIZE      EQU   list_templates_end-list_templates
+RIBS_NEAR       EQU   72        ; a wall nearer than this: no ribs (for the time)
 SHIP_BYTES      EQU   3*7+1     ; ship_list's length
 
 MODE_TITLE      EQU   0
@@ -68,6 +70,7 @@ WALL_SIZE       EQU   8
 
 ; ================================================================ main
 start
+                JSR   lists_init
                 JSR   bank_ship
                 JSR   hs_reset
                 JSR   title_enter
@@ -422,11 +425,20 @@ obj_s           RMB   1         ; the current square's half size, units
 bright          RMB   1
 near_z          RMB   1         ; the nearest wall's depth, $FF = none
 near_wall       RMB   2
-pts             RMB   16        ; corner points (Y, X), ramp units
-cur_y           RMB   1
-cur_x           RMB   1
-vlbuf           RMB   3*20+2
-hole_list       RMB   2         ; where the hole's list starts in vlbuf
+w_c             RMB   1         ; a wall in ramp units: the frame's half size,
+w_h             RMB   1         ; the hole's half size ...
+w_t             RMB   1         ; ... and its top, bottom, left and right
+w_b             RMB   1
+w_l             RMB   1
+w_r             RMB   1
+dist_y          RMB   1         ; the ship's distance from a hole's centre
+dist_x          RMB   1
+vlbuf           RMB   3*4+1     ; a rib
+hole_list       RMB   2         ; the wall's second list
+plate_far       RMB   34        ; the wall's lists (list_templates)
+hole_far        RMB   16
+plate_near      RMB   13
+hole_near       RMB   16
 ship_banked     RMB   9*SHIP_BYTES
 ; the table and its editing
 hs_table        RMB   HS_N*HS_SIZE

@@ -59,6 +59,7 @@ play_frame
                 JSR   demo_pilot
 pf_live         JSR   steer
                 JSR   advance
+                JSR   find_near
                 JSR   draw_tunnel
                 JSR   draw_walls
                 TST   crash_t
@@ -333,7 +334,7 @@ wall_meets_ship
                 NEGA
 wm_xabs         CMPA  obj_s
                 LBHI  crash
-                STA   cur_x
+                STA   dist_x
                 LDA   py
                 SUBA  W_HY,U
                 LBVS  crash
@@ -341,7 +342,7 @@ wm_xabs         CMPA  obj_s
                 NEGA
 wm_yabs         CMPA  obj_s
                 LBHI  crash
-                STA   cur_y
+                STA   dist_y
                 LDA   score+1           ; the thousands before the points
                 ANDA  #$F0
                 LDB   score
@@ -358,9 +359,9 @@ wm_points       ASLB
                 LDA   W_HS,U            ; through the middle quarter: a bonus
                 LSRA
                 LSRA
-                CMPA  cur_x
+                CMPA  dist_x
                 BLO   wm_plain
-                CMPA  cur_y
+                CMPA  dist_y
                 BLO   wm_plain
                 LDX   #score
                 LDD   #$0050

@@ -190,6 +190,7 @@ TEST(Needle, AGameFromTheTitleToTheHighScoreTable) {
 
     // Every frame of the cartridge's, through the busiest walls and texts,
     // fits the console's frame.
+    RecordProperty("busiest_frame_cycles", static_cast<int>(run.busiest));
     EXPECT_LT(run.busiest, 30000u);
     EXPECT_GT(run.busiest, 10000u);  // the measure saw the drawing
 }
@@ -220,6 +221,35 @@ TEST(Needle, EveryThousandPointsBringsAShipUpToFive) {
         ASSERT_GT(bcd("score"), before);
         EXPECT_EQ(ram8("lives"), e.expected);
     }
+}
+
+// The costliest picture: six digits of score, five ships, the fastest
+// walls with the smallest, drifting holes, and the level's banner.
+TEST(Needle, ALateGameFitsTheFrame) {
+    needle_run run;
+    run.boot();
+    if (HasFatalFailure()) return;
+    run.press(ROM_BUTTON_1);
+    const uint8_t score[3] = {0x88, 0x88, 0x80};
+    for (int i = 0; i < 3; ++i) address_space[sym("score") + i] = score[i];
+    address_space[sym("lives")] = sym("LIVES_MAX");
+    address_space[sym("level")] = 19;
+    address_space[sym("level_bcd") + 2] = 0x19;
+    address_space[sym("passed")] = sym("PER_LEVEL") - 1;
+    address_space[sym("hole_size")] = sym("HOLE_MIN");
+    address_space[sym("speed")] = static_cast<uint8_t>(sym("SPEED_MAX") >> 8);
+    address_space[sym("speed") + 1] = static_cast<uint8_t>(sym("SPEED_MAX"));
+    run.busiest = 0;
+    int level_ups = 0;
+    for (int i = 0; i < 1500 && ram8("lives") == sym("LIVES_MAX"); ++i) {
+        const int level = ram8("level");
+        run.frame(pilot(false));
+        level_ups += ram8("level") != level;
+    }
+    EXPECT_GE(level_ups, 1);
+    EXPECT_GE(bcd("score"), 888880);
+    RecordProperty("busiest_frame_cycles", static_cast<int>(run.busiest));
+    EXPECT_LT(run.busiest, 30000u);
 }
 
 TEST(Needle, ADemonstrationPlaysWhenTheTitleIsLeftAloneAndAButtonEndsIt) {
