@@ -4,7 +4,7 @@
 // to the high-score table, and the demonstration runs when left alone.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
