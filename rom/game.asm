@@ -9,7 +9,7 @@ title_enter
                 CLR   attract
                 LDD   #0
                 STD   title_idle
-                JSR   snd_init
+                JSR   ex_silence
                 JSR   zoom_reset
                 LDA   #1
                 STA   level
@@ -19,7 +19,7 @@ title_enter
                 STA   thrusting
                 JSR   build_lander
                 LDX   #tune_title
-                JMP   mus_start
+                JMP   ex_tune
 
 ; title_frame: buttons 1 and 4 held in the first second open the test
 ; screen; afterwards a button starts a game; idle, the attract mode.
@@ -41,7 +41,7 @@ tf_idle         LDD   title_idle
                 CMPD  #ATTRACT_DELAY
                 BLO   tf_draw
                 JMP   attract_start
-tf_draw         JSR   rand              ; keeps the games that follow apart
+tf_draw         JSR   ex_random              ; keeps the games that follow apart
                 LDD   title_idle        ; the table's lines, one a frame,
                 SUBD  #TABLE_FROM-HS_COUNT ; just before it shows
                 BLO   tf_phase
@@ -69,11 +69,11 @@ tf_scene        JSR   draw_terrain
                 STB   lx+1
                 JSR   draw_lander
                 JSR   draw_title_name
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_TEXT
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #SCALE_TEXT
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDX   #str_press
                 LDA   #30
                 LDB   #-51
@@ -85,42 +85,42 @@ tf_scene        JSR   draw_terrain
                 LDD   hiscore
                 LDU   #hi_cache
                 JSR   num_cached
-                JSR   print_str
+                JSR   ex_text
                 TST   cart_bad          ; a cartridge that is not for this
                 BEQ   tf_done           ; ROM: say so under the landscape
                 LDX   #str_notours
                 LDA   #-122
                 LDB   #-97
                 JSR   text_at
-tf_done         JMP   vg_end
+tf_done         JMP   ex_end
 
 ; draw_title_name: MOONDROP in large letters at the top.
 draw_title_name
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #SCALE_BIG
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDX   #str_title
                 LDA   #70
                 LDB   #-72
                 JSR   print_at
-                JMP   vg_end
+                JMP   ex_end
 
 ; draw_table: the high-score table under the name: a heading, then
 ; rank, initials and score of the five best, from the text hs_row made.
 draw_table
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #SCALE_TEXT
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDX   #str_table
                 LDA   #44
                 LDB   #-41
                 JSR   print_at
                 LDA   #BRI_TEXT
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #26
                 STA   tmp2              ; the row's Y
                 LDX   #hs_rows
@@ -132,7 +132,7 @@ dtb_row         LDA   tmp2
                 STA   tmp2
                 CMPX  #hs_rows+HS_COUNT*12
                 BNE   dtb_row
-                JMP   vg_end
+                JMP   ex_end
 
 ; hs_row: A = a place 0-4: its line of the table as text in hs_rows, the
 ; score right-aligned. One a frame before the table shows, as numbers
@@ -180,24 +180,24 @@ hr_done         RTS
 
 ; draw_stars: the dots of the sky, a list of (Y, X) moves ended by $80.
 draw_stars
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_TEXT
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #31
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDX   #stars
 ds_loop         LDA   ,X+
                 CMPA  #$01
                 BEQ   ds_done
                 PSHS  A
                 LDD   ,X++
-                JSR   vg_move
+                JSR   ex_move
                 PULS  A
                 TSTA
                 BPL   ds_loop
-                JSR   vg_dot
+                JSR   ex_dot
                 BRA   ds_loop
-ds_done         JMP   vg_end
+ds_done         JMP   ex_end
 
 ; sfx_beep: A = loudest volume (0-15), X = tone period: a beep on
 ; channel B that fades a step a frame (a tick, a thud, a warning).
@@ -279,7 +279,7 @@ game_start
                 CLR   game_time         ; the demonstration's timing starts here
                 LDA   #MODE_PLAY
                 STA   mode
-                JSR   snd_init
+                JSR   ex_silence
                 LDD   #0
                 STD   score
                 LDA   #3
@@ -299,11 +299,11 @@ nl_grav         STA   gravity
                 JSR   terrain_new
 ; new_lander: at the top, drifting towards the middle, tank refilled.
 new_lander
-                JSR   rand
+                JSR   ex_random
                 ANDA  #63
                 ADDA  #32               ; 32-95 units from the middle
                 STA   tmp0
-                JSR   rand
+                JSR   ex_random
                 LDB   #$40
                 TSTA
                 BPL   nla_right
@@ -371,7 +371,7 @@ tn_clr          CLR   ,X+
                 LDA   #2
                 STA   tmp3              ; x5: 2 from 7-8, never wider
                 CLR   tmp2
-                JSR   rand
+                JSR   ex_random
                 ANDA  #1
                 ADDA  #7
                 LDB   #5
@@ -389,7 +389,7 @@ tn_clr          CLR   ,X+
 tn_rough        STA   tmp2
                 LSRA
                 STA   tmp3
-                JSR   rand
+                JSR   ex_random
                 ANDA  #31
                 SUBA  #80
                 LDX   #terrain
@@ -400,7 +400,7 @@ tn_rough        STA   tmp2
 tn_loop         LDA   ,X
                 TST   ,Y+
                 BNE   tn_store          ; a pad is flat
-                JSR   rand
+                JSR   ex_random
                 ANDA  tmp2
                 SUBA  tmp3
                 CMPA  #32               ; -31..31: four times a step is a
@@ -443,10 +443,10 @@ tn_lnext        INCB
 ; tmp3 or tmp3 + 1 segments wide. X = padmul.
 tn_pad
                 PSHS  A
-                JSR   rand
+                JSR   ex_random
                 ANDA  #1
                 STA   tmp2              ; one more segment, or none
-                JSR   rand
+                JSR   ex_random
                 ANDA  #1
                 ADDA  ,S+
 ; tn_pad_w: the same from segment A exactly, tmp3 + tmp2 segments wide.
@@ -593,7 +593,7 @@ st_fly          JSR   fly_update
 st_landed       JSR   count_points
                 DEC   gtimer
                 BNE   pf_draw
-                JSR   snd_init
+                JSR   ex_silence
                 TST   attract
                 BEQ   sl_next
                 JMP   title_enter
@@ -634,13 +634,27 @@ fly_update
                 BRA   fu_apply
 fu_player       CLR   ctl_rot
                 CLR   ctl_thrust
-                LDA   joy_x
-                CMPA  #-64
-                BGT   fu_r1
-                DEC   ctl_rot
-fu_r1           CMPA  #64
-                BLT   fu_r2
-                INC   ctl_rot
+                LDA   joy_x             ; a pot at an end (the d-pad): a step
+                CMPA  #-128             ; every frame
+                BEQ   fu_left
+                CMPA  #126
+                BEQ   fu_right
+                TFR   A,B               ; in between (an analog stick): |x| / 128
+                TSTB                    ; of a step a frame, none near the centre
+                BPL   fu_abs
+                NEGB
+fu_abs          CMPB  #TURN_DEAD
+                BLO   fu_r2
+                ADDB  turn_acc
+                STB   turn_acc
+                BPL   fu_r2
+                ANDB  #$7F
+                STB   turn_acc
+                TSTA
+                BPL   fu_right
+fu_left         DEC   ctl_rot
+                BRA   fu_r2
+fu_right        INC   ctl_rot
 fu_r2           LDA   btn_held
                 ANDA  #$01
                 BNE   fu_th
@@ -875,7 +889,7 @@ cp_show         STD   shown_pts
                 JMP   sfx_beep
 cp_tune         CLR   sfx_vol
                 LDX   #tune_landed
-                JMP   mus_start
+                JMP   ex_tune
 cp_done         RTS
 
 td_crash        LDA   lx
@@ -1002,14 +1016,14 @@ draw_terrain
                 LBNE  draw_terrain_zoomed
                 LDD   #$807F            ; the whole field is in view
                 STD   zt_l
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_GROUND
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   terrain
                 LDB   #-128
-                JSR   vg_moveto
+                JSR   ex_moveto
                 LDA   #SCALE_TERRAIN
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDX   #terrain
                 LDY   #padmul
                 LDA   #16
@@ -1017,21 +1031,21 @@ draw_terrain
 dt_loop         TST   ,Y
                 BEQ   dt_rough
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
 dt_rough        LDA   1,X
                 SUBA  ,X
                 ASLA                    ; 4 x 32 cycles = 128 beam units a unit
                 ASLA
                 LDB   #64
-                JSR   vg_draw
+                JSR   ex_draw
                 TST   ,Y+
                 BEQ   dt_next
                 LDA   #BRI_GROUND
-                JSR   vg_bright
+                JSR   ex_bright
 dt_next         LEAX  1,X
                 DEC   cnt
                 BNE   dt_loop
-                JMP   vg_end
+                JMP   ex_end
 
 ; draw_pad_labels: each pad's multiplier under its middle, where the view
 ; (zoomed or not) puts it; a label the zoomed view cuts off is left out.
@@ -1040,9 +1054,9 @@ draw_pad_labels
                 BEQ   dp_show
                 RTS
 dp_show         LDA   #SCALE_TEXT
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDA   #BRI_TEXT
-                JSR   vg_bright
+                JSR   ex_bright
                 CLRB
 dp_loop         LDX   #padmul
                 LDA   B,X
@@ -1084,7 +1098,7 @@ dp_skip         PULS  B
 dp_next         INCB
                 CMPB  #16
                 BNE   dp_loop
-                JMP   vg_end
+                JMP   ex_end
 
 ; build_lander: the lander shape turned to lang, as a relative vector
 ; list in lander_buf, with the flame while thrusting.
@@ -1144,17 +1158,17 @@ bl_done         RTS
 
 draw_lander
                 JSR   build_lander
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   zoom_ls
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDA   ly
                 LDB   lx
-                JSR   vg_moveto
+                JSR   ex_moveto
                 LDX   #lander_buf
-                JSR   vg_list
-                JMP   vg_end
+                JSR   ex_shape
+                JMP   ex_end
 
 ; draw_explosion: eight pieces flying out from the crash for 1.2 s.
 draw_explosion
@@ -1163,42 +1177,42 @@ draw_explosion
                 CMPA  #60
                 BHI   dx_done
                 STA   tmp0
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   crash_y
                 LDB   crash_x
-                JSR   vg_moveto
+                JSR   ex_moveto
                 LDX   #debris
                 LDA   #8
                 STA   cnt
 dx_loop         LDA   tmp0
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDD   ,X
-                JSR   vg_move
+                JSR   ex_move
                 LDA   #3
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDD   ,X
-                JSR   vg_draw
+                JSR   ex_draw
                 LDA   tmp0
                 ADDA  #4
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDD   ,X++
                 NEGA
                 NEGB
-                JSR   vg_move
+                JSR   ex_move
                 DEC   cnt
                 BNE   dx_loop
-                JMP   vg_end
+                JMP   ex_end
 dx_done         RTS
 
 ; draw_hud: score and high score; fuel gauge; a mark for each lander left.
 draw_hud
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_TEXT
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #SCALE_TEXT
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDD   score
                 LDU   #score_cache
                 JSR   num_cached
@@ -1212,13 +1226,13 @@ draw_hud
                 LDD   hiscore
                 LDU   #hi_cache
                 JSR   num_cached
-                JSR   print_str
+                JSR   ex_text
                 LDX   #str_fuel
                 LDA   #106
                 LDB   #-122
                 JSR   text_at
                 LDA   #SCALE_POS        ; the gauge: 1 unit per 16 fuel
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDD   fuel              ; low, it blinks: off 8 frames in 16
                 CMPD  #LOW_FUEL
                 BHS   dh_gauge
@@ -1237,9 +1251,9 @@ dh_gauge        LDD   fuel
                 TSTB
                 BEQ   dh_lives
                 CLRA
-                JSR   vg_draw
+                JSR   ex_draw
 dh_lives        LDA   #SCALE_TEXT
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDX   #str_empty
                 LDA   #106
                 LDB   #90
@@ -1249,21 +1263,21 @@ dh_lives        LDA   #SCALE_TEXT
                 STA   cnt
 dh_mark         LDA   #60               ; a small upright bar per lander
                 CLRB
-                JSR   vg_draw
+                JSR   ex_draw
                 LDA   #-60
                 LDB   #40
-                JSR   vg_move
+                JSR   ex_move
                 DEC   cnt
                 BNE   dh_mark
-dh_done         JMP   vg_end
+dh_done         JMP   ex_end
 
 ; draw_message: the line in the middle of the screen for each state.
 draw_message
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #SCALE_TEXT
-                JSR   vg_set_scale
+                JSR   ex_scale
                 TST   attract
                 BEQ   dm_state
                 LDX   #str_demo
@@ -1280,8 +1294,8 @@ dm_state        LDA   gstate
                 CLRA
                 LDB   level
                 JSR   num_trim
-                JSR   print_str
-                JMP   vg_end
+                JSR   ex_text
+                JMP   ex_end
 dm_1            CMPA  #GS_LANDED
                 BNE   dm_2
                 LDX   #str_landed
@@ -1291,19 +1305,19 @@ dm_1            CMPA  #GS_LANDED
                 LDD   shown_pts
                 LDU   #pts_cache
                 JSR   num_cached
-                JSR   print_str
-                JMP   vg_end
+                JSR   ex_text
+                JMP   ex_end
 dm_2            CMPA  #GS_CRASHED
                 BNE   dm_3
                 LDX   #str_crashed
                 LDA   #40
                 LDB   #-25
                 JSR   text_at
-                JMP   vg_end
+                JMP   ex_end
 dm_3            CMPA  #GS_OVER
                 BNE   dm_done
                 LDX   #str_over
                 LDA   #40
                 LDB   #-33
                 JSR   text_at
-dm_done         JMP   vg_end
+dm_done         JMP   ex_end

@@ -165,10 +165,10 @@ draw_terrain_zoomed
                 LDB   lx
                 JSR   zoom_rel
                 STB   zt_x
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_GROUND
                 STA   tmp2              ; brightness in force
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   zt_l              ; the left edge's ground
                 JSR   ground_at
                 PSHS  B                 ; its segment
@@ -197,7 +197,7 @@ draw_terrain_zoomed
                 PSHS  D
                 LDA   zt_y+1
                 LDB   tmp3
-                JSR   vg_moveto
+                JSR   ex_moveto
                 LDB   zt_x
                 SUBB  tmp3
                 STB   tmp1
@@ -253,13 +253,13 @@ zf_loop         LDA   #BRI_GROUND
 zf_b            CMPA  tmp2
                 BEQ   zf_s
                 STA   tmp2
-                JSR   vg_bright
+                JSR   ex_bright
 zf_s            LDA   1,X
                 SUBA  ,X+
                 ASLA
                 ASLA
                 LDB   #64
-                JSR   vg_draw
+                JSR   ex_draw
                 DEC   cnt
                 BNE   zf_loop
                 LDA   ,X                ; the beam is at the last point:
@@ -295,13 +295,13 @@ zz_loop         LDB   zt_i1             ; the segment's brightness
                 ASLA
                 ASLA
                 LDB   #64
-                JSR   vg_draw
+                JSR   ex_draw
                 BRA   zz_next
 zz_dark         LDA   tmp1
                 ASLA
                 ASLA
                 LDB   #64
-                JSR   vg_move
+                JSR   ex_move
 zz_next         PULS  D
                 STD   zt_y
                 LDA   zoom
@@ -346,7 +346,7 @@ zz_right        LDB   zt_i1             ; the last point to the right edge
                 STB   tmp1
                 PULS  D
                 JSR   zt_line
-zz_done         JMP   vg_end
+zz_done         JMP   ex_end
 
 ; zt_vertex: A = a terrain point. Out: D = its screen Y (16 bits).
 zt_vertex
@@ -375,7 +375,7 @@ zt_bright
 zb_set          CMPA  tmp2
                 BEQ   zb_done
                 STA   tmp2
-                JMP   vg_bright
+                JMP   ex_bright
 zb_done         RTS
 
 ; zt_line: D = Y difference (units, -254..254), tmp1 = X difference: a
@@ -391,7 +391,7 @@ zt_line
                 BLT   zl_half
                 TFR   B,A
                 LDB   tmp1
-                JMP   vg_draw
+                JMP   ex_draw
 zl_half         ASRA
                 RORB
                 STB   tmp0              ; first Y half
@@ -402,11 +402,11 @@ zl_half         ASRA
                 ASRB
                 STB   r_acc             ; first X half
                 LDA   tmp0
-                JSR   vg_draw
+                JSR   ex_draw
                 LDA   tmp3
                 LDB   tmp1
                 SUBB  r_acc
-                JMP   vg_draw
+                JMP   ex_draw
 
 ; zt_moveto: D = screen Y (units, 16 bits), zt_x = screen X: the beam
 ; there from the centre, in two moves when Y is below -127.
@@ -424,15 +424,15 @@ zm_low          CMPD  #-127
 zm_two          PSHS  B
                 LDA   #-127
                 LDB   zt_x
-                JSR   vg_moveto
+                JSR   ex_moveto
                 LDA   #SCALE_POS
                 STA   <VIA_T1CL
                 PULS  A
                 CLRB
-                JMP   vg_move
+                JMP   ex_move
 zm_one          TFR   B,A
                 LDB   zt_x
-                JMP   vg_moveto
+                JMP   ex_moveto
 
 ; ---------------------------------------------------------------- high scores
 ; hs_init: the table at reset: five places of score 0 named "---".
@@ -485,7 +485,7 @@ hp_put          LDD   score
                 STA   ent_rep           ; waits half a second
                 LDD   #ENTRY_FRAMES
                 STD   ent_time
-                JSR   snd_init
+                JSR   ex_silence
                 LDA   #GS_ENTRY
                 STA   gstate
                 RTS
@@ -567,11 +567,11 @@ entry_name
 ; draw_entry: the score, the three initials large with a blinking bar
 ; under the one being chosen, and how to choose.
 draw_entry
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #SCALE_TEXT
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDX   #str_newhigh
                 LDA   #60
                 LDB   #-41
@@ -590,7 +590,7 @@ draw_entry
                 LDB   #-45
                 JSR   text_at
                 LDA   #SCALE_BIG
-                JSR   vg_set_scale
+                JSR   ex_scale
                 BSR   entry_name
                 LDA   #0
                 LDB   #-28
@@ -599,16 +599,16 @@ draw_entry
                 ANDA  #12
                 CMPA  #12
                 BEQ   de_done
-                JSR   vg_end
-                JSR   vg_begin
+                JSR   ex_end
+                JSR   ex_begin
                 LDX   #entry_bar_x
                 LDB   ent_pos
                 LDB   B,X
                 LDA   #-5
-                JSR   vg_moveto
+                JSR   ex_moveto
                 LDA   #SCALE_POS
-                JSR   vg_set_scale
+                JSR   ex_scale
                 CLRA
                 LDB   #15
-                JSR   vg_draw
-de_done         JMP   vg_end
+                JSR   ex_draw
+de_done         JMP   ex_end

@@ -71,6 +71,7 @@ ZT_RIGHT        EQU   120
 HS_SIZE         EQU   6         ; a high-score entry: score, three initials, 0
 HS_COUNT        EQU   5
 TABLE_FROM      EQU   250       ; title frames before the high-score table shows
+TURN_DEAD       EQU   8         ; joystick within this of the centre: no turning
 ENTRY_FRAMES    EQU   750       ; initials entry waits this long without input
 
 ; ================================================================ RAM
@@ -180,6 +181,7 @@ ent_time        RMB   2         ; frames left without input before the entry clo
 pts_cache       RMB   8         ; num_cached: the landing's points shown
 pad_lx          RMB   16        ; at a pad's first segment: its label's X
 hs_rows         RMB   HS_COUNT*12 ; the table as text: "1 ABC  1234", 0
+turn_acc        RMB   1         ; analog turning: 128ths of a step gathered
 test_circle     RMB   3*34      ; the test screen's circle (circle_make)
 ram_end
 

@@ -5,7 +5,7 @@
 test_enter
                 LDA   #MODE_TEST
                 STA   mode
-                JSR   snd_init
+                JSR   ex_silence
                 CLR   test_time
                 CLR   test_chan
                 JMP   circle_make
@@ -19,46 +19,46 @@ test_frame
                 BNE   tt_stay
                 JMP   title_enter
 tt_stay         JSR   test_tone
-                JSR   vg_begin
+                JSR   ex_begin
                 LDA   #BRI_TEXT
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #SCALE_POS
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDX   #test_border
-                JSR   vg_list
-                JSR   vg_end
-                JSR   vg_begin
+                JSR   ex_shape
+                JSR   ex_end
+                JSR   ex_begin
                 LDA   #BRI_DIM
-                JSR   vg_bright
+                JSR   ex_bright
                 JSR   draw_grid
-                JSR   vg_end
-                JSR   vg_begin
+                JSR   ex_end
+                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
                 LDX   #test_diag
-                JSR   vg_list
-                JSR   vg_end
-                JSR   vg_begin
+                JSR   ex_shape
+                JSR   ex_end
+                JSR   ex_begin
                 JSR   draw_circle
-                JSR   vg_end
-                JSR   vg_begin
+                JSR   ex_end
+                JSR   ex_begin
                 JSR   draw_ramp
-                JSR   vg_end
-                JSR   vg_begin
+                JSR   ex_end
+                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   vg_bright
+                JSR   ex_bright
                 LDA   #15
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDA   joy_x             ; the cross at 3/4 of the joystick's
                 BSR   three_quarters    ; reach keeps its arms on the screen
                 TFR   A,B
                 LDA   joy_y
                 BSR   three_quarters
-                JSR   vg_moveto
+                JSR   ex_moveto
                 LDX   #cross
-                JSR   vg_list
+                JSR   ex_shape
                 JSR   draw_button_marks
-                JMP   vg_end
+                JMP   ex_end
 
 ; three_quarters: A = A / 2 + A / 4 (signed, rounded down). Keeps B.
 three_quarters
@@ -171,25 +171,25 @@ cm_loop         LEAU  3,U
 ; draw_ramp: eight bars, brightness $0F up to $7F, low on the screen.
 draw_ramp
                 LDA   #SCALE_POS
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDA   #-127
                 LDB   #-100
-                JSR   vg_moveto
+                JSR   ex_moveto
                 LDA   #-8
                 CLRB
-                JSR   vg_move
+                JSR   ex_move
                 LDA   #$0F
                 STA   tmp0
                 LDA   #8
                 STA   cnt
 dr_loop         LDA   tmp0
-                JSR   vg_bright
+                JSR   ex_bright
                 CLRA
                 LDB   #20
-                JSR   vg_draw
+                JSR   ex_draw
                 CLRA
                 LDB   #5
-                JSR   vg_move
+                JSR   ex_move
                 LDA   tmp0
                 ADDA  #$10
                 STA   tmp0
@@ -200,7 +200,7 @@ dr_loop         LDA   tmp0
 ; draw_button_marks: the number of each held button, top of the screen.
 draw_button_marks
                 LDA   #SCALE_TEXT
-                JSR   vg_set_scale
+                JSR   ex_scale
                 LDA   #1
                 STA   tmp2              ; button bit
                 LDA   #$31

@@ -344,6 +344,37 @@ TEST(RomInput, JoystickAndButtonsSteerTheLander) {
     }
 }
 
+// An analog stick turns the lander at a rate that follows its deflection:
+// a pot at an end (as the d-pad sets it) turns a step every frame as
+// before, one in between |x| / 128 of a step a frame (x the signed reading,
+// pot - 129), and one near the centre not at all.
+TEST(RomInput, AnalogStickTurnsInProportion) {
+    struct analog_case {
+        const char* name;
+        int pot_x;
+        int steps;  // in 24 frames, clockwise positive
+    };
+    const analog_case cases[] = {
+        {"right end", 255, 24},
+        {"left end", 0, -24},
+        {"centre", 128, 0},
+        {"inside the dead zone", 136, 0},
+        {"half right", 193, 12},   // x = 64: half a step a frame
+        {"half left", 65, -12},    // x = -64
+        {"nearly right", 254, 23},  // x = 125: 125 x 24 / 128 = 23.4
+        {"a quarter left", 97, -6},  // x = -32
+    };
+    for (const analog_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_flying();
+        rom_poke16("ly", 50 * 256);
+        rom_poke16("lvy", 0);
+        rom_poke8("turn_acc", 0);
+        rom_frames(24, {0, c.pot_x, 128});
+        EXPECT_EQ(static_cast<int8_t>(rom_ram8("lang") << 2) >> 2, c.steps);
+    }
+}
+
 // ---------------------------------------------------------------- test screen
 
 void enter_test_screen() {
