@@ -107,7 +107,19 @@ sfx_pass        FDB   107               ; 876 Hz, short
                 FCB   0,13
                 FDB   0
                 FCB   0,8,1
-sfx_perfect     FDB   71                ; 1320 Hz, longer and louder
+sfx_perfect     FDB   71                ; 1320 Hz, longer and louder, and a
+                FCB   0,15              ; fourth higher for each in a row
+                FDB   0
+                FCB   0,16,1
+                FDB   53                ; 1769 Hz
+                FCB   0,15
+                FDB   0
+                FCB   0,16,1
+                FDB   40                ; 2344 Hz
+                FCB   0,15
+                FDB   0
+                FCB   0,16,1
+                FDB   30                ; 3125 Hz
                 FCB   0,15
                 FDB   0
                 FCB   0,16,1

@@ -2,8 +2,8 @@
 ; ship, the wreck and the score. Part of NEEDLE RUN (needle.asm).
 ;
 ; A point of the world at depth z is seen at its X and Y times
-; proj_tab[z] / 256 (the ship's plane is z = 0). Each object is drawn as
-; one vector list from its top left corner; the list's ramp is chosen by
+; proj_tab[z] / 256 (the ship's plane is z = 0). A rib or a wall is drawn
+; as vector lists from its top left corner; the lists' ramp is chosen by
 ; the object's size (tier), so that a small, far wall costs few cycles:
 ;   tier 0: scale 255, a rate is 2 units    tier 1: scale 127, 1 unit
 ;   tier 2: scale 63, 1/2 unit              tier 3: scale 31, 1/4 unit
@@ -64,12 +64,8 @@ cv_half         ASRA
                 RTS
 
 ; show_list: vlbuf from the top left corner of the square obj_s, at the
-; tier's scale and the brightness in bright. show_open leaves the object
-; open and X past the list, for a second list on from there.
+; tier's scale and the brightness in bright.
 show_list
-                BSR   show_open
-                JMP   ex_end
-show_open
                 JSR   ex_begin
                 LDA   obj_s
                 TFR   A,B
@@ -78,7 +74,8 @@ show_open
                 LDX   #vlbuf
                 LDA   tier_scale
                 LDB   bright
-                JMP   ex_list
+                JSR   ex_list
+                JMP   ex_end
 
 ; ================================================================ the shaft
 ; draw_tunnel: its four edges to the far end, and four ribs coming

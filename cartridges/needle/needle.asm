@@ -26,6 +26,7 @@ HOLE0           EQU   40        ; the hole's half size at the start
 HOLE_MIN        EQU   20
 PER_LEVEL       EQU   8         ; walls a level
 LIVES           EQU   3
+STREAK_MAX      EQU   4         ; middle passes in a row that raise the bonus
 LIVES_MAX       EQU   5         ; a ship more each 1,000 points, up to this
 CRASH_FRAMES    EQU   90        ; the wreck flies apart this long
 BANNER_FRAMES   EQU   100       ; "LEVEL n" shows this long
@@ -402,6 +403,7 @@ level_bcd       RMB   3         ; the level as a score, for printing
 lives           RMB   1
 level           RMB   1         ; from 1
 passed          RMB   1         ; walls passed this level
+streak          RMB   1         ; walls passed through the middle in a row
 hole_size       RMB   1
 speed           RMB   2         ; depth a frame (8.8)
 spawn_acc       RMB   2         ; depth flown since the last wall (8.8)

@@ -16,6 +16,7 @@ game_start
                 LDA   #LIVES
                 STA   lives
                 CLR   passed
+                CLR   streak
                 LDA   #HOLE0
                 STA   hole_size
                 LDD   #SPEED0
@@ -356,21 +357,38 @@ wm_points       ASLB
                 LDY   #points_tab-2
                 LDD   B,Y
                 JSR   ex_score_add
-                LDA   W_HS,U            ; through the middle quarter: a bonus
-                LSRA
-                LSRA
+                LDA   W_HS,U            ; through the middle quarter: a bonus,
+                LSRA                    ; 50 for each such wall in a row (up
+                LSRA                    ; to STREAK_MAX), a higher chime each
                 CMPA  dist_x
                 BLO   wm_plain
                 CMPA  dist_y
                 BLO   wm_plain
-                LDX   #score
+                LDA   streak
+                CMPA  #STREAK_MAX
+                BHS   wm_bonus
+                INCA
+                STA   streak
+wm_bonus        LDX   #score
                 LDD   #$0050
                 JSR   ex_score_add
+                LDA   streak
+                STA   dist_x            ; (scratch: the bonuses left to add)
+wm_more         DEC   dist_x
+                BEQ   wm_chime
+                LDD   #$0050
+                JSR   ex_score_add
+                BRA   wm_more
+wm_chime        LDB   streak
+                LDA   #SFX_SIZE
+                MUL
+                ADDD  #sfx_perfect-SFX_SIZE
+                TFR   D,X
                 LDA   #2
-                LDX   #sfx_perfect
                 JSR   play_sfx
                 BRA   wm_count
-wm_plain        LDA   #2
+wm_plain        CLR   streak
+                LDA   #2
                 LDX   #sfx_pass
                 JSR   play_sfx
 wm_count        LDA   score+1           ; a new thousand: a ship more
@@ -396,6 +414,7 @@ wm_done         RTS
 ; wreck flies apart from where the ship was.
 crash
                 DEC   lives
+                CLR   streak
                 LDA   #CRASH_FRAMES
                 STA   crash_t
                 JSR   walls_clear

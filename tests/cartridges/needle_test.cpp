@@ -123,25 +123,33 @@ TEST(Needle, AGameFromTheTitleToTheHighScoreTable) {
     const int speed0 = ram16("speed");
     const int hole0 = ram8("hole_size");
 
-    // Fly through holes until the score would take the fourth row of the
-    // table (ZIP's 500 moves down, ACE's 250 drops off). Every wall passed
-    // scores and sounds on channel C.
-    int passes = 0, sounded = 0;
-    while (bcd("score") <= 600 && run.frames < 12000) {
+    // Fly through holes to level 3, where the holes drift. Every wall passed
+    // scores its level's points, and 50 for each pass through the middle
+    // in a row (up to four), and chimes on channel C: higher for the middle,
+    // higher again for each in a row.
+    const int chimes[] = {107, 71, 53, 40, 30};  // a pass, then the middle 1-4 in a row
+    int passes = 0, sounded = 0, longest_streak = 0;
+    while (ram8("level") < 3 && run.frames < 12000) {
         const int before = bcd("score");
+        const int level = std::min<int>(ram8("level"), 10);
         run.frame(pilot(false));
-        if (bcd("score") > before) {
-            ++passes;
-            run.frame(pilot(false));
-            const int period = channel_c_period();
-            if (channel_c_volume() > 0 && (period == 107 || period == 71)) ++sounded;
-        }
-        ASSERT_EQ(ram8("lives"), sym("LIVES")) << "the pilot crashed at score " << bcd("score");
+        ASSERT_EQ(ram8("crash_t"), 0) << "the pilot crashed at score " << bcd("score");
+        if (bcd("score") == before) continue;
+        ++passes;
+        const int streak = ram8("streak");
+        longest_streak = std::max(longest_streak, streak);
+        const uint8_t* points_bcd = &address_space[sym("points_tab") + 2 * (level - 1)];  // in the cartridge
+        const int points = ((points_bcd[0] >> 4) * 10 + (points_bcd[0] & 15)) * 100 + (points_bcd[1] >> 4) * 10 +
+                           (points_bcd[1] & 15);
+        EXPECT_EQ(bcd("score") - before, points + 50 * streak) << "pass " << passes << " at level " << level;
+        run.frame(pilot(false));
+        if (channel_c_volume() > 0 && channel_c_period() == chimes[streak]) ++sounded;
     }
-    ASSERT_GT(bcd("score"), 600);
+    ASSERT_EQ(ram8("level"), 3);
+    EXPECT_EQ(passes, 2 * sym("PER_LEVEL"));
     EXPECT_EQ(sounded, passes);
+    EXPECT_GE(longest_streak, 2);
     // The game got harder on the way: faster, smaller holes.
-    EXPECT_GE(ram8("level"), 2);
     EXPECT_GT(ram16("speed"), speed0);
     EXPECT_LT(ram8("hole_size"), hole0);
 
@@ -175,8 +183,14 @@ TEST(Needle, AGameFromTheTitleToTheHighScoreTable) {
     run.press(ROM_BUTTON_1);
     ASSERT_EQ(ram8("mode"), sym("MODE_TITLE"));
 
-    struct row { const char* initials; int score; };
-    const row expected[5] = {{"NDL", 2000}, {"RUN", 1500}, {"GAP", 1000}, {"CAB", final_score}, {"ZIP", 500}};
+    // The new row goes above the first lower score; the rows below move
+    // down and the last one drops off.
+    struct row { std::string initials; int score; };
+    std::vector<row> expected = {{"NDL", 2000}, {"RUN", 1500}, {"GAP", 1000}, {"ZIP", 500}, {"ACE", 250}};
+    auto at = expected.begin();
+    while (at != expected.end() && at->score >= final_score) ++at;
+    expected.insert(at, {"CAB", final_score});
+    expected.pop_back();
     for (int r = 0; r < 5; ++r) {
         SCOPED_TRACE("row " + std::to_string(r));
         const int base = r * sym("HS_SIZE");
