@@ -4,14 +4,19 @@
 // addresses against the kit's documentation, and the sealing tool's rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "cpu/cpu.h"
 #include "hardware/via.h"
@@ -91,6 +96,7 @@ protected:
     void boot(const std::vector<uint8_t>& image) {
         ASSERT_TRUE(machine_insert_cartridge(image.data(), image.size()));
         rom_boot();
+        machine_reset();  // a power-on from nothing: no state of an earlier test counts
     }
     // Through the title to the cartridge's first frame of its own.
     void boot_and_start(const std::vector<uint8_t>& image) {
@@ -340,6 +346,24 @@ TEST_F(Cartridge, SoundEntriesDriveTheSoundGenerator) {
     }
 }
 
+// The test cartridge's whole run, from power-on through its title and 100
+// frames of its own, as a recorded hash of every segment and every sound
+// register after each frame: any change to what a table entry does shows
+// here. After a deliberate change, the failure prints the new hash.
+TEST_F(Cartridge, TableTestRunMatchesItsRecordedHash) {
+    boot(table_cart());
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto mix = [&h](int64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ static_cast<uint8_t>(v >> (8 * i))) * 0x100000001b3ull;
+    };
+    for (int f = 0; f < 180; ++f) {
+        rom_frame(f >= 120 && f < 130 ? rom_input{ROM_BUTTON_2, 40, 200} : rom_input{});
+        for (const rom_segment& seg : rom_segments()) mix(seg.x0), mix(seg.y0), mix(seg.x1), mix(seg.y1), mix(seg.intensity);
+        for (int r = 0; r < 14; ++r) mix(read_image[r]);
+    }
+    EXPECT_EQ(h, 0x02a0cedfe0a0c334ull) << std::hex << "recorded hash is now 0x" << h;
+}
+
 // The table's addresses: docs/cartridge-kit.md, kit/afterglow.inc and the
 // image agree, so that a moved or missing entry fails here.
 TEST(CartridgeTable, AddressesMatchTheDocumentationAndTheKit) {
@@ -447,6 +471,52 @@ TEST(CartridgeSeal, SealsAValidImageAndRefusesBrokenOnes) {
         EXPECT_FALSE(cart_seal(broken, error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(broken, before);  // nothing half-sealed
+    }
+}
+
+// afterglow-cart as a command: exit 0 sealed (and --check agrees), 1 for
+// an image that is not a cartridge (the file left as it was), 2 for a bad
+// command line.
+TEST(CartridgeSeal, CommandSealsChecksAndRefuses) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "tests" / "rom" / "scratch";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+    };
+    auto read = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    auto run = [&](const std::string& args) {
+        const std::string command = "cd '" + dir.string() + "' && '" AFTERGLOW_CART_COMMAND "' " + args + " > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    std::vector<uint8_t> unsealed = build_cart(source_dir + "/tests/rom/carts/table_test.asm", false);
+    write("game.bin", unsealed);
+    EXPECT_EQ(run("--check game.bin"), 1);  // not sealed yet: bad checksum
+    EXPECT_NE(read("err.txt").find("game.bin: the length 0"), std::string::npos) << read("err.txt");
+    EXPECT_EQ(run("game.bin -o sealed.bin"), 0);
+    EXPECT_EQ(read("game.bin"), std::string(unsealed.begin(), unsealed.end()));  // -o leaves the input alone
+    EXPECT_EQ(run("--check sealed.bin"), 0);
+    EXPECT_EQ(read("out.txt"), "sealed.bin: \"TABLE TEST\", " + std::to_string(unsealed.size()) +
+                                   " bytes, entry $001B, 52 bytes of RAM, table version 1\n");
+
+    std::vector<uint8_t> broken = unsealed;
+    broken[0] = 'X';
+    write("broken.bin", broken);
+    EXPECT_EQ(run("broken.bin"), 1);
+    EXPECT_NE(read("err.txt").find("does not start with \"GLOW\""), std::string::npos);
+    EXPECT_EQ(read("broken.bin"), std::string(broken.begin(), broken.end()));
+    EXPECT_EQ(run("missing.bin"), 1);
+    EXPECT_NE(read("err.txt").find("cannot read 'missing.bin'"), std::string::npos);
+
+    for (const char* args : {"", "--frobnicate game.bin", "a.bin b.bin", "--check game.bin -o x.bin", "game.bin -o"}) {
+        SCOPED_TRACE(args);
+        EXPECT_EQ(run(args), 2);
+        EXPECT_NE(read("err.txt").find("afterglow-cart: error:"), std::string::npos);
     }
 }
 
