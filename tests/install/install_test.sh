@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs the build into a staging folder with DESTDIR and checks what a
 # desktop needs: the programs, a desktop entry that starts afterglow
-# with a file and names the icon, and the icon itself as an SVG.
+# with a file and names the icon, the icon itself as an SVG, the kit and
+# the games on cartridges.
 set -u
 cmake=$1
 build=$2
@@ -30,4 +31,7 @@ kit="$root/share/afterglow/kit"
   || fail "the installed example does not assemble with the installed include file"
 "$root/bin/afterglow-cart" "$stage/hello.bin" || fail "the installed afterglow-cart does not seal the example"
 cmp -s "$stage/hello.bin" "$root/share/afterglow/cartridges/hello.bin" || fail "the installed hello.bin is not the example built"
+cart="$root/share/afterglow/cartridges/needle.bin"
+[ -f "$cart" ] || fail "no NEEDLE RUN cartridge in share/afterglow/cartridges"
+cmp -s "$cart" "$build/cartridges/needle.bin" || fail "the installed cartridge is not the one the build made"
 echo "install test passed: $(find "$root" -type f | wc -l) files under $root"
