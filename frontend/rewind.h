@@ -48,7 +48,7 @@ bool rewind_step();
 void rewind_clear();
 
 // Steps back that the history holds now (the frame run since the last
-// record counted in).
+// record counted in; keeping it may push out the oldest at the limits).
 uint32_t rewind_frames();
 
 // Bytes the history takes now: the whole records it keeps and the

@@ -267,7 +267,9 @@ TEST_F(RewindTest, HistoryStaysWithinItsMemory) {
     const uint32_t last = frontend_frame_count();
     headless_set_rewind(true);
     for (int i = 0; i < 300; ++i) pass();
-    EXPECT_EQ(frontend_frame_count(), last - kept);
+    // All the way back; the frame still to be kept may push out the oldest.
+    EXPECT_GE(frontend_frame_count(), last - kept);
+    EXPECT_LE(frontend_frame_count(), last - kept + 1);
 }
 
 TEST_F(RewindTest, PausedNothingGoesBackAndAnotherImageForgetsTheHistory) {
