@@ -98,6 +98,7 @@ enum class platform_request_kind : uint8_t {
     volume_down,
     volume_up,
     open_rom,     // `path`: run this image in place of the current one
+    switch_trail, // the picture's short trail (as the monitor) or long one, in turn
 };
 
 struct platform_request {
