@@ -21,8 +21,9 @@
 
 #include <cstdint>
 
-// With the long trail a segment shows in the frame that drew it and fades over the 8 after it:
-// 254, the brightest value, is gone (below 32) after 8 fades of 32.
+// The most frames a segment's light lasts: with the long trail it shows in
+// the frame that drew it and fades over the 8 after it (254, the brightest
+// value, is gone, below 32, after 8 fades of 32).
 inline constexpr int VECTOR_AFTERGLOW_FRAMES = 9;
 
 // How long a segment's light lasts (vector_set_trail).

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "display/vector.h"
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
 #include "frontend/rom_image.h"
@@ -170,10 +171,12 @@ int main(int argc, char** argv) {
     // The test mode's arguments come from the page itself, never from a person.
     long frames = -1;
     const char* input_path = nullptr;
+    bool long_trail = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--exact") == 0) platform_set_exact(true);
         if (i + 1 >= argc) break;
-        if (std::strcmp(argv[i], "--frames") == 0) {
+        if (std::strcmp(argv[i], "--trail") == 0) long_trail = std::strcmp(argv[++i], "long") == 0;
+        else if (std::strcmp(argv[i], "--frames") == 0) {
             const char* text = argv[++i];
             char* end = nullptr;
             frames = std::strtol(text, &end, 10);
@@ -187,6 +190,7 @@ int main(int argc, char** argv) {
     if (chdir(rom_folder) != 0) std::perror("afterglow: the page's ROM folder");
 
     frontend_startup();
+    vector_set_trail(long_trail ? vector_trail::long_trail : vector_trail::short_trail);
     if (frames >= 0) {
         if (frames > 0x7FFFFFFF) frames = 0x7FFFFFFF;
         return run_test(static_cast<uint32_t>(frames), input_path);

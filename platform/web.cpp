@@ -139,6 +139,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
         {"NumpadSubtract", [] { push_request(platform_request_kind::volume_down); }},
         {"Equal", [] { push_request(platform_request_kind::volume_up); }},
         {"NumpadAdd", [] { push_request(platform_request_kind::volume_up); }},
+        {"F6", [] { push_request(platform_request_kind::switch_trail); }},
         {"F2", toggle_exact},
         {"F3",
          [] {

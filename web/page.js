@@ -241,6 +241,12 @@
   // script as text) runs N frames unpaced and reports the runner's hash line.
   const args = [];
   if (params.has('exact')) args.push('--exact');
+  // ?trail=long: the vector picture's long trail from the start (F6 switches it).
+  if (params.has('trail')) {
+    const trail = params.get('trail');
+    if (trail === 'short' || trail === 'long') args.push('--trail', trail);
+    else setTimeout(() => showMessage(`trail: '${trail}' is neither short nor long; the short trail it is`), 0);
+  }
   if (params.has('frames')) {
     args.push('--frames', params.get('frames'));
     if (params.has('input')) args.push('--input', '/input.txt');
