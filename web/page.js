@@ -185,6 +185,7 @@
   touch.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // ---- What platform/web.cpp calls.
+  const MAX_PICTURE_PIXELS = 600000;
   const page = {
     firstPictureMs: null,  // ms from the start of loading to the first picture
     readyMs: null,         // ms from the start of loading to the compiled, started emulator
@@ -205,9 +206,15 @@
         console.log(`afterglow: first picture ${page.firstPictureMs.toFixed(0)} ms after the page began to load`);
       }
     },
+    // The size to draw the picture at: the canvas's size in device pixels,
+    // up to MAX_PICTURE_PIXELS; past that the browser scales the picture up
+    // (a phone's screen at 3 device pixels a CSS pixel would otherwise take
+    // 1.7 million pixels a frame).
     canvasSize() {
-      const scale = window.devicePixelRatio || 1;
-      return [Math.round(canvas.clientWidth * scale), Math.round(canvas.clientHeight * scale)];
+      const width = canvas.clientWidth, height = canvas.clientHeight;
+      let scale = window.devicePixelRatio || 1;
+      if (width * height * scale * scale > MAX_PICTURE_PIXELS) scale = Math.sqrt(MAX_PICTURE_PIXELS / (width * height));
+      return [Math.max(1, Math.floor(width * scale)), Math.max(1, Math.floor(height * scale))];
     },
     soundStarted() {
       return audio !== null && audio.node !== null;
