@@ -9,12 +9,12 @@
 // toggles full screen, Escape or closing the window ends the program. The
 // emulator's own controls become requests for the front end: P pause, N one
 // frame, F4 reset, F12 screenshot, F5 / F7 save / load state, F6 the
-// picture's short or long trail, Shift+1..4 the
-// slot, - and = the volume; a file dropped on the window asks for that ROM
-// image. Tab held is fast forward: presents stop waiting for the console's
-// pace. Messages show in the title bar for a few seconds. Any game
-// controller: its d-pad and left stick (past half way) are the d-pad, its
-// A B X Y the four buttons; controllers may come and go while running.
+// picture's short or long trail, Shift+1..4 the slot, - and = the volume; a
+// file dropped on the window asks for that ROM image. Tab held is fast
+// forward: presents stop waiting for the console's pace. Messages show in
+// the title bar for a few seconds. Any game controller: its d-pad and left
+// stick (past half way) are the d-pad, its A B X Y the four buttons;
+// controllers may come and go while running.
 //
 // NOTE: the console ran unpaced on the handheld, which was about as fast as
 // the console itself. A desktop is many times faster, so platform_present
