@@ -112,7 +112,8 @@ struct runner_options {
     bool long_trail = false;            // --trail long: the vector picture's long trail
     bool trail_given = false;           // --trail was given
     std::string wav_path;               // --wav
-    std::string rom_path;               // --rom
+    std::string rom_path;               // --rom, or its synonym --system
+    std::string cartridge_path;         // --cart
     bool hash = false;                  // --hash
     bool stats = false;                 // --stats
     bool bench = false;                 // --bench
@@ -124,7 +125,7 @@ struct runner_options {
     std::string trace_path;             // --trace
     bool debug = false;                 // --debug: commands from standard input
     std::string debug_script;           // --debug-script: commands from a file
-    std::string symbols_path;           // --symbols: labels for the trace and the debugger
+    std::vector<std::string> symbols_paths;  // --symbols, each given: labels for the trace and the debugger
 
     // CPU-only mode.
     std::string cpu_path;               // --cpu
