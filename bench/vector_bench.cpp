@@ -1,7 +1,8 @@
-// The vector picture: a frame of the built-in game, with its afterglow and
-// glow, drawn at the sizes a desktop shows it. The input is what the beam
-// really drew: the segments of the open ROM's title and of a game in play,
-// recorded through the beam observer while the front end runs them.
+// The vector picture: a frame of the built-in game, with its trail (the
+// short one, the default, and the long one) and glow, drawn at the sizes a
+// desktop shows it. The input is what the beam really drew: the segments of
+// the open ROM's title and of a game in play, recorded through the beam
+// observer while the front end runs them.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -70,16 +71,19 @@ size_t load(const std::vector<recorded_frame>& frames) {
     return frames.back().size();
 }
 
-void run_render(benchmark::State& state, const std::vector<recorded_frame>& frames, bool glow) {
+void run_render(benchmark::State& state, const std::vector<recorded_frame>& frames, bool glow,
+                vector_trail trail = vector_trail::short_trail) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     const size_t segments = load(frames);
     std::vector<uint32_t> picture(static_cast<size_t>(width) * height);
     vector_options options;
     options.glow = glow;
+    vector_set_trail(trail);
     for (auto _ : state) {
         vector_render(picture.data(), width, height, width, options);
         benchmark::ClobberMemory();
     }
+    vector_set_trail(vector_trail::short_trail);
     state.counters["segments_per_frame"] = static_cast<double>(segments);
     state.SetItemsProcessed(state.iterations());
 }
@@ -87,11 +91,16 @@ void run_render(benchmark::State& state, const std::vector<recorded_frame>& fram
 void BM_vector_title(benchmark::State& state) { run_render(state, title_frames(), true); }
 void BM_vector_play(benchmark::State& state) { run_render(state, play_frames(), true); }
 void BM_vector_play_no_glow(benchmark::State& state) { run_render(state, play_frames(), false); }
+// The long trail draws up to nine frames of a moving lander instead of four.
+void BM_vector_play_long_trail(benchmark::State& state) {
+    run_render(state, play_frames(), true, vector_trail::long_trail);
+}
 
 // A desktop's portrait window at about 80 % of a 1080p display's height is
 // 1080x1344 drawable pixels on a high-density display; twice that on 4K.
 BENCHMARK(BM_vector_title)->Args({1080, 1344})->Args({2160, 2688})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_vector_play)->Args({1080, 1344})->Args({2160, 2688})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_vector_play_no_glow)->Args({1080, 1344})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_vector_play_long_trail)->Args({1080, 1344})->Args({2160, 2688})->Unit(benchmark::kMillisecond);
 
 }  // namespace

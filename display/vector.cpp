@@ -20,9 +20,17 @@ constexpr double AREA_HEIGHT = 41000.0;
 // ones, as the phosphor cannot show more anyway.
 constexpr int MAX_FRAME_SEGMENTS = 16384;
 
-// The light of a fresh segment fades by this much a frame, as the exact
-// path's intensity does (display/persistence.h).
+// The long trail: the light of a fresh segment fades by this much a frame,
+// as the exact path's intensity does (display/persistence.h).
 constexpr int FADE_PER_FRAME = 32;
+
+// The short trail, as the monitor shows a moving shape: a segment's light by
+// its age in frames, in 256ths of what it was drawn at. A quarter of the
+// light is left after each frame (the phosphor's glow falling off with a
+// time constant of about 14 ms at 50 frames a second): one frame back a
+// line shows at a quarter, a faint but visible streak; two frames back at a
+// sixteenth; after three it is gone. Why a quarter: docs/performance.md.
+constexpr int SHORT_FADE[VECTOR_AFTERGLOW_FRAMES] = {256, 64, 16, 4, 0, 0, 0, 0, 0};
 
 // Light is summed per pixel with 14 bits for the frame being drawn and 14
 // for the brightest finished frame, under a 4-bit frame tag (0 = unlit).
@@ -76,6 +84,7 @@ struct vector_state {
     uint32_t frames_ended;                         // frames ended since start-up; numbers the frames
     int newest;                                    // index of the last ended frame
     int ended;                                     // ended frames kept, up to VECTOR_AFTERGLOW_FRAMES
+    vector_trail trail;                            // how long light lasts in the pictures drawn
 
     // The renderer's buffers, kept between calls and grown as needed. The
     // fitted area is cut into tiles of TILE x TILE pixels; only the tiles
@@ -446,6 +455,10 @@ void mark_shadowed() {
 
 }  // namespace
 
+void vector_set_trail(vector_trail trail) { vs.trail = trail; }
+
+vector_trail vector_get_trail() { return vs.trail; }
+
 void vector_clear() {
     vs.pending_count = 0;
     for (auto& f : vs.frames) f.segments.clear();
@@ -501,11 +514,14 @@ void vector_render(uint32_t* pixels, int width, int height, int stride, const ve
 
     mark_shadowed();
     const float sx = static_cast<float>(a.width / AREA_WIDTH), sy = static_cast<float>(a.height / AREA_HEIGHT);
+    const bool long_trail = vs.trail == vector_trail::long_trail;
     for (int age = 0; age < vs.ended; ++age) {
         const vector_frame& f = frame_at_age(age);
         const uint32_t tag = static_cast<uint32_t>(age + 1);
+        const int fade = SHORT_FADE[age];
+        if (!long_trail && fade == 0) continue;
         for (const vector_segment& s : f.segments) {
-            const int value = s.value - FADE_PER_FRAME * age;
+            const int value = long_trail ? s.value - FADE_PER_FRAME * age : (s.value * fade + 128) >> 8;
             if (value <= 0 || s.shadowed) continue;
             draw_segment(s.x0 * sx, s.y0 * sy, s.x1 * sx, s.y1 * sy, static_cast<uint32_t>(value), tag, a);
         }

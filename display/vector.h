@@ -6,11 +6,14 @@
 // picture of any size: the beam area (X 0-32999, Y 0-40999, portrait 33:41)
 // fitted into the picture keeping its aspect, centred, black around it;
 // anti-aliased lines with round ends whose width scales with the picture;
-// light that adds up where lines cross and saturates at white; the same
-// afterglow ladder as the 320x240 path (a segment drawn at value v shows v,
-// v - 32, v - 64, ... in the frames that follow, v being what the rasterizer
-// writes for its intensity); and an optional soft glow around bright lines.
-// The same recorded segments give the same picture on every run.
+// light that adds up where lines cross and saturates at white; a trail
+// behind what moves; and an optional soft glow around bright lines. The
+// trail is a setting: by default the monitor's (the frame just drawn at
+// full brightness, the ones before it fading fast, so that a moving shape
+// stays a sharp shape with a faint streak behind it), or the long trail of
+// the 320x240 path (a segment drawn at value v shows v, v - 32, v - 64, ...
+// in the frames that follow, v being what the rasterizer writes for its
+// intensity). The same recorded segments give the same picture on every run.
 //
 // Nothing here knows of a window: any platform draws with it through the
 // picture function the front end hands over (platform_set_picture).
@@ -18,9 +21,22 @@
 
 #include <cstdint>
 
-// A segment shows in the frame that drew it and fades over the 8 after it:
-// 254, the brightest value, is gone (below 32) after 8 fades of 32.
+// The most frames a segment's light lasts: with the long trail it shows in
+// the frame that drew it and fades over the 8 after it (254, the brightest
+// value, is gone, below 32, after 8 fades of 32).
 inline constexpr int VECTOR_AFTERGLOW_FRAMES = 9;
+
+// How long a segment's light lasts (vector_set_trail).
+enum class vector_trail : uint8_t {
+    short_trail,  // the monitor's: the last frame at full light, older ones faint and gone after 3 (the default)
+    long_trail,   // the 320x240 path's ladder: v - 32 a frame, over up to 8 frames
+};
+
+// The trail of every picture drawn from now on; a front end's setting (a
+// key, a core option). Pictures already drawn, and the recorded segments,
+// are not affected. Pictures start with vector_trail::short_trail.
+void vector_set_trail(vector_trail trail);
+vector_trail vector_get_trail();
 
 struct vector_options {
     bool glow = true;          // the soft halo around bright lines

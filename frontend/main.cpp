@@ -50,7 +50,7 @@ constexpr const char* usage =
     "  Tab (held)        fast forward, without sound\n"
     "  Backspace (held)  rewind, without sound; let go to play on from there\n"
     "  - / =             volume down / up\n"
-    "  F2 / F3           picture settings\n"
+    "  F2 / F3 / F6      picture settings: exact picture, glow, short or long trail\n"
     "  F11               full screen on and off\n"
     "  Escape            quit\n"
     "A game controller's d-pad and A B X Y work as the arrow keys and A S D F; its\n"

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "display/vector.h"
 #include "frontend/frontend.h"
 #include "frontend/rewind.h"
 #include "frontend/rom_image.h"
@@ -175,6 +176,12 @@ void act(const platform_request& r) {
     case platform_request_kind::open_rom: open_rom(r.path); break;
     case platform_request_kind::open_cartridge: open_cartridge(r.path); break;
     case platform_request_kind::remove_cartridge: remove_cartridge(); break;
+    case platform_request_kind::switch_trail: {
+        const bool to_long = vector_get_trail() == vector_trail::short_trail;
+        vector_set_trail(to_long ? vector_trail::long_trail : vector_trail::short_trail);
+        say(to_long ? "Long trail" : "Short trail");
+        break;
+    }
     }
 }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "display/vector.h"
 #include "frontend/analog.h"
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
@@ -204,10 +205,12 @@ int main(int argc, char** argv) {
     const char* system_path = nullptr;
     const char* cartridge_path = nullptr;
     const char* linked_error = nullptr;  // a file the page's address named could not be fetched
+    bool long_trail = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--exact") == 0) platform_set_exact(true);
         if (i + 1 >= argc) break;
-        if (std::strcmp(argv[i], "--frames") == 0) {
+        if (std::strcmp(argv[i], "--trail") == 0) long_trail = std::strcmp(argv[++i], "long") == 0;
+        else if (std::strcmp(argv[i], "--frames") == 0) {
             const char* text = argv[++i];
             char* end = nullptr;
             frames = std::strtol(text, &end, 10);
@@ -240,6 +243,7 @@ int main(int argc, char** argv) {
     }
 
     frontend_startup();
+    vector_set_trail(long_trail ? vector_trail::long_trail : vector_trail::short_trail);
     if (frames >= 0) {
         if (frames > 0x7FFFFFFF) frames = 0x7FFFFFFF;
         return run_test(static_cast<uint32_t>(frames), input_path);

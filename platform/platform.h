@@ -116,6 +116,7 @@ enum class platform_request_kind : uint8_t {
     open_rom,     // `path`: run this system ROM image in place of the current one
     open_cartridge,    // `path`: put this cartridge in the slot and start afresh
     remove_cartridge,  // empty the slot and start afresh
+    switch_trail,      // the picture's short trail (as the monitor) or long one, in turn
 };
 
 struct platform_request {

@@ -8,12 +8,13 @@
 // between the vector picture and the exact one, F3 switches the glow, F11
 // toggles full screen, Escape or closing the window ends the program. The
 // emulator's own controls become requests for the front end: P pause, N one
-// frame, F4 reset, F12 screenshot, F5 / F7 save / load state, Shift+1..4 the
-// slot, - and = the volume, F9 takes the cartridge out; a file dropped on
-// the window asks for that cartridge. Tab held is fast forward: presents
-// stop waiting for the console's pace; Backspace held is rewind. Messages
-// show in the title bar for a few seconds. Any game controller: its d-pad is
-// the d-pad, its left stick the analog stick (platform_read_stick), its
+// frame, F4 reset, F12 screenshot, F5 / F7 save / load state, F6 the
+// picture's short or long trail, Shift+1..4 the slot, - and = the volume,
+// F9 takes the cartridge out; a file dropped on the window asks for that
+// cartridge. Tab held is fast forward: presents stop waiting for the
+// console's pace; Backspace held is rewind. Messages show in the title bar
+// for a few seconds. Any game controller: its d-pad is the d-pad, its left
+// stick the analog stick (platform_read_stick), its
 // A B X Y the four buttons; controllers may come and go while running.
 //
 // NOTE: the console ran unpaced on the handheld, which was about as fast as
@@ -188,6 +189,7 @@ void emulator_key(const SDL_KeyboardEvent& key) {
     case SDLK_F12: if (!key.repeat) push_request(platform_request_kind::screenshot); break;
     case SDLK_F5: if (!key.repeat) push_request(platform_request_kind::save_state); break;
     case SDLK_F7: if (!key.repeat) push_request(platform_request_kind::load_state); break;
+    case SDLK_F6: if (!key.repeat) push_request(platform_request_kind::switch_trail); break;
     case SDLK_F9: if (!key.repeat) push_request(platform_request_kind::remove_cartridge); break;
     case SDLK_MINUS:
     case SDLK_KP_MINUS: push_request(platform_request_kind::volume_down); break;

@@ -154,6 +154,11 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
         {"NumpadSubtract", [] { push_request(platform_request_kind::volume_down); }},
         {"Equal", [] { push_request(platform_request_kind::volume_up); }},
         {"NumpadAdd", [] { push_request(platform_request_kind::volume_up); }},
+        {"F6",
+         [] {
+             push_request(platform_request_kind::switch_trail);
+             ws.shown_current = false;  // drawn again with the other trail, paused or not
+         }},
         {"F2", toggle_exact},
         {"F3",
          [] {

@@ -194,6 +194,7 @@
   touch.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // ---- What platform/web.cpp calls.
+  const MAX_PICTURE_PIXELS = 600000;
   const page = {
     firstPictureMs: null,  // ms from the start of loading to the first picture
     readyMs: null,         // ms from the start of loading to the compiled, started emulator
@@ -214,9 +215,15 @@
         console.log(`afterglow: first picture ${page.firstPictureMs.toFixed(0)} ms after the page began to load`);
       }
     },
+    // The size to draw the picture at: the canvas's size in device pixels,
+    // up to MAX_PICTURE_PIXELS; past that the browser scales the picture up
+    // (a phone's screen at 3 device pixels a CSS pixel would otherwise take
+    // 1.7 million pixels a frame).
     canvasSize() {
-      const scale = window.devicePixelRatio || 1;
-      return [Math.round(canvas.clientWidth * scale), Math.round(canvas.clientHeight * scale)];
+      const width = canvas.clientWidth, height = canvas.clientHeight;
+      let scale = window.devicePixelRatio || 1;
+      if (width * height * scale * scale > MAX_PICTURE_PIXELS) scale = Math.sqrt(MAX_PICTURE_PIXELS / (width * height));
+      return [Math.max(1, Math.floor(width * scale)), Math.max(1, Math.floor(height * scale))];
     },
     soundStarted() {
       return audio !== null && audio.node !== null;
@@ -253,6 +260,12 @@
   // script as text) runs N frames unpaced and reports the runner's hash line.
   const args = [];
   if (params.has('exact')) args.push('--exact');
+  // ?trail=long: the vector picture's long trail from the start (F6 switches it).
+  if (params.has('trail')) {
+    const trail = params.get('trail');
+    if (trail === 'short' || trail === 'long') args.push('--trail', trail);
+    else setTimeout(() => showMessage(`trail: '${trail}' is neither short nor long; the short trail it is`), 0);
+  }
   if (params.has('frames')) {
     args.push('--frames', params.get('frames'));
     if (params.has('input')) args.push('--input', '/input.txt');

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "display/vector.h"
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
 #include "frontend/screenshot.h"
@@ -443,6 +444,28 @@ TEST_F(PassTest, FastForwardAndVolume) {
     pass();
     EXPECT_EQ(frontend_volume(), 0);
     EXPECT_EQ(headless_volume_left(), 0);
+}
+
+// The trail key switches the vector picture's trail, short then long then
+// short; the frames, and the exact screen, are the same either way.
+TEST_F(PassTest, TrailKeySwitchesThePicturesTrailAndNothingElse) {
+    const std::vector<uint64_t> plain = fresh_run(6);
+    frontend_startup();
+    ASSERT_EQ(vector_get_trail(), vector_trail::short_trail);
+    std::vector<uint64_t> switched;
+    const vector_trail expected[] = {vector_trail::long_trail, vector_trail::short_trail, vector_trail::long_trail};
+    for (uint32_t f = 1; f <= 6; ++f) {
+        if (f % 2 == 0) {
+            request(platform_request_kind::switch_trail);
+        }
+        switched.push_back(pass());
+        if (f % 2 == 0) {
+            EXPECT_EQ(vector_get_trail(), expected[f / 2 - 1]) << "frame " << f;
+            EXPECT_EQ(headless_last_message(), expected[f / 2 - 1] == vector_trail::long_trail ? "Long trail" : "Short trail");
+        }
+    }
+    EXPECT_EQ(switched, plain);
+    vector_set_trail(vector_trail::short_trail);
 }
 
 }  // namespace

@@ -233,7 +233,15 @@ TEST(VectorGuards, NothingIsWrittenOutsideThePicture) {
     }
 }
 
-TEST(VectorAfterglow, FadesFrameByFrameAsTheExactScreenDoes) {
+// The long trail against the exact screen; the short one, the default, is
+// tested on moving shapes (vector_motion_test.cpp).
+struct long_trail_fixture : ::testing::Test {
+    void SetUp() override { vector_set_trail(vector_trail::long_trail); }
+    void TearDown() override { vector_set_trail(vector_trail::short_trail); }
+};
+using VectorAfterglow = long_trail_fixture;
+
+TEST_F(VectorAfterglow, FadesFrameByFrameAsTheExactScreenDoes) {
     // The exact path's ladder, from its own decay table: v, then its fade, ...
     build_persistence_tables();
     for (int intensity : {127, 100, 64, 17, 10, 200}) {
@@ -251,7 +259,7 @@ TEST(VectorAfterglow, FadesFrameByFrameAsTheExactScreenDoes) {
     }
 }
 
-TEST(VectorAfterglow, CrossingsAddUpAndSaturateWithinAFrame) {
+TEST_F(VectorAfterglow, CrossingsAddUpAndSaturateWithinAFrame) {
     struct crossing_case {
         const char* name;
         std::vector<seg> first, second;  // two frames, the second drawn last

@@ -70,6 +70,11 @@ TEST(RunnerOptions, PictureModeAndSize) {
     ASSERT_TRUE(parse({"--png", "a.png", "--render", "vector", "--size", "16384x1"}, o, error)) << error;
     EXPECT_EQ(o.picture_width, 16384);
     EXPECT_EQ(o.picture_height, 1);
+    EXPECT_FALSE(o.long_trail) << "the short trail unless asked";
+    ASSERT_TRUE(parse({"--png", "a.png", "--render", "vector", "--size", "10x10", "--trail", "long"}, o, error)) << error;
+    EXPECT_TRUE(o.long_trail);
+    ASSERT_TRUE(parse({"--png", "a.png", "--render", "vector", "--size", "10x10", "--trail=short"}, o, error)) << error;
+    EXPECT_FALSE(o.long_trail);
 }
 
 TEST(RunnerOptions, CpuModeDefaultsAndValues) {
@@ -171,6 +176,9 @@ TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
         {"size with exact", {"--png", "a.png", "--render", "exact", "--size", "100x100"}, "--size needs --render vector"},
         {"vector without size", {"--png", "a.png", "--render", "vector"}, "--render vector needs --size"},
         {"vector without png", {"--render", "vector", "--size", "100x100"}, "--render vector needs --png"},
+        {"trail unknown", {"--png", "a.png", "--render", "vector", "--size", "9x9", "--trail", "medium"},
+         "--trail: 'medium' is neither short nor long"},
+        {"trail without vector", {"--png", "a.png", "--trail", "long"}, "--trail needs --render vector"},
         {"size without x", {"--size", "1080"}, "'1080' is not WIDTHxHEIGHT"},
         {"size with junk", {"--size", "10x20px"}, "is not WIDTHxHEIGHT"},
         {"size in hex", {"--size", "0x10x20"}, "is not WIDTHxHEIGHT"},

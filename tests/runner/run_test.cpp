@@ -254,6 +254,27 @@ TEST(RunnerProgram, VectorPicturesAtAnySize) {
     }
 }
 
+// --trail picks the vector picture's trail: with the lander falling, the
+// long trail lights more of the picture than the short one (the default).
+TEST(RunnerProgram, TrailOptionPicksTheVectorPicturesTrail) {
+    const fs::path dir = fresh_dir("trail");
+    write_text(dir / "start.txt", "60 b2\n61 none\n");
+    int64_t light[3] = {};
+    const char* const trails[] = {nullptr, "short", "long"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(trails[i] ? trails[i] : "default");
+        const std::string name = std::string("t").append(std::to_string(i)).append(".png");
+        std::vector<std::string> args{"--frames", "200", "--input", "start.txt", "--render", "vector", "--size", "330x410", "--png", name};
+        if (trails[i]) args.insert(args.end(), {"--trail", trails[i]});
+        const run_result r = run(dir, args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (uint8_t v : png_rgb(dir / name)) light[i] += v;
+    }
+    EXPECT_GT(light[0], 0);
+    EXPECT_EQ(light[0], light[1]);
+    EXPECT_GT(light[2], light[1] + light[1] / 20);
+}
+
 // 64-bit FNV-1a: offset basis 14695981039346656037, prime 1099511628211.
 struct fnv1a {
     uint64_t h = 14695981039346656037ull;

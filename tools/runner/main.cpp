@@ -210,6 +210,7 @@ int runner_run_machine(const runner_options& o) {
     if (!rom.empty()) machine_use_rom(rom.data());
     if (!cartridge.empty()) machine_insert_cartridge(cartridge.data(), cartridge.size());
     frontend_startup();
+    vector_set_trail(o.long_trail ? vector_trail::long_trail : vector_trail::short_trail);
 
     // A loaded state carries its frame count: the frames run on from it, so
     // that the input script and the frame numbers mean what they meant in

@@ -33,7 +33,7 @@ bool runner_parse_number(const std::string& text, uint64_t limit, uint64_t& valu
 namespace {
 
 
-enum class option_kind { flag, text, count, address, list, entry, render, size };
+enum class option_kind { flag, text, count, address, list, entry, render, size, trail };
 
 struct option_spec {
     const char* name;
@@ -52,6 +52,7 @@ constexpr option_spec option_specs[] = {
     {"--png-at", option_kind::list, false, true, RUNNER_HAS_PNG},
     {"--render", option_kind::render, false, true, RUNNER_HAS_PNG},
     {"--size", option_kind::size, false, true, RUNNER_HAS_PNG},
+    {"--trail", option_kind::trail, false, true, RUNNER_HAS_PNG},
     {"--wav", option_kind::text, false, true, true},
     {"--rom", option_kind::text, false, true, true},
     {"--system", option_kind::text, false, true, true},
@@ -138,6 +139,12 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         if (value == "exact") o.render_vector = false;
         else if (value == "vector") o.render_vector = true;
         else return fail(error, "--render: '" + value + "' is neither exact nor vector");
+        return true;
+    case option_kind::trail:
+        if (value == "short") o.long_trail = false;
+        else if (value == "long") o.long_trail = true;
+        else return fail(error, "--trail: '" + value + "' is neither short nor long");
+        o.trail_given = true;
         return true;
     case option_kind::size: {
         // WIDTHxHEIGHT, each side 1 to RUNNER_MAX_PICTURE_SIDE pixels.
@@ -245,6 +252,7 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& o, 
     if (o.picture_width && !o.render_vector) return fail(error, "--size needs --render vector");
     if (o.render_vector && !o.picture_width) return fail(error, "--render vector needs --size WIDTHxHEIGHT");
     if (o.render_vector && o.png_pattern.empty()) return fail(error, "--render vector needs --png");
+    if (o.trail_given && !o.render_vector) return fail(error, "--trail needs --render vector");
     if (!o.png_pattern.empty() &&
         !runner_check_png_pattern(o.png_pattern, runner_png_frames(o).size() > 1, error))
         return false;
@@ -336,7 +344,10 @@ std::string runner_usage() {
          "  --render MODE     what --png writes: exact (the 320x240 screen, the default)\n"
          "                    or vector (the beam's lines drawn at --size, with their\n"
          "                    afterglow and glow, as the desktop's window shows them)\n"
-         "  --size WxH        the vector picture's size in pixels, each side 1-16384\n"},
+         "  --size WxH        the vector picture's size in pixels, each side 1-16384\n"
+         "  --trail KIND      the vector picture's trail: short (the default, as the\n"
+         "                    monitor shows a moving shape) or long (the 320x240\n"
+         "                    screen's afterglow, eight frames)\n"},
         {true,
          "  --wav FILE        write the sound, 882 stereo samples a frame, as a WAV file\n"
          "                    (44100 Hz, 16-bit, stereo)\n"

@@ -115,6 +115,8 @@ struct runner_options {
     bool render_vector = false;         // --render vector: --png writes the vector picture
     int picture_width = 0;              // --size WxH: the vector picture's size; 0 = not given
     int picture_height = 0;
+    bool long_trail = false;            // --trail long: the vector picture's long trail
+    bool trail_given = false;           // --trail was given
     std::string wav_path;               // --wav
     std::string rom_path;               // --rom, or its synonym --system
     std::string cartridge_path;         // --cart

@@ -1,7 +1,8 @@
 // The page's size and speed in Debian's headless Chromium: how soon the
 // first picture shows, what a console frame costs paced at 50 Hz (the front
-// end's timing report and the page's drawing), and frames a second unpaced
-// (the test mode). Prints figures only; it asserts nothing. Run by
+// end's timing report and the page's drawing) in a desktop's 960x720 window
+// and on a phone's screen (390x844 at a device-pixel ratio of 3), and frames
+// a second unpaced (the test mode). Prints figures only; it asserts nothing. Run by
 // `scripts/test-web.sh --bench`:
 //   node page_bench.mjs URL WASM WORKDIR
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
@@ -24,8 +25,9 @@ const browser = await puppeteer.launch({
 });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function open(query) {
+async function open(query, viewport) {
   const page = await browser.newPage();
+  if (viewport) await page.setViewport(viewport);
   const lines = [];
   page.on('console', (m) => lines.push(m.text()));
   await page.goto(url + query, { waitUntil: 'load' });
@@ -50,10 +52,14 @@ for (let i = 0; i < 5; ++i) {
 const list = (values) => values.map((v) => v.toFixed(0)).join(', ');
 console.log(`after the page began to load, in ms: document read ${list(loads)}; emulator compiled and started ${list(readies)}; first picture ${list(firsts)}`);
 
-{
-  const { page, lines } = await open('');
+const viewports = [
+  ['desktop 960x720', null],
+  ['phone 390x844 at 3x', { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+];
+for (const [name, viewport] of viewports) {
+  const { page, lines } = await open('', viewport);
   await sleep(12500);
-  for (const l of lines) if (l.startsWith('avg ')) console.log(`paced: ${l}`);
+  for (const l of lines) if (l.startsWith('avg ')) console.log(`paced, ${name}: ${l}`);
   await page.close();
 }
 {

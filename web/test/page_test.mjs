@@ -164,6 +164,44 @@ await test('the page without options shows the vector picture: the title centred
   await page.close();
 });
 
+await test('on a phone\'s screen the picture is drawn in its own shape at a capped size, the browser scaling it up', async () => {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push('page error: ' + e.message));
+  // 390x844 CSS pixels at 3 device pixels each: a 1170x2532 screen.
+  await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
+  await page.goto(url, { waitUntil: 'load' });
+  const seen = await waitFor('the vector picture', 3000, () => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const r = c.getBoundingClientRect();
+    return c.width !== 320 ? { width: c.width, height: c.height, box: [r.left, r.top, r.width, r.height] } : null;
+  }));
+  const [left, top, boxWidth, boxHeight] = seen.box;
+  check(Math.abs(boxWidth - 390) < 1 && Math.abs(boxHeight - 390 * 41 / 33) < 1,
+    `the canvas's box ${boxWidth}x${boxHeight}, not the beam area's shape across the screen`);
+  check(left >= 0 && top > 0 && top + boxHeight < 844, `the canvas's box at ${left},${top} is not centred on the screen`);
+  const pixels = seen.width * seen.height;
+  check(pixels <= 600000 && pixels > 550000, `${seen.width}x${seen.height} pixels drawn, not up to the cap of 600,000`);
+  check(Math.abs(seen.width / seen.height - 33 / 41) < 0.01, `${seen.width}x${seen.height} is not the beam area's shape`);
+  check(errors.length === 0, errors.join('; '));
+  await page.close();
+});
+
+await test('?trail=long starts with the long trail, F6 switches it, a bad ?trail says so', async () => {
+  const { page, log } = await openPage('?trail=long');
+  await waitFor('the first picture', 3000, () => page.evaluate(() => Module.afterglowPage.firstPictureMs !== null));
+  await page.keyboard.press('F6');
+  await waitFor('"Short trail" after F6', 2000, async () => (await messageText(page)) === 'Short trail');
+  await page.keyboard.press('F6');
+  await waitFor('"Long trail" after F6 again', 2000, async () => (await messageText(page)) === 'Long trail');
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+  const bad = await openPage('?trail=medium');
+  await waitFor('the message about ?trail', 3000,
+    async () => (await messageText(bad.page)) === 'trail: \'medium\' is neither short nor long; the short trail it is');
+  await bad.page.close();
+});
+
 await test('on a touch screen, the on-screen button 1 starts a game', async () => {
   const { page, log } = await openPage('?exact');
   check(await page.$eval('#touch', (e) => e.hidden), 'touch buttons shown without a touch screen');
