@@ -107,14 +107,15 @@ void frontend_reset() {
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
 }
 
-void frontend_frame() {
+void frontend_frame() { frontend_run_frame(frontend_map_controls(platform_read_buttons(0))); }
+
+void frontend_run_frame(const frontend_controls& c) {
     if (!fe.first_pass) {
         platform_present();
         fe.surface = platform_screen();
     }
     fe.first_pass = false;
 
-    const frontend_controls c = frontend_map_controls(platform_read_buttons(0));
     joy_pot_x = c.pot_x;
     joy_pot_y = c.pot_y;
     psg_set_port_a_input(c.buttons);

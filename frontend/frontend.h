@@ -46,6 +46,10 @@ void frontend_reset();
 // the timing report every 100 frames.
 void frontend_frame();
 
+// The same pass with the console's controls given instead of read from the
+// platform (the front-end core, frontend/core.h, maps them).
+void frontend_run_frame(const frontend_controls& controls);
+
 // Presents the picture last composed once more without running a frame,
 // and keeps it as the picture of the next present (a paused machine).
 void frontend_present_again();

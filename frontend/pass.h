@@ -39,6 +39,10 @@ void frontend_controls_reset();
 // Whether the machine is paused.
 bool frontend_paused();
 
+// Whether the sound is held (paused, or fast forward): a frame then makes
+// no sound to play.
+bool frontend_sound_held();
+
 // The slot that save_state and load_state use, 1-4 (1 at start).
 int frontend_slot();
 

@@ -89,3 +89,10 @@ uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_
     }
     return mask;
 }
+
+core_script runner_script(const std::vector<runner_input_change>& changes) {
+    core_script script;
+    script.changes.reserve(changes.size());
+    for (const runner_input_change& c : changes) script.changes.push_back({c.frame, {c.mask, CORE_POT_CENTRE, CORE_POT_CENTRE}});
+    return script;
+}

@@ -1,0 +1,52 @@
+#include "frontend/core.h"
+
+#include "frontend/pass.h"
+#include "hardware/bus.h"
+#include "sound/psg.h"
+
+namespace {
+
+struct core_state {
+    bool sound_in_step;                      // core_run_frame renders the frame's sound
+    int16_t sound[2 * CORE_SOUND_FRAMES];    // the last frame's sound when in step
+};
+
+core_state core;
+
+}  // namespace
+
+frontend_controls core_map_controls(const core_input& input) {
+    frontend_controls c = frontend_map_controls(input.buttons);
+    // The d-pad holds an axis at an end; where it holds nothing, the stick's
+    // pot value reaches the console.
+    if (!(input.buttons & (BUTTON_LEFT | BUTTON_RIGHT))) c.pot_x = input.pot_x;
+    if (!(input.buttons & (BUTTON_UP | BUTTON_DOWN))) c.pot_y = input.pot_y;
+    return c;
+}
+
+void core_set_sound_in_step(bool in_step) { core.sound_in_step = in_step; }
+
+void core_render_sound(int16_t* out, int frames) {
+    while (frames > 0) {
+        const int n = frames < PLATFORM_SOUND_BLOCK ? frames : PLATFORM_SOUND_BLOCK;
+        audio_fill(nullptr, out, n);
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
+core_frame core_run_frame(const core_input& input) {
+    frontend_run_frame(core_map_controls(input));
+    core_frame out{frontend_surface(), nullptr};
+    if (core.sound_in_step && !frontend_sound_held()) {
+        core_render_sound(core.sound, CORE_SOUND_FRAMES);
+        out.sound = core.sound;
+    }
+    return out;
+}
+
+core_input core_script_input(core_script& script, uint32_t frame) {
+    while (script.next < script.changes.size() && script.changes[script.next].frame <= frame)
+        script.held = script.changes[script.next++].input;
+    return script.held;
+}
