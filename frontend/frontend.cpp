@@ -24,6 +24,7 @@ struct frontend_state {
     uint32_t render_sum;   // ticks spent in compose_frame since the last report
     uint64_t emu_total;    // ticks spent in emulate_frame over the whole run
     uint64_t render_total; // ticks spent in compose_frame over the whole run
+    bool quiet;            // no start-up lines and no timing report
 };
 
 frontend_state fe;
@@ -68,8 +69,10 @@ int frontend_format_report(char* out, size_t size, const frontend_report& r) {
                          static_cast<int>(r.total / 10), static_cast<int>(r.total % 10));
 }
 
+void frontend_set_quiet(bool quiet) { fe.quiet = quiet; }
+
 void frontend_startup() {
-    std::printf("Init\n");
+    if (!fe.quiet) std::printf("Init\n");
     // Out before the platform can stop the program with a message of its own.
     std::fflush(stdout);
     platform_init(PLATFORM_TICKS_PER_SECOND, 16, PLATFORM_SAMPLE_RATE, 16, 1, 60, 1);
@@ -83,12 +86,12 @@ void frontend_startup() {
     // machine_init alone at the start of the process, and the same again
     // when a caller (a test, the browser's page) starts up a second time.
     machine_reset();
-    std::printf("Emu reset\n");
+    if (!fe.quiet) std::printf("Emu reset\n");
     build_persistence_tables();
     // The whole storage, margin included: the first frames show a white
     // screen that fades out through the afterglow.
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
-    std::printf("Start loop\n");
+    if (!fe.quiet) std::printf("Start loop\n");
     std::fflush(stdout);
     frontend_controls_reset();
     platform_sound_pause(0);
@@ -134,6 +137,11 @@ void frontend_run_frame(const frontend_controls& c) {
     fe.emu_total += t1 - t0;
     fe.render_total += t2 - t1;
     if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
+        if (fe.quiet) {
+            fe.emu_sum = 0;
+            fe.render_sum = 0;
+            return;
+        }
         char line[128];
         frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
         std::fputs(line, stdout);

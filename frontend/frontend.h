@@ -33,6 +33,11 @@ frontend_report frontend_report_averages(uint32_t emu_sum, uint32_t render_sum);
 // Writes the report line, newline included, into `out`; returns its length.
 int frontend_format_report(char* out, size_t size, const frontend_report& report);
 
+// Whether frontend_startup and frontend_frame leave standard output alone
+// (no start-up lines, no timing report): a front end inside another
+// program's process (the libretro core) writes nothing there. Off at first.
+void frontend_set_quiet(bool quiet);
+
 // Start-up: platform, machine, persistence tables, start-up flash, sound.
 void frontend_startup();
 
