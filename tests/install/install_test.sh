@@ -23,4 +23,11 @@ grep -q '^Type=Application$' "$entry" || fail "the desktop entry is no applicati
 icon="$root/share/icons/hicolor/scalable/apps/afterglow.svg"
 [ -f "$icon" ] || fail "no icon"
 grep -q '<svg' "$icon" || fail "the icon is not an SVG"
+# The libretro core, when this build has one, with its info file beside it.
+if [ -f "$build/afterglow_libretro.so" ]; then
+  core=$(find "$root" -name afterglow_libretro.so -path '*/libretro/*' | head -1)
+  [ -n "$core" ] || fail "the libretro core is not installed in a libretro folder"
+  grep -q '^supports_no_game = "true"$' "$(dirname "$core")/afterglow_libretro.info" 2>/dev/null \
+    || fail "no core info file beside $core"
+fi
 echo "install test passed: $(find "$root" -type f | wc -l) files under $root"
