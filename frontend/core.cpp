@@ -1,5 +1,7 @@
 #include "frontend/core.h"
 
+#include <string>
+
 #include "frontend/pass.h"
 #include "hardware/bus.h"
 #include "sound/psg.h"
@@ -26,22 +28,26 @@ frontend_controls core_map_controls(const core_input& input) {
 
 void core_set_sound_in_step(bool in_step) { core.sound_in_step = in_step; }
 
-void core_render_sound(int16_t* out, int frames) {
-    while (frames > 0) {
-        const int n = frames < PLATFORM_SOUND_BLOCK ? frames : PLATFORM_SOUND_BLOCK;
-        audio_fill(nullptr, out, n);
-        out += 2 * n;
-        frames -= n;
-    }
-}
-
 core_frame core_run_frame(const core_input& input) {
     frontend_run_frame(core_map_controls(input));
     core_frame out{frontend_surface(), nullptr};
     if (core.sound_in_step && !frontend_sound_held()) {
-        core_render_sound(core.sound, CORE_SOUND_FRAMES);
+        audio_fill_blocks(core.sound, CORE_SOUND_FRAMES);
         out.sound = core.sound;
     }
+    return out;
+}
+
+core_input core_platform_input() { return {platform_read_buttons(0), CORE_POT_CENTRE, CORE_POT_CENTRE}; }
+
+core_turn core_take_turn() {
+    if (!frontend_paused()) return core_turn::run;
+    return frontend_take_step() ? core_turn::step : core_turn::hold;
+}
+
+core_frame core_run_step(const core_input& input) {
+    const core_frame out = core_run_frame(input);
+    platform_show_message(("Frame " + std::to_string(frontend_frame_count())).c_str());
     return out;
 }
 

@@ -12,7 +12,7 @@
 // at the device's pace (platform.h); every other adapter asks for the sound
 // in step (core_set_sound_in_step), and then each frame renders exactly its
 // 882 samples right after the frame, in the sound thread's blocks of 128,
-// which gives the same samples as the thread would.
+// which gives the same samples as the thread would (audio_fill_blocks).
 //
 // Input scripts (the runner's --input, the page's test mode, the libretro
 // core's tests) play through core_script, so that a recorded play drives
@@ -42,6 +42,10 @@ struct core_input {
 // the stick's pot value on an axis the d-pad does not hold.
 frontend_controls core_map_controls(const core_input& input);
 
+// The controls the platform reports now (platform_read_buttons; the pots
+// centred unless the platform reports a stick).
+core_input core_platform_input();
+
 // What one frame gave.
 struct core_frame {
     const uint16_t* screen;  // the exact picture, 320x240 RGB565, row stride 320
@@ -54,13 +58,21 @@ struct core_frame {
 // Off at start-up.
 void core_set_sound_in_step(bool in_step);
 
-// Renders `frames` stereo frames of sound through audio_fill, in the sound
-// thread's blocks of PLATFORM_SOUND_BLOCK, into `out` (2 * frames samples).
-void core_render_sound(int16_t* out, int frames);
-
 // One frame with `input` held: present the previous frame (not the first
 // time), emulate and compose a frame, then its sound when in step.
 core_frame core_run_frame(const core_input& input);
+
+// What a front end's loop does this time round, once it has taken the
+// requests (frontend_take_requests): run the frames that are due, run the
+// one frame asked for while paused (core_run_step), or hold the picture.
+enum class core_turn : uint8_t { run, step, hold };
+
+// The turn; a step asked for is taken by this call.
+core_turn core_take_turn();
+
+// The frame asked for while paused: core_run_frame, and a message naming
+// the frame ("Frame N").
+core_frame core_run_step(const core_input& input);
 
 // The actions the person at the controls can ask for: one table maps each
 // kind onto what it does. The platforms' requests are actions; an adapter
@@ -91,14 +103,3 @@ struct core_script {
 // What `script` holds during `frame`; frames must be asked for in increasing
 // order (a loaded state may start past 1).
 core_input core_script_input(core_script& script, uint32_t frame);
-
-// Pixel formats: the exact picture's RGB565 widened to 0x00RRGGBB with the
-// top bits of each channel repeated below (as the desktop's texture shows
-// it), and back. The round trip gives the RGB565 value again.
-constexpr uint32_t core_rgb565_to_xrgb(uint16_t c) {
-    const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
-    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-}
-constexpr uint16_t core_xrgb_to_rgb565(uint32_t p) {
-    return static_cast<uint16_t>(((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 | ((p >> 3) & 0x1F));
-}

@@ -6,6 +6,7 @@
 #include "display/persistence.h"
 #include "display/raster.h"
 #include "display/vector.h"
+#include "frontend/core.h"
 #include "frontend/pass.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
@@ -110,7 +111,7 @@ void frontend_reset() {
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
 }
 
-void frontend_frame() { frontend_run_frame(frontend_map_controls(platform_read_buttons(0))); }
+void frontend_frame() { core_run_frame(core_platform_input()); }
 
 void frontend_run_frame(const frontend_controls& c) {
     if (!fe.first_pass) {

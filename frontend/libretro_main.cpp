@@ -281,7 +281,7 @@ RETRO_API void retro_run() {
 
     const unsigned width = lr.picture->width, height = lr.picture->height;
     if (lr.picture->exact) {
-        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i] = core_rgb565_to_xrgb(frame.screen[i]);
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i] = platform_rgb565_to_xrgb(frame.screen[i]);
     } else {
         vector_options options;
         options.glow = lr.glow;

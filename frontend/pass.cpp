@@ -195,13 +195,10 @@ bool frontend_take_step() {
 
 void frontend_pass() {
     frontend_take_requests();
-    if (!ps.paused) {
-        frontend_frame();
-    } else if (frontend_take_step()) {
-        frontend_frame();
-        say("Frame " + std::to_string(frontend_frame_count()));
-    } else {
-        frontend_present_again();
+    switch (core_take_turn()) {
+    case core_turn::run: frontend_frame(); break;
+    case core_turn::step: core_run_step(core_platform_input()); break;
+    case core_turn::hold: frontend_present_again(); break;
     }
 }
 

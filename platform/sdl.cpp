@@ -88,15 +88,10 @@ void audio_callback(void*, Uint8* stream, int len) {
     int frames = len / 4;
     const int left = volume_left.load(std::memory_order_relaxed);
     const int right = volume_right.load(std::memory_order_relaxed);
-    while (frames > 0) {
-        const int n = frames < PLATFORM_SOUND_BLOCK ? frames : PLATFORM_SOUND_BLOCK;
-        audio_fill(nullptr, out, n);
-        for (int i = 0; i < 2 * n; i += 2) {
-            out[i] = static_cast<int16_t>(out[i] * left / 100);
-            out[i + 1] = static_cast<int16_t>(out[i + 1] * right / 100);
-        }
-        out += 2 * n;
-        frames -= n;
+    audio_fill_blocks(out, frames);
+    for (int i = 0; i < 2 * frames; i += 2) {
+        out[i] = static_cast<int16_t>(out[i] * left / 100);
+        out[i + 1] = static_cast<int16_t>(out[i + 1] * right / 100);
     }
 }
 
@@ -430,10 +425,6 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
     width = PLATFORM_SCREEN_WIDTH;
     height = PLATFORM_SCREEN_HEIGHT;
     pixels.resize(surface_pixels);
-    for (int i = 0; i < surface_pixels; ++i) {
-        const uint32_t c = shown[i];
-        const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
-        pixels[i] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-    }
+    for (int i = 0; i < surface_pixels; ++i) pixels[i] = platform_rgb565_to_xrgb(shown[i]);
     return true;
 }

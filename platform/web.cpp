@@ -2,9 +2,9 @@
 // game controllers (Gamepad API) and on-screen touch buttons for the
 // controls, Web Audio for the sound, and a message line over the picture.
 //
-// The page has one thread. There is no sound thread: after each console
-// frame the page's loop renders that frame's sound with audio_fill, the same
-// blocks of 128 the desktop's thread would ask for, and hands it to an audio
+// The page has one thread. There is no sound thread: each console frame
+// comes with its sound from the front-end core (rendered in the blocks of
+// 128 the desktop's thread would ask for), which the page hands to an audio
 // worklet that plays it at the audio context's rate (web/page.js). Anything
 // that touches the page itself (canvas, audio, message, touch buttons) lives
 // in web/page.js; this file talks to it through the few EM_JS calls below.
@@ -35,7 +35,6 @@ struct web_state {
     uint32_t keyboard;                                  // button_mask held on the keyboard
     uint32_t gamepads;                                  // button_mask held on any game controller
     uint32_t touch;                                     // button_mask held on the on-screen buttons
-    uint32_t script;                                    // button_mask of the test mode's input script
     bool fast_forward;                                  // Tab held
     bool sound_paused;                                  // no sound is made while set
     int volume;                                         // mixer level 0-80 (platform_mixer_level)
@@ -58,7 +57,6 @@ bool full_screen = false;
 std::vector<uint32_t> shown;
 int shown_width = 0, shown_height = 0;
 
-int16_t sound_buffer[2 * sound_frames];
 
 }  // namespace
 
@@ -167,12 +165,6 @@ inline uint32_t canvas_pixel(uint32_t rgb) {
     return 0xFF000000u | (rgb & 0x00FF00u) | (rgb >> 16 & 0xFFu) | (rgb & 0xFFu) << 16;
 }
 
-// RGB565 widened to 8 bits a channel, the top bits repeated below, as the
-// desktop's texture and the runner's PNG show it.
-inline uint32_t rgb565_to_rgb(uint32_t c) {
-    const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
-    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-}
 
 }  // namespace
 
@@ -181,7 +173,7 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
     ws.current = 0;
     ws.presented = nullptr;
     ws.shown_current = false;
-    ws.keyboard = ws.gamepads = ws.touch = ws.script = 0;
+    ws.keyboard = ws.gamepads = ws.touch = 0;
     ws.fast_forward = false;
     ws.sound_paused = true;
     ws.volume = platform_mixer_level(100);
@@ -207,7 +199,7 @@ void platform_present() {
     ws.current ^= 1;
 }
 
-uint32_t platform_read_buttons(int) { return ws.keyboard | ws.gamepads | ws.touch | ws.script; }
+uint32_t platform_read_buttons(int) { return ws.keyboard | ws.gamepads | ws.touch; }
 
 uint32_t platform_ticks() {
     const double ms = emscripten_get_now() - ws.clock_origin;
@@ -286,22 +278,9 @@ void web_poll_input() {
     }
 }
 
-void web_render_sound(int16_t* out) {
-    if (ws.sound_paused) {
-        std::memset(out, 0, sizeof(int16_t) * 2 * sound_frames);
-        return;
-    }
-    for (int done = 0; done < sound_frames;) {
-        const int n = sound_frames - done < PLATFORM_SOUND_BLOCK ? sound_frames - done : PLATFORM_SOUND_BLOCK;
-        audio_fill(nullptr, out + 2 * done, n);
-        done += n;
-    }
-}
-
-void web_queue_sound() {
+void web_queue_sound(const int16_t* frame) {
     if (ws.sound_paused || !web_js_sound_started()) return;
-    web_render_sound(sound_buffer);
-    web_js_queue_sound(sound_buffer, sound_frames);
+    web_js_queue_sound(frame, sound_frames);
 }
 
 void web_show() {
@@ -320,7 +299,7 @@ void web_show() {
         picture(shown.data(), width, height, width, ws.glow);
         for (uint32_t& p : shown) p = canvas_pixel(p);
     } else {
-        for (int i = 0; i < surface_pixels; ++i) shown[i] = canvas_pixel(rgb565_to_rgb(ws.presented[i]));
+        for (int i = 0; i < surface_pixels; ++i) shown[i] = canvas_pixel(platform_rgb565_to_xrgb(ws.presented[i]));
     }
     shown_width = width;
     shown_height = height;
@@ -335,8 +314,6 @@ void web_show() {
         ws.present_ms = 0;
     }
 }
-
-void web_set_script_buttons(uint32_t mask) { ws.script = mask; }
 
 // ---------------------------------------------------------------------------
 // Called from web/page.js.

@@ -189,7 +189,7 @@ protected:
     // The exact picture of the last frame as the runner hashes it.
     std::vector<uint16_t> screen565() const {
         std::vector<uint16_t> s(fd.pixels.size());
-        for (size_t i = 0; i < s.size(); ++i) s[i] = core_xrgb_to_rgb565(fd.pixels[i]);
+        for (size_t i = 0; i < s.size(); ++i) s[i] = platform_xrgb_to_rgb565(fd.pixels[i]);
         return s;
     }
 
