@@ -10,6 +10,7 @@
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
 #include "frontend/rom_image.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 #ifndef AFTERGLOW_VERSION
@@ -32,20 +33,9 @@ constexpr const char* usage =
     "  -h, --help        show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Keys:\n"
-    "  arrow keys        joystick\n"
-    "  A S D F           buttons 1-4\n"
-    "  P                 pause and resume (the sound pauses too)\n"
-    "  N                 run one frame while paused\n"
-    "  F4                reset: start the current ROM image afresh\n"
-    "  F5 / F7           save / load the state in the current slot\n"
-    "  Shift+1..4        choose the slot (one set of four per ROM image)\n"
-    "  F12               screenshot (PNG in the Pictures folder, else the current one)\n"
-    "  Tab (held)        fast forward, without sound\n"
-    "  - / =             volume down / up\n"
-    "  F2 / F3           picture settings\n"
-    "  F11               full screen on and off\n"
-    "  Escape            quit\n"
+    "Keys:\n";
+
+constexpr const char* usage_end =
     "Dropping a ROM image file on the window starts it in place of the running one.\n"
     "States are kept in $XDG_DATA_HOME/afterglow/states (~/.local/share/afterglow/states).\n"
     "\n"
@@ -67,6 +57,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (!options_done && (arg == "-h" || arg == "--help")) {
             std::fputs(usage, stdout);
+            for (const platform_key& k : platform_keys)
+                if (k.help) std::printf("  %-18s%s\n", k.help_keys, k.help);
+            std::fputs(usage_end, stdout);
             return 0;
         }
         if (!options_done && arg == "--version") {

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "sound/psg.h"
 
 namespace {
@@ -88,18 +89,6 @@ EM_JS(void, web_js_set_fullscreen, (int on), {
 
 namespace {
 
-// The desktop's keys, by physical key (KeyboardEvent.code), so that they sit
-// in the same place on every keyboard layout.
-struct key_binding {
-    const char* code;
-    uint32_t mask;
-};
-constexpr key_binding held_keys[] = {
-    {"ArrowUp", BUTTON_UP},     {"ArrowDown", BUTTON_DOWN}, {"ArrowLeft", BUTTON_LEFT},
-    {"ArrowRight", BUTTON_RIGHT}, {"KeyA", BUTTON_1},       {"KeyS", BUTTON_2},
-    {"KeyD", BUTTON_3},         {"KeyF", BUTTON_4},
-};
-
 void push_request(platform_request_kind kind, int value = 0, std::string path = {}) {
     requests.push_back(platform_request{kind, value, std::move(path)});
 }
@@ -110,44 +99,34 @@ void toggle_exact() {
     platform_show_message(ws.exact ? "exact 320x240 picture" : "full picture");
 }
 
+// The desktop's keys (platform/keys.h), by their place on the keyboard,
+// except those the browser keeps.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-    for (const key_binding& k : held_keys) {
-        if (std::strcmp(e->code, k.code) != 0) continue;
-        ws.keyboard = down ? (ws.keyboard | k.mask) : (ws.keyboard & ~k.mask);
-        return EM_TRUE;
-    }
-    if (std::strcmp(e->code, "Tab") == 0) {
-        ws.fast_forward = down;
-        return EM_TRUE;  // otherwise the browser moves the focus off the page
-    }
-    // With Ctrl, Alt or Meta the key is the browser's (Ctrl - zooms out).
-    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
-    // The rest act once per press; the key's auto-repeat is not a new press.
-    const bool press = down && !e->repeat;
-    struct action {
-        const char* code;
-        void (*act)();
-    };
-    static constexpr action actions[] = {
-        {"KeyP", [] { push_request(platform_request_kind::pause); }},
-        {"KeyN", [] { push_request(platform_request_kind::step_frame); }},
-        {"F4", [] { push_request(platform_request_kind::reset); }},
-        {"Minus", [] { push_request(platform_request_kind::volume_down); }},
-        {"NumpadSubtract", [] { push_request(platform_request_kind::volume_down); }},
-        {"Equal", [] { push_request(platform_request_kind::volume_up); }},
-        {"NumpadAdd", [] { push_request(platform_request_kind::volume_up); }},
-        {"F2", toggle_exact},
-        {"F3",
-         [] {
-             ws.glow = !ws.glow;
-             ws.shown_current = false;
-             platform_show_message(ws.glow ? "glow on" : "glow off");
-         }},
-    };
-    for (const action& a : actions) {
-        if (std::strcmp(e->code, a.code) != 0) continue;
-        if (press) a.act();
+    for (const platform_key& k : platform_keys) {
+        if (!k.page || std::strcmp(e->code, k.code) != 0) continue;
+        if (k.does == key_does::hold) {
+            ws.keyboard = down ? (ws.keyboard | k.button) : (ws.keyboard & ~k.button);
+            return EM_TRUE;
+        }
+        if (k.does == key_does::fast_forward) {
+            ws.fast_forward = down;
+            return EM_TRUE;  // otherwise the browser moves the focus off the page
+        }
+        // With Ctrl, Alt or Meta the key is the browser's (Ctrl - zooms out).
+        if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+        if (k.shift && !e->shiftKey) continue;
+        if (!down || (e->repeat && !k.repeats)) return EM_TRUE;
+        switch (k.does) {
+        case key_does::request: push_request(k.request, k.value); break;
+        case key_does::exact: toggle_exact(); break;
+        case key_does::glow:
+            ws.glow = !ws.glow;
+            ws.shown_current = false;
+            platform_show_message(ws.glow ? "glow on" : "glow off");
+            break;
+        default: break;
+        }
         return EM_TRUE;
     }
     return EM_FALSE;  // the browser's own keys (F5, F11, F12, ...) keep working
