@@ -125,8 +125,9 @@ void psg_synthesize(int chip, uint16_t* buffers[3], int n);
 void audio_fill(void* context, int16_t* out, int n);
 
 // The desktop's sound thread asks for blocks of this many stereo frames.
-// Register writes reach the sound at block boundaries, so every way of
-// rendering sound in step with the frames cuts it into the same blocks.
+// Register writes reach the sound at block boundaries; every way of
+// rendering sound in step with the frames cuts it into the same blocks, so
+// that audio_fill is called exactly as the thread calls it.
 inline constexpr int AUDIO_BLOCK_FRAMES = 128;
 
 // Renders `frames` stereo frames into `out` (2 * frames samples) through
