@@ -38,7 +38,10 @@ core_frame core_run_frame(const core_input& input) {
     return out;
 }
 
-core_input core_platform_input() { return {platform_read_buttons(0), CORE_POT_CENTRE, CORE_POT_CENTRE}; }
+core_input core_platform_input() {
+    frontend_present_previous();
+    return {platform_read_buttons(0), CORE_POT_CENTRE, CORE_POT_CENTRE};
+}
 
 core_turn core_take_turn() {
     if (!frontend_paused()) return core_turn::run;

@@ -42,7 +42,9 @@ struct core_input {
 // the stick's pot value on an axis the d-pad does not hold.
 frontend_controls core_map_controls(const core_input& input);
 
-// The controls the platform reports now (platform_read_buttons; the pots
+// The controls the platform reports for the next frame: the previous frame
+// is presented first (frontend_present_previous), as the platform takes its
+// events and keeps its pace there, then platform_read_buttons (the pots
 // centred unless the platform reports a stick).
 core_input core_platform_input();
 

@@ -20,6 +20,7 @@ namespace {
 struct frontend_state {
     uint16_t* surface;     // the platform's current drawing surface
     bool first_pass;       // nothing has been presented yet
+    bool presented;        // the previous frame is on show already (frontend_present_previous)
     uint32_t frame_count;  // frames run; never reset
     uint32_t emu_sum;      // ticks spent in emulate_frame since the last report
     uint32_t render_sum;   // ticks spent in compose_frame since the last report
@@ -103,6 +104,7 @@ void frontend_startup() {
     fe.emu_total = 0;
     fe.render_total = 0;
     fe.first_pass = true;
+    fe.presented = false;
 }
 
 void frontend_reset() {
@@ -113,12 +115,19 @@ void frontend_reset() {
 
 void frontend_frame() { core_run_frame(core_platform_input()); }
 
-void frontend_run_frame(const frontend_controls& c) {
+void frontend_present_previous() {
+    if (fe.presented) return;
     if (!fe.first_pass) {
         platform_present();
         fe.surface = platform_screen();
     }
     fe.first_pass = false;
+    fe.presented = true;
+}
+
+void frontend_run_frame(const frontend_controls& c) {
+    frontend_present_previous();
+    fe.presented = false;
 
     joy_pot_x = c.pot_x;
     joy_pot_y = c.pot_y;
@@ -161,6 +170,7 @@ void frontend_present_again() {
     fe.surface = platform_screen();
     std::memcpy(fe.surface, still, sizeof still);
     fe.first_pass = false;
+    fe.presented = false;
 }
 
 void frontend_recompose() {

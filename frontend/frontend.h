@@ -1,8 +1,10 @@
 // The front end: start-up, one pass of the frame loop, the mapping of the
 // handheld's controls onto the console's joystick and buttons, and the timing
-// report. `main` runs frontend_startup and then frontend_pass (frontend/pass.h,
-// the emulator's own controls around frontend_frame) for ever; the tests and
-// the headless runner run frontend_frame for a given number of frames.
+// report. Every front end reaches it through the front-end core
+// (frontend/core.h): `main` runs frontend_startup and then frontend_pass
+// (frontend/pass.h, the emulator's own controls around a frame) for ever;
+// the headless runner, the page's test mode and the libretro core run
+// core_run_frame with the controls of their own.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,12 @@ void frontend_frame();
 // The same pass with the console's controls given instead of read from the
 // platform (the front-end core, frontend/core.h, maps them).
 void frontend_run_frame(const frontend_controls& controls);
+
+// The first step of a pass on its own: presents the previous frame (not
+// before the first), unless already done since the last frame ran. A front
+// end that reads the platform's controls does it first, since the platform
+// takes its events and keeps its pace as it presents.
+void frontend_present_previous();
 
 // Presents the picture last composed once more without running a frame,
 // and keeps it as the picture of the next present (a paused machine).

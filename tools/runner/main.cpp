@@ -240,7 +240,6 @@ int runner_run_machine(const runner_options& o) {
 #ifdef AFTERGLOW_RUNNER_DEBUG
         if (debugging) input.buttons = debugger_controls(input.buttons);
 #endif
-        headless_set_buttons(input.buttons);
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
 
         const core_frame out = core_run_frame(input);
