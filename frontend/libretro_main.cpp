@@ -22,6 +22,7 @@
 #include "display/vector.h"
 #include "frontend/core.h"
 #include "frontend/frontend.h"
+#include "frontend/pass.h"
 #include "frontend/rom_image.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"
@@ -95,10 +96,10 @@ struct libretro_state {
     const picture_size* picture;   // the picture chosen
     bool glow;                     // the vector picture's glow
     std::vector<uint8_t> system_rom;  // the image from the system folder; empty for the built-in one
-    bool loaded;                   // a game (or none) is running
+    size_t state_size;             // a state's bytes for the system ROM and cartridge loaded
 };
 
-libretro_state lr{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &picture_sizes[0], true, {}, false};
+libretro_state lr{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &picture_sizes[0], true, {}, 0};
 
 // The picture handed to the front end, at the largest size offered.
 uint32_t pixels[max_width * max_height];
@@ -178,10 +179,11 @@ bool load_system_rom() {
     return true;
 }
 
+// A state's size: the same for every state of one system ROM and cartridge
+// (its fields are fixed-width), so taken once a game is loaded.
 size_t state_size() {
     static state_record blank;
-    static const size_t size = state_encode(blank, 0).size();
-    return size;
+    return state_encode(blank, state_rom_hash(machine_rom()), state_running_cartridge_hash()).size();
 }
 
 }  // namespace
@@ -237,32 +239,38 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
         say(RETRO_LOG_ERROR, "%s: no content was handed over", game->path ? game->path : "the game");
         return false;
     }
+    std::string name;
     if (game) {
-        const std::string name = game->path ? std::filesystem::path(game->path).filename().string() : "the game";
-        if (game->size == 0 || game->size > CARTRIDGE_AREA_SIZE) {
-            say(RETRO_LOG_ERROR, "%s: a cartridge image is 1 to %u bytes; this one is %zu bytes", name.c_str(),
-                CARTRIDGE_AREA_SIZE, game->size);
+        name = game->path ? std::filesystem::path(game->path).filename().string() : "the game";
+        // The check every way of choosing a cartridge goes through.
+        const std::string error = rom_image_check(name, game->size, rom_image_kind::cartridge);
+        if (!error.empty()) {
+            say(RETRO_LOG_ERROR, "%s", error.c_str());
             return false;
         }
     }
     if (!load_system_rom()) return false;
 
-    machine_use_rom(lr.system_rom.empty() ? nullptr : lr.system_rom.data());
-    if (game) machine_insert_cartridge(static_cast<const uint8_t*>(game->data), game->size);
-    else machine_remove_cartridge();
+    if (lr.system_rom.empty()) machine_use_rom(nullptr);
+    else frontend_use_rom(lr.system_rom);
+    if (game) {
+        const auto* bytes = static_cast<const uint8_t*>(game->data);
+        frontend_insert_cartridge(std::vector<uint8_t>(bytes, bytes + game->size), name);
+    } else {
+        frontend_remove_cartridge();
+    }
     lr.environ_cb(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(input_descriptors));
     read_options();
     frontend_startup();
     core_set_sound_in_step(true);
-    lr.loaded = true;
+    lr.state_size = state_size();
     return true;
 }
 
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
 
 RETRO_API void retro_unload_game() {
-    lr.loaded = false;
-    machine_remove_cartridge();
+    frontend_remove_cartridge();
     machine_use_rom(nullptr);
     lr.system_rom.clear();
 }
@@ -293,13 +301,14 @@ RETRO_API void retro_run() {
     lr.audio_batch_cb(frame.sound ? frame.sound : silence, CORE_SOUND_FRAMES);
 }
 
-RETRO_API size_t retro_serialize_size() { return state_size(); }
+RETRO_API size_t retro_serialize_size() { return lr.state_size; }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-    if (size < state_size()) return false;
+    if (size < lr.state_size) return false;
     static state_record record;
     state_capture(record);
-    const std::vector<uint8_t> bytes = state_encode(record, state_rom_hash(machine_rom()));
+    const std::vector<uint8_t> bytes =
+        state_encode(record, state_rom_hash(machine_rom()), state_running_cartridge_hash());
     std::memcpy(data, bytes.data(), bytes.size());
     return true;
 }

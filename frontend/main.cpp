@@ -1,9 +1,12 @@
 // afterglow: the emulator. With no arguments it runs the built-in system
-// ROM; given a file, that 8,192-byte image instead. Runs until the window is
-// closed or Escape is pressed. A wrong option or image stops it before any
-// window opens, with a message and exit status 2.
+// ROM with the cartridge slot empty; given a file, that cartridge in the
+// slot; given --system FILE, that 8,192-byte system ROM image in place of
+// the built-in one. Runs until the window is closed or Escape is pressed. A
+// wrong option or image stops it before any window opens, with a message
+// and exit status 2.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,10 +27,12 @@ char stdout_buffer[1 << 16];
 constexpr int EXIT_BAD_INPUT = 2;
 
 constexpr const char* usage =
-    "Usage: afterglow [OPTION]... [ROM.bin]\n"
-    "Emulates the vector console. Without ROM.bin it runs the built-in system ROM\n"
-    "and its game, MOONDROP; with it, that 8,192-byte system ROM image.\n"
+    "Usage: afterglow [OPTION]... [CARTRIDGE]\n"
+    "Emulates the vector console. Without CARTRIDGE it runs the built-in system ROM\n"
+    "and its game, MOONDROP; with it, that cartridge image (1 to 32,768 bytes) in\n"
+    "the console's cartridge slot.\n"
     "\n"
+    "  --system FILE     run this 8,192-byte system ROM image instead of the built-in one\n"
     "  --fullscreen      start in full screen\n"
     "  --exact           start with the exact 320x240 picture, enlarged\n"
     "  -h, --help        show this text\n"
@@ -36,11 +41,11 @@ constexpr const char* usage =
     "Keys:\n";
 
 constexpr const char* usage_end =
-    "Dropping a ROM image file on the window starts it in place of the running one.\n"
+    "Dropping a cartridge file on the window puts it in the slot and starts afresh.\n"
     "States are kept in $XDG_DATA_HOME/afterglow/states (~/.local/share/afterglow/states).\n"
     "\n"
-    "A missing, unreadable or wrongly sized ROM image or an unknown option stops\n"
-    "the program before it opens a window, with exit status 2.\n";
+    "A missing, unreadable or wrongly sized system ROM image or cartridge, or an\n"
+    "unknown option, stops the program before it opens a window, with exit status 2.\n";
 
 [[noreturn]] void refuse(const std::string& message, bool hint) {
     std::fprintf(stderr, "afterglow: %s\n", message.c_str());
@@ -51,7 +56,7 @@ constexpr const char* usage_end =
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string rom_path;
+    std::string rom_path, cartridge_path;
     bool fullscreen = false, exact = false, options_done = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -69,15 +74,34 @@ int main(int argc, char** argv) {
         if (!options_done && arg == "--fullscreen") fullscreen = true;
         else if (!options_done && arg == "--exact") exact = true;
         else if (!options_done && arg == "--") options_done = true;
+        else if (!options_done && (arg == "--system" || arg.rfind("--system=", 0) == 0)) {
+            std::string value;
+            if (arg == "--system") {
+                if (i + 1 >= argc) refuse("--system needs a file name", true);
+                value = argv[++i];
+            } else {
+                value = arg.substr(9);
+            }
+            if (value.empty()) refuse("--system needs a file name", true);
+            if (!rom_path.empty()) refuse("--system given twice", true);
+            rom_path = value;
+        }
         else if (!options_done && arg.size() > 1 && arg[0] == '-') refuse("unknown option '" + arg + "'", true);
-        else if (!rom_path.empty()) refuse("more than one ROM image given ('" + rom_path + "' and '" + arg + "')", true);
-        else rom_path = arg;
+        else if (!cartridge_path.empty())
+            refuse("more than one cartridge given ('" + cartridge_path + "' and '" + arg + "')", true);
+        else cartridge_path = arg;
     }
     if (!rom_path.empty()) {
         std::vector<uint8_t> image;
         std::string error;
         if (!rom_image_read(rom_path, image, error)) refuse(error, false);
         frontend_use_rom(image);
+    }
+    if (!cartridge_path.empty()) {
+        std::vector<uint8_t> image;
+        std::string error;
+        if (!rom_image_read(cartridge_path, image, error, rom_image_kind::cartridge)) refuse(error, false);
+        frontend_insert_cartridge(image, std::filesystem::path(cartridge_path).filename().string());
     }
     if (fullscreen) platform_set_fullscreen(true);
     if (exact) platform_set_exact(true);

@@ -63,7 +63,7 @@ void take_screenshot() {
 
 std::string slot_path() {
     if (state_folder().empty()) return "";
-    return state_slot_path(state_rom_hash(machine_rom()), ps.slot);
+    return state_slot_path(state_rom_hash(machine_rom()), ps.slot, state_running_cartridge_hash());
 }
 
 void save_state() {
@@ -87,7 +87,8 @@ void load_state() {
     const std::string path = slot_path();
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) {
-        complain("Slot " + std::to_string(ps.slot) + " holds no state for this ROM image");
+        complain("Slot " + std::to_string(ps.slot) + " holds no state for this ROM image" +
+                 (machine_cartridge() ? " and cartridge" : ""));
         return;
     }
     std::string error;
@@ -110,6 +111,31 @@ void open_rom(const std::string& path) {
     frontend_reset();
     refresh_still();
     say("Running " + std::filesystem::path(path).filename().string());
+}
+
+void open_cartridge(const std::string& path) {
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!rom_image_read(path, image, error, rom_image_kind::cartridge)) {
+        complain(error + "; the running game goes on");
+        return;
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    frontend_insert_cartridge(image, name);
+    frontend_reset();
+    refresh_still();
+    say("Running cartridge " + name);
+}
+
+void remove_cartridge() {
+    if (!machine_cartridge()) {
+        complain("No cartridge is in");
+        return;
+    }
+    frontend_remove_cartridge();
+    frontend_reset();
+    refresh_still();
+    say("Cartridge out");
 }
 
 void set_volume(int level) {
@@ -160,7 +186,9 @@ const action_entry actions[] = {
     {core_action_kind::volume_down, "volume down",
      [](const core_action&) { set_volume(ps.volume - FRONTEND_VOLUME_STEP); }},
     {core_action_kind::volume_up, "volume up", [](const core_action&) { set_volume(ps.volume + FRONTEND_VOLUME_STEP); }},
-    {core_action_kind::open_rom, "open ROM image", [](const core_action& r) { open_rom(r.path); }},
+    {core_action_kind::open_rom, "open system ROM image", [](const core_action& r) { open_rom(r.path); }},
+    {core_action_kind::open_cartridge, "open cartridge", [](const core_action& r) { open_cartridge(r.path); }},
+    {core_action_kind::remove_cartridge, "remove cartridge", [](const core_action&) { remove_cartridge(); }},
 };
 
 const action_entry* find_action(core_action_kind kind) {
@@ -234,4 +262,15 @@ int frontend_volume() { return ps.volume; }
 void frontend_use_rom(const std::vector<uint8_t>& image) {
     ps.rom = image;
     machine_use_rom(ps.rom.data());
+}
+
+bool frontend_insert_cartridge(const std::vector<uint8_t>& image, const std::string& name) {
+    if (!machine_insert_cartridge(image.data(), image.size())) return false;
+    platform_set_title(name.c_str());
+    return true;
+}
+
+void frontend_remove_cartridge() {
+    machine_remove_cartridge();
+    platform_set_title("");
 }

@@ -1,6 +1,7 @@
 // The emulator's own controls: one pass of the program's loop that takes
 // what the person at the controls asked for (pause, one frame, reset,
-// screenshot, save and load states, slots, volume, another ROM image) from
+// screenshot, save and load states, slots, volume, another ROM image, a
+// cartridge in or out) from
 // the platform's requests and acts on it, then runs a frame unless paused.
 // Platform-neutral, so that the desktop and the browser's page share it:
 // `main` runs frontend_startup and then frontend_pass for ever. The runner
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-inline constexpr int FRONTEND_SLOTS = 4;           // state slots per ROM image, 1-4
+inline constexpr int FRONTEND_SLOTS = 4;           // state slots per system ROM and cartridge, 1-4
 inline constexpr int FRONTEND_START_VOLUME = 90;   // the level frontend_startup sets
 inline constexpr int FRONTEND_VOLUME_STEP = 10;
 
@@ -54,3 +55,15 @@ int frontend_volume();
 // (the command line) or followed by frontend_reset (a file dropped on the
 // window).
 void frontend_use_rom(const std::vector<uint8_t>& image);
+
+// Puts `image` (1 to 32,768 bytes, checked by rom_image_read with
+// rom_image_kind::cartridge) into the slot from the next machine_init on and
+// names it (`name`, its file's name) in the title bar. Before
+// frontend_startup (the command line) or followed by frontend_reset (a
+// dropped file). False, with the slot unchanged, for an image the slot
+// cannot take.
+bool frontend_insert_cartridge(const std::vector<uint8_t>& image, const std::string& name);
+
+// Empties the slot from the next machine_init on and clears the title bar's
+// name; followed by frontend_reset.
+void frontend_remove_cartridge();

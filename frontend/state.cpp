@@ -192,8 +192,11 @@ bool check_values(const state_record& r, std::string& error) {
     const char* const bad = "holds a machine that cannot be (";
     if (r.cpu.wait_state > CPU_WAIT_CWAI) return fail(error, std::string(bad) + "CPU wait state)");
     const via_state& v = r.via;
+    // CA2 follows PCR from its first write on; before it, at power-on, both
+    // are 0 (ZERO asserted), which a program that never writes PCR keeps.
+    const bool ca2_as_reset = v.pcr == 0 && v.ca2_level == 0;
     if (v.sr_count > 8 || v.cb2_shift_out > 1 || (v.t1_pb7 != 0 && v.t1_pb7 != VIA_PB7) ||
-        v.ca2_level != (via_ca2_low_output(v.pcr) ? 0 : 1) || v.ier > 0x7F ||
+        (v.ca2_level != (via_ca2_low_output(v.pcr) ? 0 : 1) && !ca2_as_reset) || v.ier > 0x7F ||
         ((v.ifr & 0x7F) != 0) != ((v.ifr & VIA_IFR_IRQ) != 0) || v.frame_end)
         return fail(error, std::string(bad) + "VIA)");
     const beam_state& b = r.beam;
@@ -219,6 +222,18 @@ uint64_t state_rom_hash(const uint8_t* image) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (uint32_t i = 0; i < SYSTEM_ROM_SIZE; ++i) h = (h ^ image[i]) * 0x100000001B3ull;
     return h;
+}
+
+uint64_t state_cartridge_hash(const uint8_t* image, size_t size) {
+    if (size == 0) return STATE_NO_CARTRIDGE;
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; ++i) h = (h ^ image[i]) * 0x100000001B3ull;
+    // A cartridge never stands for an empty slot, whatever its bytes.
+    return h == STATE_NO_CARTRIDGE ? 1 : h;
+}
+
+uint64_t state_running_cartridge_hash() {
+    return state_cartridge_hash(machine_cartridge(), machine_cartridge_size());
 }
 
 void state_capture(state_record& r) {
@@ -254,30 +269,36 @@ void state_install(const state_record& r) {
 }
 
 #ifdef AFTERGLOW_FRONTEND_STATES
-std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash) {
+std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash, uint64_t cartridge_hash) {
+    const bool cartridge = cartridge_hash != STATE_NO_CARTRIDGE;
     std::vector<uint8_t> out;
-    out.reserve(STATE_HEADER_BYTES + payload_bytes() + STATE_CHECKSUM_BYTES);
+    out.reserve(STATE_CARTRIDGE_HEADER_BYTES + payload_bytes() + STATE_CHECKSUM_BYTES);
     state_writer w{out};
     w.bytes(reinterpret_cast<const uint8_t*>(STATE_MAGIC), sizeof STATE_MAGIC);
-    w.u32(STATE_FORMAT_VERSION);
+    w.u32(cartridge ? STATE_FORMAT_VERSION : STATE_FORMAT_NO_CARTRIDGE);
     w.u32(static_cast<uint32_t>(payload_bytes()));
     w.u64(rom_hash);
+    if (cartridge) w.u64(cartridge_hash);
     walk(w, record);
     w.u32(crc32_of(out.data(), out.size()));
     return out;
 }
 
-bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_record& record, std::string& error) {
+bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_record& record, std::string& error,
+                  uint64_t cartridge_hash) {
     if (size == 0) return fail(error, "is empty");
     if (size < sizeof STATE_MAGIC || std::memcmp(data, STATE_MAGIC, sizeof STATE_MAGIC) != 0)
         return fail(error, "is not an Afterglow state");
     if (size < STATE_HEADER_BYTES + STATE_CHECKSUM_BYTES) return fail(error, "is cut short (" + std::to_string(size) + " bytes)");
     const uint32_t version = get_u32(data + 8);
-    if (version != STATE_FORMAT_VERSION)
-        return fail(error, "was saved in state format " + std::to_string(version) + "; this Afterglow reads format " +
+    if (version != STATE_FORMAT_NO_CARTRIDGE && version != STATE_FORMAT_VERSION)
+        return fail(error, "was saved in state format " + std::to_string(version) + "; this Afterglow reads formats " +
+                               std::to_string(STATE_FORMAT_NO_CARTRIDGE) + " and " +
                                std::to_string(STATE_FORMAT_VERSION));
+    const size_t header = version == STATE_FORMAT_NO_CARTRIDGE ? STATE_HEADER_BYTES : STATE_CARTRIDGE_HEADER_BYTES;
+    if (size < header + STATE_CHECKSUM_BYTES) return fail(error, "is cut short (" + std::to_string(size) + " bytes)");
     const uint32_t declared = get_u32(data + 12);
-    const size_t expected = STATE_HEADER_BYTES + static_cast<size_t>(declared) + STATE_CHECKSUM_BYTES;
+    const size_t expected = header + static_cast<size_t>(declared) + STATE_CHECKSUM_BYTES;
     if (size < expected)
         return fail(error, "is cut short (" + std::to_string(size) + " of " + std::to_string(expected) + " bytes)");
     if (size > expected) return fail(error, "has " + std::to_string(size - expected) + " bytes too many");
@@ -290,8 +311,18 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
     if (saved_rom != rom_hash)
         return fail(error, "was saved from another ROM image (" + hex64(saved_rom) + "; this one is " +
                                hex64(rom_hash) + ")");
+    // Format 1 has no slot in its header: it was saved with the slot empty.
+    const uint64_t saved_cartridge = version == STATE_FORMAT_NO_CARTRIDGE ? STATE_NO_CARTRIDGE : get_u64(data + 24);
+    if (saved_cartridge != cartridge_hash) {
+        if (cartridge_hash == STATE_NO_CARTRIDGE)
+            return fail(error, "was saved with a cartridge in (" + hex64(saved_cartridge) + ") and no cartridge is in");
+        if (saved_cartridge == STATE_NO_CARTRIDGE)
+            return fail(error, "was saved without a cartridge and a cartridge is in (" + hex64(cartridge_hash) + ")");
+        return fail(error, "was saved with another cartridge (" + hex64(saved_cartridge) + "; this one is " +
+                               hex64(cartridge_hash) + ")");
+    }
 
-    state_reader r{data + STATE_HEADER_BYTES, declared};
+    state_reader r{data + header, declared};
     walk(r, record);
     if (r.short_read || r.left != 0) return fail(error, "is damaged (payload size)");
     if (r.bad_flag) return fail(error, "is damaged (a flag other than 0 or 1)");
@@ -303,7 +334,8 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
 bool state_load_bytes(const uint8_t* data, size_t size, std::string& error) {
     // About 160 KiB: kept off the stack.
     static state_record record;
-    if (!state_decode(data, size, state_rom_hash(machine_rom()), record, error)) return false;
+    if (!state_decode(data, size, state_rom_hash(machine_rom()), record, error, state_running_cartridge_hash()))
+        return false;
     state_install(record);
     return true;
 }
@@ -311,7 +343,8 @@ bool state_load_bytes(const uint8_t* data, size_t size, std::string& error) {
 bool state_save_file(const std::string& path, std::string& error) {
     static state_record record;
     state_capture(record);
-    const std::vector<uint8_t> bytes = state_encode(record, state_rom_hash(machine_rom()));
+    const std::vector<uint8_t> bytes =
+        state_encode(record, state_rom_hash(machine_rom()), state_running_cartridge_hash());
     const std::string temp = path + "." + std::to_string(static_cast<long>(getpid())) + ".tmp";
     const std::string failure = "cannot save state " + path + ": ";
     FILE* out = std::fopen(temp.c_str(), "wb");
@@ -386,6 +419,14 @@ std::string state_folder() {
     return "";
 }
 
-std::string state_slot_path(uint64_t rom_hash, int slot) {
-    return state_folder() + "/" + hex64(rom_hash) + "-" + std::to_string(slot) + ".state";
+std::string state_slot_path(uint64_t rom_hash, int slot, uint64_t cartridge_hash) {
+    std::string path = state_folder() + "/" + hex64(rom_hash);
+    if (cartridge_hash != STATE_NO_CARTRIDGE) {
+        path += '-';
+        path += hex64(cartridge_hash);
+    }
+    path += '-';
+    path += std::to_string(slot);
+    path += ".state";
+    return path;
 }

@@ -8,12 +8,15 @@
 // decide what it prints. It is taken and put back between frames only.
 //
 // The file (docs/states.md): a header (magic, format version, payload size,
-// the hash of the ROM image it was saved from), the payload as fixed-width
+// the hash of the ROM image it was saved from and, with a cartridge in the
+// slot, the cartridge's hash), the payload as fixed-width
 // little-endian fields written one by one, and a CRC-32 of all before it.
 // Loading parses and checks the whole file into a record of its own first
 // and changes the running machine only when every check has passed, so a
 // damaged, truncated, other-version or other-ROM file leaves the machine
-// exactly as it was. Files are written under a temporary name and renamed.
+// exactly as it was; so does one saved with another cartridge, or with one
+// when the slot is empty, or without one when a cartridge is in. Files are
+// written under a temporary name and renamed.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +35,14 @@
 #include "sound/psg.h"
 
 inline constexpr char STATE_MAGIC[8] = {'A', 'G', 'L', 'W', 'S', 'T', 'A', 'T'};
-inline constexpr uint32_t STATE_FORMAT_VERSION = 1;
-inline constexpr size_t STATE_HEADER_BYTES = 24;  // magic, version, payload size, ROM hash
+// Two headers, one payload: a machine with its slot empty is saved in
+// format 1, as before there was a slot, so those files are the same bytes as
+// ever; with a cartridge in, format 2 adds the cartridge's hash.
+inline constexpr uint32_t STATE_FORMAT_NO_CARTRIDGE = 1;
+inline constexpr uint32_t STATE_FORMAT_VERSION = 2;  // the newest format this build reads
+inline constexpr size_t STATE_HEADER_BYTES = 24;  // format 1: magic, version, payload size, ROM hash
+inline constexpr size_t STATE_CARTRIDGE_HEADER_BYTES = 32;  // format 2: ... and the cartridge's hash
+inline constexpr uint64_t STATE_NO_CARTRIDGE = 0;  // the cartridge hash of an empty slot
 inline constexpr size_t STATE_CHECKSUM_BYTES = 4; // CRC-32 after the payload
 inline constexpr size_t STATE_FILE_LIMIT = 1 << 20;  // larger files are not states
 
@@ -56,23 +65,35 @@ struct state_record {
 // the name of its slot files.
 uint64_t state_rom_hash(const uint8_t* image);
 
+// What a state is tied to in the slot: the 64-bit FNV-1a of the cartridge's
+// `size` bytes, or STATE_NO_CARTRIDGE for an empty slot (size 0).
+uint64_t state_cartridge_hash(const uint8_t* image, size_t size);
+
+// The hash of the cartridge in the slot now (machine_cartridge).
+uint64_t state_running_cartridge_hash();
+
 // The running machine, between frames. The sound generator is taken with
 // psg_snapshot, consistent beside a running sound thread.
 void state_capture(state_record& record);
 
-// The file's bytes for `record`, saved from the image with hash `rom_hash`.
-std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash);
+// The file's bytes for `record`, saved from the image with hash `rom_hash`
+// and the cartridge with hash `cartridge_hash`.
+std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash,
+                                  uint64_t cartridge_hash = STATE_NO_CARTRIDGE);
 
-// Parses and checks a whole file. On success fills `record`; otherwise
-// leaves it unspecified and says in `error` what is wrong.
-bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_record& record, std::string& error);
+// Parses and checks a whole file for the system ROM `rom_hash` and the
+// cartridge `cartridge_hash`. On success fills `record`; otherwise leaves it
+// unspecified and says in `error` what is wrong.
+bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_record& record, std::string& error,
+                  uint64_t cartridge_hash = STATE_NO_CARTRIDGE);
 
 // Puts a checked record in place of the running machine (between frames).
 // The sound generator goes in through psg_install, safe beside the sound thread.
 void state_install(const state_record& record);
 
 // The loader's entry over a byte buffer, for the running image
-// (machine_rom): decode, then install only if every check passed.
+// (machine_rom) and cartridge (machine_cartridge): decode, then install only
+// if every check passed.
 bool state_load_bytes(const uint8_t* data, size_t size, std::string& error);
 
 // Saves the running machine to `path`: written to a temporary file beside
@@ -88,5 +109,8 @@ bool state_load_file(const std::string& path, std::string& error);
 // ~/.local/share/afterglow/states. "" when neither variable is set.
 std::string state_folder();
 
-// A slot's file for an image: <folder>/<rom hash in hex>-<slot>.state.
-std::string state_slot_path(uint64_t rom_hash, int slot);
+// A slot's file for a system ROM and cartridge pair:
+// <folder>/<rom hash in hex>-<slot>.state with the slot empty (the names
+// from before there was a slot), <folder>/<rom hash>-<cartridge hash>-<slot>.state
+// with a cartridge in.
+std::string state_slot_path(uint64_t rom_hash, int slot, uint64_t cartridge_hash = STATE_NO_CARTRIDGE);

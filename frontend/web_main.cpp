@@ -8,6 +8,11 @@
 // `afterglow-run --frames N --input FILE --hash` does, and reports the same
 // hash line, so a test can tell that the page makes the same frames and
 // sound as every other build.
+//
+// `--system FILE` and `--cart FILE` (the page's ?system= and ?cart=, fetched
+// from the page's own site into its files first) start it with that system
+// ROM image and that cartridge in the slot; a bad file gets a message and the
+// page runs on without it, or ends the test mode with the message.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <sys/stat.h>
@@ -94,6 +99,14 @@ EM_BOOL on_animation_frame(double now, void*) {
     return EM_TRUE;
 }
 
+// Says what is wrong with a file the page's address named, on the page and
+// in the console.
+void complain(const std::string& message) {
+    std::printf("afterglow: %s\n", message.c_str());
+    std::fflush(stdout);
+    platform_show_message(message.c_str());
+}
+
 // Ends the test mode with what was wrong, on the page and in the console.
 int test_failed(const std::string& message) {
     std::fprintf(stderr, "afterglow: %s\n", message.c_str());
@@ -150,9 +163,16 @@ EMSCRIPTEN_KEEPALIVE int web_check_rom(const char* name, double size) {
     const size_t bytes = size < static_cast<double>(SIZE_MAX) ? static_cast<size_t>(size) : SIZE_MAX;
     const std::string error = rom_image_check(name ? name : "", bytes);
     if (error.empty()) return 1;
-    std::printf("afterglow: %s\n", error.c_str());
-    std::fflush(stdout);
-    platform_show_message(error.c_str());
+    complain(error);
+    return 0;
+}
+
+// The same for a cartridge: 1 to 32,768 bytes.
+EMSCRIPTEN_KEEPALIVE int web_check_cartridge(const char* name, double size) {
+    const size_t bytes = size < static_cast<double>(SIZE_MAX) ? static_cast<size_t>(size) : SIZE_MAX;
+    const std::string error = rom_image_check(name ? name : "", bytes, rom_image_kind::cartridge);
+    if (error.empty()) return 1;
+    complain(error);
     return 0;
 }
 
@@ -162,6 +182,9 @@ int main(int argc, char** argv) {
     // The test mode's arguments come from the page itself, never from a person.
     long frames = -1;
     const char* input_path = nullptr;
+    const char* system_path = nullptr;
+    const char* cartridge_path = nullptr;
+    const char* linked_error = nullptr;  // a file the page's address named could not be fetched
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--exact") == 0) platform_set_exact(true);
         if (i + 1 >= argc) break;
@@ -173,10 +196,29 @@ int main(int argc, char** argv) {
                 return test_failed(std::string("frames: '") + text + "' is not a frame count (a whole number from 1)");
         }
         else if (std::strcmp(argv[i], "--input") == 0) input_path = argv[++i];
+        else if (std::strcmp(argv[i], "--system") == 0) system_path = argv[++i];
+        else if (std::strcmp(argv[i], "--cart") == 0) cartridge_path = argv[++i];
+        else if (std::strcmp(argv[i], "--linked-error") == 0) linked_error = argv[++i];
     }
 
     mkdir(rom_folder, 0755);
     if (chdir(rom_folder) != 0) std::perror("afterglow: the page's ROM folder");
+
+    if (linked_error && frames >= 0) return test_failed(linked_error);
+    // Files the page's address named; the names are those in the page's files.
+    std::vector<uint8_t> image;
+    std::string error;
+    if (system_path) {
+        if (rom_image_read(system_path, image, error)) frontend_use_rom(image);
+        else if (frames >= 0) return test_failed(error);
+        else complain(error + "; the built-in system ROM runs");
+    }
+    if (cartridge_path) {
+        if (rom_image_read(cartridge_path, image, error, rom_image_kind::cartridge))
+            frontend_insert_cartridge(image, cartridge_path);
+        else if (frames >= 0) return test_failed(error);
+        else complain(error + "; the game runs without it");
+    }
 
     frontend_startup();
     // No sound thread here: each frame comes with its sound.

@@ -1,5 +1,5 @@
 // The runner's readers of people's files, run on one untrusted input each:
-// the input script parser and the ROM image loader. The libFuzzer targets and
+// the input script parser and the loader of system ROM images and cartridges. The libFuzzer targets and
 // the regression test that replays their findings share this code, so that a
 // saved input reproduces exactly what the fuzzer saw.
 //
@@ -46,32 +46,58 @@ inline std::string fuzz_input_script(const uint8_t* data, size_t size) {
     return "";
 }
 
-// The whole input is the content of the file given to --rom. It is read
-// through a memory stream, as the runner reads the file; an image the loader
-// accepts is installed and the machine started on it, as the runner does.
-inline std::string fuzz_rom_loader(const uint8_t* data, size_t size) {
+// One file through the bounded loader as `kind`, read through a memory
+// stream as the runner reads the file.
+inline std::string fuzz_load(const uint8_t* data, size_t size, rom_image_kind kind, std::vector<uint8_t>& image,
+                             bool& ok) {
     // fmemopen refuses a zero-length buffer; an empty file reads as one byte
     // of room with nothing in it.
     static const uint8_t nothing = 0;
     FILE* in = size ? fmemopen(const_cast<uint8_t*>(data), size, "rb") : fmemopen(const_cast<uint8_t*>(&nothing), 1, "r");
     if (!in) return "fmemopen failed";
     if (!size) std::fgetc(in);  // leave nothing to read
-    std::vector<uint8_t> rom;
     std::string error;
-    const bool ok = rom_image_load(in, "fuzz.bin", rom, error);
+    ok = rom_image_load(in, "fuzz.bin", image, error, kind);
     std::fclose(in);
-    if (ok != (size == SYSTEM_ROM_SIZE)) return "accepted or refused against its size: " + error;
+    const bool fits = kind == rom_image_kind::system ? size == SYSTEM_ROM_SIZE : size >= 1 && size <= CARTRIDGE_AREA_SIZE;
+    if (ok != fits) return "accepted or refused against its size: " + error;
     if (!ok) {
-        if (!rom.empty()) return "a refused image left bytes behind";
+        if (!image.empty()) return "a refused image left bytes behind";
         if (error.find("fuzz.bin") == std::string::npos) return "message without the file name: " + error;
         return "";
     }
-    if (rom.size() != SYSTEM_ROM_SIZE || std::memcmp(rom.data(), data, size) != 0) return "image differs from the file";
-    machine_use_rom(rom.data());
+    if (image.size() != size || std::memcmp(image.data(), data, size) != 0) return "image differs from the file";
+    return "";
+}
+
+// The whole input is the content of the file given to --rom, and then to
+// --cart. An image the loader accepts is installed and the machine started
+// on it, as the runner does.
+inline std::string fuzz_rom_loader(const uint8_t* data, size_t size) {
+    std::vector<uint8_t> rom;
+    bool ok = false;
+    std::string fault = fuzz_load(data, size, rom_image_kind::system, rom, ok);
+    if (!fault.empty()) return "as a system ROM: " + fault;
+    if (ok) {
+        machine_use_rom(rom.data());
+        machine_init();
+        machine_use_rom(nullptr);
+        if (std::memcmp(&address_space[SYSTEM_ROM_BASE], data, SYSTEM_ROM_SIZE) != 0) return "machine holds another image";
+        // The CPU starts where the image's reset vector (its last two bytes) points.
+        if (cpu.pc != ((data[SYSTEM_ROM_SIZE - 2] << 8) | data[SYSTEM_ROM_SIZE - 1]))
+            return "CPU did not start at the reset vector";
+    }
+
+    std::vector<uint8_t> cartridge;
+    fault = fuzz_load(data, size, rom_image_kind::cartridge, cartridge, ok);
+    if (!fault.empty()) return "as a cartridge: " + fault;
+    if (!ok) return "";
+    if (!machine_insert_cartridge(cartridge.data(), cartridge.size())) return "the slot refused a checked cartridge";
     machine_init();
-    machine_use_rom(nullptr);
-    if (std::memcmp(&address_space[SYSTEM_ROM_BASE], data, SYSTEM_ROM_SIZE) != 0) return "machine holds another image";
-    // The CPU starts where the image's reset vector (its last two bytes) points.
-    if (cpu.pc != ((data[SYSTEM_ROM_SIZE - 2] << 8) | data[SYSTEM_ROM_SIZE - 1])) return "CPU did not start at the reset vector";
+    machine_remove_cartridge();
+    // The slot: the cartridge's bytes, then zeros to the end of the area.
+    if (std::memcmp(&address_space[CARTRIDGE_BASE], data, size) != 0) return "the slot holds another cartridge";
+    for (size_t a = size; a < CARTRIDGE_AREA_SIZE; ++a)
+        if (address_space[CARTRIDGE_BASE + a] != 0) return "the slot is not zero past the cartridge's end";
     return "";
 }

@@ -36,6 +36,7 @@ headless_state hs;
 std::deque<platform_request> requests;
 bool fast_forward_held = false;
 std::string last_message;
+std::string title;
 platform_picture_fn picture = nullptr;
 bool exact_picture = false;
 bool full_screen = false;
@@ -117,6 +118,8 @@ bool platform_fast_forward() { return fast_forward_held; }
 
 void platform_show_message(const char* text) { last_message = text ? text : ""; }
 
+void platform_set_title(const char* name) { title = name ? name : ""; }
+
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
     // What a headless platform "shows" is the last surface presented.
     if (!hs.presented) return false;
@@ -130,6 +133,8 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
 void headless_push_request(const platform_request& request) { requests.push_back(request); }
 void headless_set_fast_forward(bool held) { fast_forward_held = held; }
 const std::string& headless_last_message() { return last_message; }
+
+const std::string& headless_title() { return title; }
 platform_picture_fn headless_picture() { return picture; }
 bool headless_exact() { return exact_picture; }
 bool headless_fullscreen() { return full_screen; }

@@ -43,6 +43,9 @@ void headless_set_fast_forward(bool held);
 // The text last given to platform_show_message ("" before any).
 const std::string& headless_last_message();
 
+// The name last given to platform_set_title ("" before any, or for none).
+const std::string& headless_title();
+
 // The picture function last handed to platform_set_picture, or nullptr.
 platform_picture_fn headless_picture();
 

@@ -111,13 +111,15 @@ enum class platform_request_kind : uint8_t {
     select_slot,  // `value`: the slot, 1-4
     volume_down,
     volume_up,
-    open_rom,     // `path`: run this image in place of the current one
+    open_rom,     // `path`: run this system ROM image in place of the current one
+    open_cartridge,    // `path`: put this cartridge in the slot and start afresh
+    remove_cartridge,  // empty the slot and start afresh
 };
 
 struct platform_request {
     platform_request_kind kind;
     int value;         // select_slot: the slot
-    std::string path;  // open_rom: the file
+    std::string path;  // open_rom, open_cartridge: the file
 };
 
 // The oldest request not yet taken; false when there is none.
@@ -130,6 +132,11 @@ bool platform_fast_forward();
 // A short message for the person at the controls (on screen, or in the
 // title bar at least), shown for a few seconds.
 void platform_show_message(const char* text);
+
+// What runs, for the title bar while no message is shown (a cartridge's
+// file name); "" or nullptr for the plain title. May be called before
+// platform_init.
+void platform_set_title(const char* name);
 
 // What the platform shows now, as 0x00RRGGBB pixels, row after row; false
 // when nothing has been shown yet.

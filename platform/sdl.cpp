@@ -9,8 +9,8 @@
 // toggles full screen, Escape or closing the window ends the program. The
 // emulator's own controls become requests for the front end: P pause, N one
 // frame, F4 reset, F12 screenshot, F5 / F7 save / load state, Shift+1..4 the
-// slot, - and = the volume; a file dropped on the window asks for that ROM
-// image. Tab held is fast forward: presents stop waiting for the console's
+// slot, - and = the volume, F9 takes the cartridge out; a file dropped on
+// the window asks for that cartridge. Tab held is fast forward: presents stop waiting for the console's
 // pace. Messages show in the title bar for a few seconds. Any game
 // controller: its d-pad and left stick (past half way) are the d-pad, its
 // A B X Y the four buttons; controllers may come and go while running.
@@ -73,6 +73,8 @@ std::deque<platform_request> requests;
 // When the message in the title bar goes, if one is shown.
 bool message_shown = false;
 std::chrono::steady_clock::time_point message_until;
+// The title while no message is shown: "Afterglow", or "Afterglow - NAME".
+std::string base_title = window_title;
 std::atomic<int> volume_left{0};   // left channel's mixer level 0-80, read by the audio thread
 std::atomic<int> volume_right{0};  // right channel's mixer level 0-80, read by the audio thread
 
@@ -216,7 +218,7 @@ void handle_events() {
         case SDL_KEYDOWN: key_down(e.key); break;
         case SDL_DROPFILE:
             if (e.drop.file) {
-                push_request(platform_request_kind::open_rom, 0, e.drop.file);
+                push_request(platform_request_kind::open_cartridge, 0, e.drop.file);
                 SDL_free(e.drop.file);
             }
             break;
@@ -257,7 +259,7 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
                            : fallback_window_height;
     const int width = (height * 33 + 20) / 41;
     sp.glow = true;
-    sp.window = SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    sp.window = SDL_CreateWindow(base_title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                      (sp.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!sp.window) {
@@ -322,7 +324,7 @@ void platform_present() {
     // at all while fast forward is held.
     const auto now = std::chrono::steady_clock::now();
     if (message_shown && now >= message_until) {
-        SDL_SetWindowTitle(sp.window, window_title);
+        SDL_SetWindowTitle(sp.window, base_title.c_str());
         message_shown = false;
     }
     if (sp.presented_once && platform_fast_forward()) {
@@ -402,10 +404,16 @@ bool platform_fast_forward() {
 
 void platform_show_message(const char* text) {
     if (!sp.window) return;
-    const std::string title = std::string(window_title) + " - " + (text ? text : "");
+    const std::string title = base_title + " - " + (text ? text : "");
     SDL_SetWindowTitle(sp.window, title.c_str());
     message_shown = true;
     message_until = std::chrono::steady_clock::now() + message_time;
+}
+
+void platform_set_title(const char* name) {
+    base_title = std::string(window_title) + (name && name[0] ? std::string(" - ") + name : "");
+    // A message on show keeps the title bar until it goes.
+    if (sp.window && !message_shown) SDL_SetWindowTitle(sp.window, base_title.c_str());
 }
 
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {

@@ -52,6 +52,7 @@ web_state ws;
 
 std::deque<platform_request> requests;
 platform_picture_fn picture = nullptr;
+std::string title_name;  // what platform_set_title last named, shown once the page is up
 bool full_screen = false;
 
 // What the canvas shows, as the canvas's bytes: R, G, B, A in memory order.
@@ -81,6 +82,9 @@ EM_JS(void, web_js_set_volume, (int level), {
 });
 EM_JS(void, web_js_show_message, (const char* text), {
     Module.afterglowPage.showMessage(UTF8ToString(text));
+});
+EM_JS(void, web_js_set_title, (const char* name), {
+    Module.afterglowPage.setTitle(UTF8ToString(name));
 });
 EM_JS(void, web_js_set_fullscreen, (int on), {
     Module.afterglowPage.setFullscreen(on !== 0);
@@ -162,6 +166,7 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
     ws.present_count = 0;
     ws.present_ms = 0;
     ws.started = true;
+    web_js_set_title(title_name.c_str());
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_blur);
@@ -218,6 +223,12 @@ bool platform_next_request(platform_request& request) {
 bool platform_fast_forward() { return ws.fast_forward; }
 
 void platform_show_message(const char* text) { web_js_show_message(text ? text : ""); }
+
+void platform_set_title(const char* name) {
+    title_name = name ? name : "";
+    // Before platform_init the page's script may not have set itself up yet.
+    if (ws.started) web_js_set_title(title_name.c_str());
+}
 
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
     if (shown.empty()) return false;
@@ -306,6 +317,13 @@ EMSCRIPTEN_KEEPALIVE void web_set_touch_buttons(uint32_t mask) { ws.touch = mask
 // files at `path`: asks for the machine to run it.
 EMSCRIPTEN_KEEPALIVE void web_open_rom(const char* path) {
     push_request(platform_request_kind::open_rom, 0, path ? path : "");
+}
+
+// A cartridge the person chose or dropped, or that the page's address named
+// (?cart=), written to the page's in-memory files at `path`: asks for the
+// machine to start afresh with it in the slot.
+EMSCRIPTEN_KEEPALIVE void web_open_cartridge(const char* path) {
+    push_request(platform_request_kind::open_cartridge, 0, path ? path : "");
 }
 
 }  // extern "C"

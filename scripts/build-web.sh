@@ -51,7 +51,7 @@ printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} bash -c 'flags=($flags_str
 object_files=()
 for src in "${sources[@]}"; do object_files+=("$objects/$(echo "$src" | tr '/' '_').o"); done
 em++ "${flags[@]}" "${object_files[@]}" -o "$out/afterglow.js" \
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ccall
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency
 
 cp web/index.html web/page.js web/style.css "$out/"
 wasm_bytes=$(stat -c %s "$out/afterglow.wasm")

@@ -19,11 +19,19 @@ scripts/build-web.sh
 
 work=$(mktemp -d)
 server=""
+# The cartridge tests' system ROM and cartridge, and a bad cartridge, served
+# beside the page for ?system= and ?cart= while the tests run.
+served=build-web/test-cartridges
 cleanup() {
   if [ -n "$server" ]; then kill "$server" 2>/dev/null || true; wait "$server" 2>/dev/null || true; fi
-  rm -rf "$work"
+  rm -rf "$work" "$served"
 }
 trap cleanup EXIT
+mkdir -p "$served"
+build-web/host/tools/asm/afterglow-asm tests/cartridge/slot_system.asm -o "$served/slot_system.bin" \
+  --origin 0xE000 --size 8192 --fill 0xFF
+build-web/host/tools/asm/afterglow-asm tests/cartridge/slot_test.asm -o "$served/slot_test.bin" --origin 0 --size 0x123
+: > "$served/empty.bin"
 
 # A free port: the system picks one for a socket that is closed at once.
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
@@ -40,4 +48,4 @@ if [ "$bench" = 1 ]; then
   exit 0
 fi
 node web/test/page_test.mjs "http://127.0.0.1:$port/" build-web/host/tools/runner/afterglow-run \
-  build-web/host/generated/system_rom.bin "$work"
+  build-web/host/generated/system_rom.bin "$work" "$served"

@@ -1,5 +1,5 @@
-// The page around the emulator: canvas, sound, controls, ROM files and the
-// test mode. Loaded before afterglow.js, which calls into Module.afterglowPage
+// The page around the emulator: canvas, sound, controls, ROM and cartridge
+// files and the test mode. Loaded before afterglow.js, which calls into Module.afterglowPage
 // (platform/web.cpp) and which this file starts through Module.
 'use strict';
 
@@ -99,22 +99,31 @@
     messageTimer = setTimeout(() => messageBox.classList.remove('shown'), 4000);
   }
 
-  // ---- ROM images: the file picker and a file dropped on the page.
-  function openRom(file) {
+  // ---- System ROM images and cartridges: the file pickers, a file dropped
+  // on the page (a cartridge) and the page's address (?system=, ?cart=).
+  const kinds = {
+    rom: { check: 'web_check_rom', open: 'web_open_rom', noun: 'ROM image' },
+    cartridge: { check: 'web_check_cartridge', open: 'web_open_cartridge', noun: 'cartridge' },
+  };
+  // The name as the person knows it, without anything that would make it a path.
+  const safeName = (name) => name.replace(/[\/\\]/g, '_') || 'image';
+  function openFile(file, kind) {
     if (!file || !Module.calledRun) return;
-    // The name as the person knows it, without anything that would make it a path.
-    const name = file.name.replace(/[\/\\]/g, '_') || 'image';
-    if (!Module.ccall('web_check_rom', 'number', ['string', 'number'], [name, file.size])) return;
+    const name = safeName(file.name);
+    const k = kinds[kind];
+    if (!Module.ccall(k.check, 'number', ['string', 'number'], [name, file.size])) return;
     file.arrayBuffer().then((bytes) => {
       Module.FS.writeFile('/roms/' + name, new Uint8Array(bytes));
-      Module.ccall('web_open_rom', null, ['string'], [name]);
-    }).catch((error) => showMessage('cannot read ROM image ' + name + ': ' + error.message));
+      Module.ccall(k.open, null, ['string'], [name]);
+    }).catch((error) => showMessage(`cannot read ${k.noun} ${name}: ${error.message}`));
   }
-  const picker = document.getElementById('rom-file');
-  picker.addEventListener('change', () => {
-    openRom(picker.files[0]);
-    picker.value = '';  // the same file chosen again is a new choice
-  });
+  for (const [id, kind] of [['rom-file', 'rom'], ['cart-file', 'cartridge']]) {
+    const picker = document.getElementById(id);
+    picker.addEventListener('change', () => {
+      openFile(picker.files[0], kind);
+      picker.value = '';  // the same file chosen again is a new choice
+    });
+  }
   window.addEventListener('dragover', (e) => {
     e.preventDefault();
     document.body.classList.add('dragging');
@@ -123,7 +132,7 @@
   window.addEventListener('drop', (e) => {
     e.preventDefault();
     document.body.classList.remove('dragging');
-    openRom(e.dataTransfer.files[0]);
+    openFile(e.dataTransfer.files[0], 'cartridge');
   });
 
   document.getElementById('full-screen').addEventListener('click', () => page.setFullscreen(!document.fullscreenElement));
@@ -224,6 +233,9 @@
       if (audio) audio.gain.gain.value = level / 100;
     },
     showMessage,
+    setTitle(name) {
+      document.title = name ? 'Afterglow - ' + name : 'Afterglow';
+    },
     setFullscreen(on) {
       const element = document.documentElement;
       if (on && !document.fullscreenElement && element.requestFullscreen) element.requestFullscreen().catch(() => {});
@@ -245,6 +257,52 @@
     args.push('--frames', params.get('frames'));
     if (params.has('input')) args.push('--input', '/input.txt');
   }
+  // ?system=PATH and ?cart=PATH: files on the page's own site (a link
+  // straight to a game), fetched before the emulator starts and handed to
+  // it by name; one that cannot be fetched gets a message and is left out.
+  const linked = [];
+  for (const [param, option, noun] of [['system', '--system', 'system ROM image'], ['cart', '--cart', 'cartridge']]) {
+    if (!params.has(param)) continue;
+    const path = params.get(param);
+    let address = null;
+    try {
+      address = new URL(path, window.location.href);
+    } catch (error) {
+      address = null;
+    }
+    const name = safeName(decodeURIComponent((address ? address.pathname : path).split('/').pop()));
+    if (!address || address.origin !== window.location.origin) {
+      linked.push({ failed: `cannot load ${noun} ${path}: ?${param}= takes a file on this page's own site` });
+      continue;
+    }
+    linked.push({ address, name, option, noun, path });
+  }
+  // Said on the page; the test mode ends with it instead of running without the file.
+  function linkFailed(text) {
+    console.log('afterglow: ' + text);
+    showMessage(text);
+    if (params.has('frames')) args.push('--linked-error', text);
+  }
+  function fetchLinked() {
+    for (const f of linked) {
+      if (f.failed) {
+        linkFailed(f.failed);
+        continue;
+      }
+      Module.addRunDependency('linked ' + f.option);
+      fetch(f.address, { credentials: 'same-origin' }).then((response) => {
+        if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
+        return response.arrayBuffer();
+      }).then((bytes) => {
+        Module.FS.mkdirTree('/roms');
+        Module.FS.writeFile('/roms/' + f.name, new Uint8Array(bytes));
+        args.push(f.option, f.name);
+      }).catch((error) => {
+        linkFailed(`cannot load ${f.noun} ${f.path}: ${error.message}`);
+      }).finally(() => Module.removeRunDependency('linked ' + f.option));
+    }
+  }
+
   window.Module = {
     afterglowPage: page,
     arguments: args,
@@ -253,6 +311,7 @@
     onRuntimeInitialized: () => { page.readyMs = performance.now(); },
     preRun: [() => {
       if (params.has('frames') && params.has('input')) Module.FS.writeFile('/input.txt', params.get('input'));
+      fetchLinked();
     }],
   };
 })();

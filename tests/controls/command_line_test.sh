@@ -3,12 +3,14 @@
 # answered before any window opens: those run with no display at all, so a
 # program that tried to open one would fail differently. Then a good image
 # runs in a real window under Xvfb, and its picture is the image's, not the
-# built-in game's.
+# built-in game's; then a system ROM and a cartridge of the cartridge tests,
+# the cartridge named in the title bar.
 set -u
 program=$1
 asm=$2
 source=$3
 work=$4
+slot_sources=$5  # the folder of slot_system.asm and slot_test.asm
 
 if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
   rm -rf "$work" && mkdir -p "$work"
@@ -23,35 +25,49 @@ if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
     [ $status -eq "$expected" ] || fail "'$*' exited with $status, expected $expected: $(cat "$work/err.txt")"
   }
   run 0 --help
-  for word in 'Usage: afterglow \[OPTION\]... \[ROM.bin\]' --fullscreen --exact --version ' P ' ' N ' F4 F5 F7 \
-              'Shift+1..4' F12 Tab 'volume down / up' F11 Escape; do
+  for word in 'Usage: afterglow \[OPTION\]... \[CARTRIDGE\]' '--system FILE' --fullscreen --exact --version ' P ' \
+              ' N ' F4 F5 F7 F9 'Shift+1..4' F12 Tab 'volume down / up' F11 Escape 'Dropping a cartridge'; do
     grep -q -- "$word" "$work/out.txt" || fail "--help does not mention $word"
   done
   run 0 --version
   grep -q '^afterglow [0-9][0-9.]*$' "$work/out.txt" || fail "--version printed: $(cat "$work/out.txt")"
 
   head -c 100 /dev/zero > "$work/short.bin"
+  : > "$work/empty.bin"
+  head -c 32769 /dev/zero > "$work/large.bin"
   mkdir -p "$work/folder.bin"
+  "$asm" "$source" -o "$work/line.bin" --origin 0xE000 --size 8192 || fail "cannot assemble $source"
+  "$asm" "$slot_sources/slot_system.asm" -o "$work/slot_system.bin" --origin 0xE000 --size 8192 ||
+    fail "cannot assemble slot_system.asm"
+  "$asm" "$slot_sources/slot_test.asm" -o "$work/slot_test.bin" --origin 0 --size 0x123 ||
+    fail "cannot assemble slot_test.asm"
   while IFS='|' read -r name args message; do
     # shellcheck disable=SC2086
     run 2 $args
     grep -qF -- "$message" "$work/err.txt" || fail "$name: message was: $(cat "$work/err.txt")"
     [ ! -s "$work/out.txt" ] || fail "$name: started before refusing: $(cat "$work/out.txt")"
   done <<CASES
-missing file|$work/none.bin|afterglow: cannot read ROM image $work/none.bin: No such file or directory
-wrong size|$work/short.bin|afterglow: ROM image $work/short.bin is 100 bytes; a system ROM image must be exactly 8192 bytes
-a folder|$work/folder.bin|afterglow: cannot read ROM image $work/folder.bin: Is a directory
+missing system ROM|--system $work/none.bin|afterglow: cannot read ROM image $work/none.bin: No such file or directory
+system ROM of the wrong size|--system $work/short.bin|afterglow: ROM image $work/short.bin is 100 bytes; a system ROM image must be exactly 8192 bytes
+system ROM that is a folder|--system=$work/folder.bin|afterglow: cannot read ROM image $work/folder.bin: Is a directory
+system ROM not named|--system|afterglow: --system needs a file name
+system ROM twice|--system $work/short.bin --system $work/short.bin|afterglow: --system given twice
+empty cartridge|$work/empty.bin|afterglow: cartridge $work/empty.bin is empty
+cartridge of 32,769 bytes|$work/large.bin|afterglow: cartridge $work/large.bin is 32769 bytes; the cartridge slot takes at most 32768 bytes (bank-switched cartridges are not supported)
+cartridge that is a folder|$work/folder.bin|afterglow: cannot read cartridge $work/folder.bin: Is a directory
+missing cartridge|$work/none.bin|afterglow: cannot read cartridge $work/none.bin: No such file or directory
+unreadable cartridge|/proc/self/mem|afterglow: cannot read cartridge /proc/self/mem: Input/output error
+bad cartridge beside a good system ROM|--system $work/line.bin $work/empty.bin|afterglow: cartridge $work/empty.bin is empty
 unknown option|--nope|afterglow: unknown option '--nope'
-two images|$work/short.bin $work/none.bin|more than one ROM image given
+two cartridges|$work/short.bin $work/none.bin|more than one cartridge given
 CASES
 
-  "$asm" "$source" -o "$work/line.bin" --origin 0xE000 --size 8192 || fail "cannot assemble $source"
   export AFTERGLOW_IN_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-"$program" --exact "$work/line.bin" > "$work/stdout.txt" 2> "$work/stderr.txt" &
+"$program" --exact --system "$work/line.bin" > "$work/stdout.txt" 2> "$work/stderr.txt" &
 pid=$!
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
 # Wait for the window and the first timing report (100 frames shown).
@@ -86,4 +102,25 @@ title=$(lit 110 15 42 53)
 [ "$title" -lt 20 ] || fail "the built-in game runs instead ($title lit pixels where its title goes)"
 kill "$pid"
 wait "$pid" 2>/dev/null
-echo "command-line test passed: the image's line lit ($line pixels), no title ($title)"
+
+# A system ROM and a cartridge: the cartridge's stroke (row 120 from column
+# 97, 70 pixels long) and its file's name in the title bar.
+"$program" --exact --system "$work/slot_system.bin" "$work/slot_test.bin" > "$work/stdout.txt" 2> "$work/stderr.txt" &
+pid=$!
+window=""
+for _ in $(seq 1 150); do
+  window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
+  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
+  kill -0 "$pid" 2>/dev/null || fail "the cartridge run ended early: $(cat "$work/stderr.txt")"
+  sleep 0.2
+done
+[ -n "$window" ] || fail "no window for the cartridge run"
+name=$(xdotool getwindowname "$window")
+[ "$name" = "Afterglow - slot_test.bin" ] || fail "the title bar reads '$name', not the cartridge's name"
+xwd -silent -id "$window" > "$work/window.xwd" || fail "xwd could not dump the window"
+convert "xwd:$work/window.xwd" "$work/window.png" || fail "cannot convert the screenshot"
+stroke=$(lit 60 1 100 120)
+[ "$stroke" -gt $(( 45 * scale * scale )) ] || fail "the cartridge's stroke is not on the screen ($stroke lit pixels)"
+kill "$pid"
+wait "$pid" 2>/dev/null
+echo "command-line test passed: the image's line lit ($line pixels), no title ($title), the cartridge's stroke ($stroke)"

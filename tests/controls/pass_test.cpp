@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "frontend/pass.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
+#include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "platform/headless.h"
 #include "tools/asm/assembler.h"
 
@@ -63,6 +67,7 @@ protected:
         while (platform_next_request(r)) {
         }
         machine_use_rom(nullptr);
+        frontend_remove_cartridge();
         testing::internal::GetCapturedStdout();
         testing::internal::GetCapturedStderr();
     }
@@ -250,6 +255,78 @@ TEST_F(PassTest, AnotherRomImageRestartsTheMachineAndABadOneIsRefused) {
     after.clear();
     for (int i = 0; i < 20; ++i) after.push_back(pass());
     EXPECT_EQ(after, line_frames);
+}
+
+// The cartridge tests' own cartridge, assembled here from its source, in `dir`.
+std::vector<uint8_t> write_slot_test_cartridge(const fs::path& path) {
+    std::ifstream in(fs::path(AFTERGLOW_SOURCE_DIR) / "tests/cartridge/slot_test.asm");
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const asm_result r = asm_assemble(source, "slot_test.asm");
+    EXPECT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    const std::vector<uint8_t> image(r.memory.begin(), r.memory.begin() + 0x123);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    return image;
+}
+
+TEST_F(PassTest, ACartridgeRestartsTheMachineAndItsStatesAreItsOwn) {
+    const std::vector<uint8_t> image = write_slot_test_cartridge(dir_ / "game.bin");
+    std::ofstream(dir_ / "empty.bin").close();
+    for (int i = 0; i < 30; ++i) pass();
+    request(platform_request_kind::save_state);  // slot 1, no cartridge
+    pass();
+
+    // A bad file: said, and the game goes on with the slot as it was.
+    const uint32_t count = frontend_frame_count();
+    request(platform_request_kind::open_cartridge, 0, (dir_ / "empty.bin").string());
+    pass();
+    EXPECT_EQ(frontend_frame_count(), count + 1);
+    EXPECT_EQ(machine_cartridge(), nullptr);
+    EXPECT_NE(headless_last_message().find("empty.bin is empty; the running game goes on"), std::string::npos)
+        << headless_last_message();
+    EXPECT_EQ(headless_title(), "");
+
+    // A good one: a fresh start with it, named in the title bar.
+    request(platform_request_kind::open_cartridge, 0, (dir_ / "game.bin").string());
+    pass();
+    EXPECT_EQ(headless_last_message(), "Running cartridge game.bin");
+    EXPECT_EQ(headless_title(), "game.bin");
+    EXPECT_EQ(machine_cartridge_size(), image.size());
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), &address_space[0]));
+
+    // The slots belong to the system ROM and cartridge pair: slot 1 holds
+    // no state for this pair yet; one saved now is its own file.
+    request(platform_request_kind::load_state);
+    pass();
+    EXPECT_NE(headless_last_message().find("Slot 1 holds no state for this ROM image and cartridge"),
+              std::string::npos)
+        << headless_last_message();
+    for (int i = 0; i < 10; ++i) pass();
+    request(platform_request_kind::save_state);
+    pass();
+    const uint64_t rom = state_rom_hash(machine_rom());
+    const uint64_t cart = state_cartridge_hash(image.data(), image.size());
+    EXPECT_TRUE(fs::exists(state_slot_path(rom, 1, cart)));
+    EXPECT_NE(state_slot_path(rom, 1, cart), state_slot_path(rom, 1));
+
+    // F4 keeps the cartridge in; taking it out starts afresh without it,
+    // and the empty slot's states are there again.
+    request(platform_request_kind::reset);
+    pass();
+    EXPECT_EQ(machine_cartridge_size(), image.size());
+    EXPECT_EQ(address_space[0], image[0]);
+    request(platform_request_kind::remove_cartridge);
+    pass();
+    EXPECT_EQ(machine_cartridge(), nullptr);
+    EXPECT_EQ(address_space[0], 0);
+    EXPECT_EQ(headless_last_message(), "Cartridge out");
+    EXPECT_EQ(headless_title(), "");
+    request(platform_request_kind::load_state);
+    pass();
+    EXPECT_EQ(frontend_frame_count(), 31u) << headless_last_message();
+    request(platform_request_kind::remove_cartridge);
+    pass();
+    EXPECT_EQ(headless_last_message(), "No cartridge is in");
 }
 
 // The whole of a PNG as 0x00RRGGBB, decoded by libpng.

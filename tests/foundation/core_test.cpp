@@ -135,7 +135,7 @@ TEST(CoreActions, EveryRequestAPlatformCanMakeHasAnEntry) {
     headless_set_ticks(0);
     frontend_startup();
     // Only the harmless ones are carried out here; the rest have their own tests.
-    for (int k = 0; k <= static_cast<int>(platform_request_kind::open_rom); ++k) {
+    for (int k = 0; k <= static_cast<int>(platform_request_kind::remove_cartridge); ++k) {
         const auto kind = static_cast<core_action_kind>(k);
         SCOPED_TRACE(k);
         EXPECT_STRNE(core_action_name(kind), "unknown action");

@@ -38,6 +38,13 @@ TEST(RunnerOptions, DefaultsAndValues) {
     EXPECT_FALSE(o.stats);
     EXPECT_FALSE(o.bench);
 
+    // --system is --rom's other name, as afterglow takes it; --symbols may name several files.
+    ASSERT_TRUE(parse({"--system", "s.bin", "--cart=game.bin", "--symbols", "s.sym", "--symbols", "game.sym"}, o, error))
+        << error;
+    EXPECT_EQ(o.rom_path, "s.bin");
+    EXPECT_EQ(o.cartridge_path, "game.bin");
+    EXPECT_EQ(o.symbols_paths, (std::vector<std::string>{"s.sym", "game.sym"}));
+
     ASSERT_TRUE(parse({"--frames", "10", "--png", "f%d.png", "--png-every", "3"}, o, error)) << error;
     EXPECT_EQ(runner_png_frames(o), (std::vector<uint32_t>{3, 6, 9}));
 
@@ -175,6 +182,11 @@ TEST(RunnerOptions, BadCommandLinesAreRefusedWithAReason) {
         {"hash-after without hash", {"--hash-after", "10"}, "--hash-after needs --hash"},
         {"state with cpu", {"--cpu", "p", "--load-state", "s.state"}, "--load-state cannot be used with --cpu"},
         {"empty state name", {"--save-state="}, "--save-state needs a file name"},
+        {"system ROM twice by two names", {"--rom", "a.bin", "--system", "b.bin"},
+         "--system given twice (--system and --rom are one option)"},
+        {"two cartridges", {"--cart", "a.bin", "--cart", "b.bin"}, "--cart given twice"},
+        {"empty cartridge name", {"--cart="}, "--cart needs a file name"},
+        {"cartridge with cpu", {"--cpu", "p", "--cart", "a.bin"}, "--cart cannot be used with --cpu"},
     };
     for (const refused_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -295,7 +295,7 @@ TEST(RunnerProgram, HelpListsTheOptions) {
     const fs::path dir = fresh_dir("help");
     const run_result r = run(dir, {"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* option : {"--frames", "--input", "--png", "--png-every", "--png-at", "--wav", "--rom", "--hash", "--stats", "--bench", "--cpu",
+    for (const char* option : {"--frames", "--input", "--png", "--png-every", "--png-at", "--wav", "--rom", "--system", "--cart", "--hash", "--stats", "--bench", "--cpu",
                            "--load", "--entry", "--out", "--exit", "--max-cycles"}) {
         SCOPED_TRACE(option);
         EXPECT_NE(r.out.find(option), std::string::npos);
@@ -327,6 +327,8 @@ TEST(RunnerProgram, BadInputStopsTheRunWithStatusTwoAndNoOutput) {
         // check could refuse it.
         {"ROM that never ends", {}, {"--rom", "/dev/zero", "--wav", "a.wav"},
          "ROM image /dev/zero is more than 8192 bytes; a system ROM image must be exactly 8192 bytes"},
+        {"cartridge that never ends", {}, {"--cart", "/dev/zero", "--wav", "a.wav"},
+         "cartridge /dev/zero is more than 32768 bytes; the cartridge slot takes at most 32768 bytes"},
         {"malformed input line",
          {{"keys.txt", "# ok so far\n1 up\n\n4 upp\n"}},
          {"--input", "keys.txt", "--wav", "a.wav", "--png", "a.png"},

@@ -70,7 +70,7 @@ void check_programs(const std::vector<program_case>& cases) {
 
 TEST(Assembler, Directives) {
     check_programs({
-        {"FCB and FDB lists", " FCB 1, 2 ,3\n FDB $1234,-1\n", 0x1000, "01 02 03 12 34 FF FF"},
+        {"FCB and FDB lists", " FCB 1, 2,3\n FDB $1234,-1\n", 0x1000, "01 02 03 12 34 FF FF"},
         {"FCC with any delimiter", " FCC \"a b\"\n FCC /;*/\n FCC 'x'\n", 0x1000, "61 20 62 3B 2A 78"},
         {"RMB reserves without writing", " FCB 1\n RMB 3\n FCB 2\n", 0x1000, "01 00 00 00 02"},
         {"FILL", " FILL $E5,4\n FCB 0\n", 0x1000, "E5 E5 E5 E5 00"},
@@ -96,14 +96,15 @@ TEST(Assembler, Directives) {
 TEST(Assembler, Expressions) {
     check_programs({
         {"number forms", " FCB $1F,0x1F,0X1f,%11111,31,'A,'A'\n", 0x1000, "1F 1F 1F 1F 1F 41 41"},
-        {"precedence", " FDB 1+2*3,(1+2)*3,2+3<<1,1|2&3,6^3&5\n", 0x1000, "00 07 00 09 00 0A 00 03 00 07"},
+        // | ^ & share one level, as in lwasm: 6^3&5 is (6^3)&5.
+        {"precedence", " FDB 1+2*3,(1+2)*3,2+3<<1,1|2&3,6^3&5\n", 0x1000, "00 07 00 09 00 0A 00 03 00 05"},
         {"division truncates toward zero", " FDB 7/2,-7/2,7%3,-7%3\n", 0x1000, "00 03 FF FD 00 01 FF FF"},
         {"unary", " FDB -1,~0,-(-5),!0,!7,+3\n", 0x1000, "FF FF FF FF 00 05 00 01 00 00 00 03"},
         {"chained unary", " FCB -----1,--~!0\n", 0x1000, "FF FE"},
         {"shifts", " FDB 1<<15,$8000>>15,-16>>2\n", 0x1000, "80 00 00 01 FF FC"},
         {"comparisons", " FCB 1<2,2<1,2<=2,3>=4,5=5,5!=5,5==5\n", 0x1000, "01 00 01 00 01 00 01"},
         {"current address", " FDB *,*+2\n", 0x1000, "10 00 10 02"},
-        {"spaces around operators", " FDB 1 + 2 , ( 3 * 4 )\n", 0x1000, "00 03 00 0C"},
+        {"spaces inside parentheses", " FDB (1 + 2),( 3 * 4 )\n", 0x1000, "00 03 00 0C"},
         {"space then * starts a comment", " FCB 2 * 3\n", 0x1000, "02"},
         {"text after the operand is a comment", " LDA #1 load one, or so\n", 0x1000, "86 01"},
         {"semicolon in a character", " FCB ';,1 ; comment\n", 0x1000, "3B 01"},
@@ -174,8 +175,10 @@ TEST(Assembler, WrittenFlagsMarkExactlyTheAssembledBytes) {
     EXPECT_EQ(r.memory[0xFFFF], 0xFF);
 }
 
-TEST(Assembler, ForwardReferencesSettleToTheShortestEncoding) {
-    check_programs({
+// Under lwasm's pragma noforwardrefmax, a forward reference settles to the
+// shortest encoding its final value allows (PC-relative ones excepted).
+TEST(Assembler, ForwardReferencesSettleToTheShortestEncodingWithoutForwardRefMax) {
+    std::vector<program_case> cases = {
         // The first pass cannot know these fit the direct page or a short
         // offset; later passes must find the short forms.
         {"direct, extended and 5-bit offset", " LDA near\n LDB far\n LEAX small,Y\nnear EQU $0040\nfar EQU $4000\nsmall EQU 3\n",
@@ -196,7 +199,11 @@ TEST(Assembler, ForwardReferencesSettleToTheShortestEncoding) {
         {"forced 8-bit PCR to a later label", " ORG 0\n LEAX <target,PCR\n LDA zp\n RMB 125\ntarget RTS\nzp EQU $10\n", 0x0000,
          "30 8C 7F 96 10"},
         {"label arithmetic", " LDX #end-start\nstart FCC \"abc\"\nend\n", 0x1000, "8E 00 03 61 62 63"},
-    });
+    };
+    std::vector<std::string> sources;
+    for (program_case& c : cases) sources.push_back(std::string(" PRAGMA noforwardrefmax\n") + c.source);
+    for (size_t k = 0; k < cases.size(); ++k) cases[k].source = sources[k].c_str();
+    check_programs(cases);
 }
 
 struct error_case {
@@ -235,14 +242,11 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         {"huge ALIGN", " FCB 1\n ALIGN 100000000,1\n FCB 2\n",
          "t.asm:2: error: value out of range: 100000000 does not fit in an alignment"},
         {"SETDP", " SETDP $100\n", "t.asm:1: error: value out of range: 256 does not fit in a direct page"},
-        {"direct outside the page", " SETDP $D0\n LDA <$C00D\n",
-         "t.asm:2: error: value out of range: address $C00D is not in the direct page $D0"},
         {"branch backwards", " ORG $1000\n BRA $0F81\n", "t.asm:2: error: branch out of range (offset -129)"},
         {"branch to a later label", " BEQ far\n RMB 128\nfar NOP\n", "t.asm:1: error: branch out of range (offset 128)"},
         {"division by zero", " FCB 1/0\n", "t.asm:1: error: division by zero"},
         {"EQU without a label", " EQU 1\n", "t.asm:1: error: EQU needs a label"},
         {"ELSE without IF", " ELSE\n", "t.asm:1: error: ELSE without IF"},
-        {"ENDIF without IF", " NOP\n ENDIF\n", "t.asm:2: error: ENDIF without IF"},
         {"IF without ENDIF", " NOP\n IF 1\n NOP\n", "t.asm:2: error: IF without ENDIF"},
         {"past the end of memory", " ORG $FFFF\n FDB 1\n", "t.asm:2: error: address beyond $FFFF"},
         {"assembled twice", " ORG $10\n FCB 1,2\n ORG $11\n FCB 3,4\n", "t.asm:4: error: address $0011 is assembled twice (first at t.asm:2)"},
@@ -330,8 +334,6 @@ TEST(Conditionals, UnbalancedAndUnresolvableAreErrors) {
         {"IFEQ without ENDC", " NOP\n IFEQ 0\n NOP\n", "t.asm:2: error: IFEQ without ENDC"},
         {"outer level left open", " IFNE 1\n IFDEF x\n ENDC\n", "t.asm:1: error: IFNE without ENDC"},
         {"open around a false branch", " IFEQ 1\n IFGT 1\n ENDC\n ELSE\n", "t.asm:1: error: IFEQ without ENDC"},
-        {"ENDC without IF", " NOP\n ENDC\n", "t.asm:2: error: ENDC without IF"},
-        {"one ENDC too many", " IFEQ 0\n ENDC\n ENDC\n", "t.asm:3: error: ENDC without IF"},
         {"ELSE after ELSE", " IFEQ 0\n ELSE\n ELSE\n ENDC\n", "t.asm:3: error: ELSE after ELSE"},
         {"forward reference", " IFNE later\n NOP\n ENDC\nlater EQU 1\n",
          "t.asm:1: error: symbol 'later' is used in a condition before it is defined"},
@@ -388,8 +390,6 @@ TEST(OperandSizes, PrefixesForceTheSizeWhereverTheyApply) {
          "t.asm:1: error: value out of range: offset 200 does not fit in 8 bits"},
         {"8-bit PC-relative backwards", "back RMB 126\n LEAX <back,PCR\n",
          "t.asm:2: error: value out of range: offset -129 does not fit in 8 bits"},
-        {"direct outside the page", " LDA <far\n ORG $3000\nfar RTS\n",
-         "t.asm:1: error: value out of range: address $3000 is not in the direct page $00"},
     };
     for (const error_case& c : errors) {
         SCOPED_TRACE(c.name);

@@ -142,7 +142,7 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         {"undefined symbol", " ORG $E000\n JMP nowhere\n", "bad.asm -o out.bin --listing out.lst --symbols out.sym", 1,
          "bad.asm:2: error: undefined symbol 'nowhere'\n"},
         {"duplicate symbol", "x NOP\nx NOP\n", "bad.asm -o out.bin", 1, "bad.asm:2: error: duplicate symbol 'x'\n"},
-        {"unknown operation", " ORG $E000\n\n LDQ #1\n", "bad.asm -o out.bin", 1, "bad.asm:3: error: unknown operation 'LDQ'\n"},
+        {"unknown operation", " ORG $E000\n\n FROB #1\n", "bad.asm -o out.bin", 1, "bad.asm:3: error: unknown operation 'FROB'\n"},
         {"addressing mode", " STA #1\n", "bad.asm -o out.bin", 1, "bad.asm:1: error: addressing mode not valid for STA\n"},
         {"value out of range", " LDB #-200\n", "bad.asm -o out.bin", 1,
          "bad.asm:1: error: value out of range: -200 does not fit in 8 bits\n"},
@@ -167,7 +167,15 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         {"unknown option", " NOP\n", "bad.asm -o out.bin --frob", 2, "afterglow-asm: error: unknown option '--frob' (try --help)\n"},
         {"size without origin", " NOP\n", "bad.asm -o out.bin --size 16", 2, "afterglow-asm: error: --size needs --origin\n"},
         {"unknown format", " NOP\n", "bad.asm -o out.bin --format elf", 2,
-         "afterglow-asm: error: --format 'elf' is not raw, srec or ihex\n"},
+         "afterglow-asm: error: --format 'elf' is not raw, srec, ihex or decb\n"},
+        {"define without a name", " NOP\n", "bad.asm -o out.bin -D =3", 2,
+         "afterglow-asm: error: -D '=3' does not start with a symbol name\n"},
+        {"define with a bad value", " NOP\n", "bad.asm -o out.bin -DLEVEL=x", 2,
+         "afterglow-asm: error: -D 'LEVEL=x': 'x' is not a number\n"},
+        {"unknown pragma", " NOP\n", "bad.asm -o out.bin --pragma=6800compat,frob", 2,
+         "afterglow-asm: error: --pragma: unknown pragma 'frob'\n"},
+        {"unsupported pragma", " NOP\n", "bad.asm -o out.bin --pragma cescapes", 2,
+         "afterglow-asm: error: --pragma: pragma 'cescapes' is not supported\n"},
         {"format without a name", " NOP\n", "bad.asm -o out.bin --format", 2, "afterglow-asm: error: --format needs a value\n"},
         {"S-records of a bad source", " JMP nowhere\n", "bad.asm -o out.s19 --format srec", 1,
          "bad.asm:1: error: undefined symbol 'nowhere'\n"},
@@ -269,6 +277,21 @@ TEST(Command, SRecordsAndIntelHexHoldTheRawImage) {
         }
         EXPECT_EQ(files[0].entry, c.entry);
     }
+}
+
+// The disk binary: a header per run of bytes, then the entry address; the
+// bytes are lwasm 4.18's for the same source (lwasm -9 --format=decb -DLEVEL=3
+// --pragma=6800compat).
+TEST(Command, DiskBinaryDefinesAndPragmas) {
+    fs::path dir = scratch("command-decb");
+    write(dir / "p.asm", " ORG $1000\n FCB LEVEL\n INX\n ORG $2000\n FCB 2\n END $1234\n");
+    ASSERT_EQ(run(dir, "p.asm -o p.bin --format decb -D LEVEL=3 --pragma=6800compat").status, 0);
+    const std::string expected("\x00\x00\x03\x10\x00\x03\x30\x01\x00\x00\x01\x20\x00\x02\xFF\x00\x00\x12\x34", 19);
+    EXPECT_EQ(read(dir / "p.bin"), expected);
+    // Without END's operand the entry address is 0, as lwasm writes it.
+    write(dir / "q.asm", " ORG $1000\n NOP\n END\n");
+    ASSERT_EQ(run(dir, "q.asm -o q.bin --format=decb").status, 0);
+    EXPECT_EQ(read(dir / "q.bin"), std::string("\x00\x00\x01\x10\x00\x12\xFF\x00\x00\x00\x00", 11));
 }
 
 TEST(Command, ASourceWithoutBytesWritesAnEmptyImage) {

@@ -158,7 +158,7 @@ inline const std::vector<encoding_case> page1_and_2_cases = {
 inline const std::vector<encoding_case> indexed_cases = {
     // Constant offsets, shortest fit: none, 5-bit, 8-bit, 16-bit.
     {"LDA ,X", "A6 84"}, {"LDA ,Y", "A6 A4"}, {"LDA ,U", "A6 C4"}, {"LDA ,S", "A6 E4"},
-    {"LDA 0,X", "A6 84"}, {"LDA <<0,X", "A6 00"}, {"LDA 1,X", "A6 01"}, {"LDA 15,X", "A6 0F"},
+    {"LDA 0,X", "A6 00"}, {"LDA <<0,X", "A6 00"}, {"LDA 1,X", "A6 01"}, {"LDA 15,X", "A6 0F"},
     {"LDA -16,X", "A6 10"}, {"LDA -1,Y", "A6 3F"}, {"LDA 7,U", "A6 47"}, {"LDA -8,S", "A6 78"},
     {"LDA 16,X", "A6 88 10"}, {"LDA -17,X", "A6 88 EF"}, {"LDA 127,Y", "A6 A8 7F"},
     {"LDA -128,U", "A6 C8 80"}, {"LDA <1,S", "A6 E8 01"}, {"LDA <0,X", "A6 88 00"},
@@ -175,7 +175,7 @@ inline const std::vector<encoding_case> indexed_cases = {
     // Indirect.
     {"LDA [,X+]", "A6 90"}, {"LDA [,X++]", "A6 91"}, {"LDA [,-Y]", "A6 B2"}, {"LDA [,--Y]", "A6 B3"},
     {"LDA [,U]", "A6 D4"}, {"LDA [B,U]", "A6 D5"}, {"LDA [A,S]", "A6 F6"}, {"LDA [D,X]", "A6 9B"},
-    {"LDA [0,X]", "A6 94"}, {"LDA [5,X]", "A6 98 05"}, {"LDA [-128,Y]", "A6 B8 80"},
+    {"LDA [0,X]", "A6 98 00"}, {"LDA [5,X]", "A6 98 05"}, {"LDA [-128,Y]", "A6 B8 80"},
     {"LDA [200,U]", "A6 D9 00 C8"}, {"LDA [<0,X]", "A6 98 00"}, {"LDA [>5,S]", "A6 F9 00 05"},
     {"LDA [$1010,PCR]", "A6 9C 0D"}, {"LDA [$2000,PCR]", "A6 9D 0F FC"}, {"LDA [$1234]", "A6 9F 12 34"},
     {"JMP [$FFFE]", "6E 9F FF FE"}, {"LEAX [,S++]", "30 F1"},

@@ -78,8 +78,14 @@ std::string upper(std::string s) {
     return s;
 }
 
-bool is_symbol_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '@'; }
-bool is_symbol_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '@'; }
+// Names as lwasm spells them: `?`, `@` and (inside a name) `$` mark local
+// labels, so they are name characters too.
+bool is_symbol_start(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '@' || c == '?';
+}
+bool is_symbol_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.' || c == '@' || c == '?' || c == '$';
+}
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
 std::string hex(uint32_t value, int digits) {
@@ -132,12 +138,112 @@ int register_code(const std::string& name) {
     return -1;
 }
 
+// Instructions that stand for a fixed sequence of 6809 ones, as lwasm
+// assembles them: the 6800's (pragma 6800compat: INX is LEAX 1,X, TAB is
+// TFR A,B then TSTA, ABA goes through the stack) and the D-register
+// conveniences (pragma 6809conv).
+struct fixed_sequence {
+    const char* name;
+    const char* bytes;
+    bool conv;  // 6809conv rather than 6800compat
+};
+const fixed_sequence fixed_sequences[] = {
+    {"ABA", "34 04 AB E0", false}, {"CBA", "34 04 A1 E0", false}, {"CLC", "1C FE", false}, {"CLF", "1C BF", false},
+    {"CLI", "1C EF", false},       {"CLIF", "1C AF", false},      {"CLV", "1C FD", false}, {"DES", "32 7F", false},
+    {"DEX", "30 1F", false},       {"DEY", "31 3F", false},       {"INS", "32 61", false}, {"INX", "30 01", false},
+    {"INY", "31 21", false},       {"SBA", "34 04 A0 E0", false}, {"SEC", "1A 01", false}, {"SEF", "1A 40", false},
+    {"SEI", "1A 10", false},       {"SEIF", "1A 50", false},      {"SEV", "1A 02", false}, {"TAB", "1F 89 4D", false},
+    {"TAP", "1F 8A", false},       {"TBA", "1F 98 4D", false},    {"TPA", "1F A8", false}, {"TSX", "1F 41", false},
+    {"TXS", "1F 14", false},       {"WAI", "3C FF", false},       {"ASRD", "47 56", true}, {"CLRD", "4F 5F", true},
+    {"COMD", "43 53", true},       {"LSLD", "58 49", true},       {"LSRD", "44 56", true}, {"NEGD", "43 53 83 FF FF", true},
+    {"TSTD", "ED 7E", true},
+};
+
+// lwasm's pragmas. Those that change the bytes are followed; those that
+// only shape lwasm's listing are taken and have no effect.
+struct pragma_state {
+    bool forwardrefmax = true;   // a forward reference takes the longest form
+    bool index0tonone = true;    // a zero offset not written as 0 is the no-offset form
+    bool m80ext = false;         // END ends an include file; FCC takes bytes after the string; LDD #'AB
+    bool qrts = false;           // ?RTS as a branch target
+    bool compat6800 = false;     // INX, TAB, ABA...
+    bool conv6809 = false;       // CLRD, TSTD...
+    bool autobranch = false;     // branches take the length their distance needs
+    bool pcaspcr = false;        // n,PC is n,PCR
+    bool dollarlocal = true;     // a $ inside a name makes it local
+    bool condundefzero = false;  // a symbol not yet defined is 0 in a condition
+};
+
+// Sets the pragma `name` (any case). Returns "" or why it was refused;
+// `unknown` is set when lwasm does not know the name at all.
+std::string apply_pragma(pragma_state* state, std::string name, bool* unknown = nullptr) {
+    for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    if (unknown) *unknown = false;
+    bool on = true;
+    std::string base = name;
+    static const char* const no_first[] = {"noindex0tonone", "nodollarlocal", "nooldsource", "nosymbolcase", "nooutput",
+                                           "noexpandcond"};
+    bool listed_with_no = false;
+    for (const char* n : no_first)
+        if (name == n) listed_with_no = true;
+    if (!listed_with_no && name.size() > 2 && name.compare(0, 2, "no") == 0) on = false, base = name.substr(2);
+    if (base == "index0tonone" || base == "noindex0tonone") {
+        if (state) state->index0tonone = (base == "index0tonone") == on;
+        return "";
+    }
+    if (base == "dollarlocal" || base == "nodollarlocal" || base == "dollarnotlocal") {
+        if (state) state->dollarlocal = (base == "dollarlocal") == on;
+        return "";
+    }
+    struct flag {
+        const char* name;
+        bool pragma_state::*field;
+    };
+    static const flag flags[] = {{"forwardrefmax", &pragma_state::forwardrefmax}, {"m80ext", &pragma_state::m80ext},
+                                 {"qrts", &pragma_state::qrts},                   {"6800compat", &pragma_state::compat6800},
+                                 {"6809conv", &pragma_state::conv6809},           {"autobranchlength", &pragma_state::autobranch},
+                                 {"pcaspcr", &pragma_state::pcaspcr},             {"condundefzero", &pragma_state::condundefzero}};
+    for (const flag& f : flags)
+        if (base == f.name) {
+            if (state) state->*f.field = on;
+            return "";
+        }
+    // Listing and warning pragmas: no effect on the bytes.
+    static const char* const listing_only[] = {"c", "cc", "cd", "ct", "list", "nolist", "operandsizewarning",
+                                               "expandcond", "noexpandcond", "oldsource", "nooldsource"};
+    for (const char* n : listing_only)
+        if (base == n || name == n) return "";
+    if (name == "6809" || name == "no6309") return "";
+    if (name == "6309" || name == "no6809") return "pragma '" + name + "' is not supported: the console's CPU is an MC6809";
+    static const char* const refused[] = {"cescapes", "importundefexport", "undefextern", "shadow", "export",
+                                          "symbolnocase", "nosymbolcase", "testmode", "newsource",
+                                          "emuext", "6309conv"};
+    for (const char* n : refused) {
+        // Turning one of these off is what is assembled anyway.
+        if (base == n && !on) return "";
+        if (base == n) return "pragma '" + name + "' is not supported";
+    }
+    if (name == "nooutput") return "pragma 'nooutput' is not supported";
+    if (name == "output" || name == "symbolcase") return "";
+    if (unknown) *unknown = true;
+    return "unknown pragma '" + name + "'";
+}
+
 // ---------------------------------------------------------------------------
 // The assembler proper.
 
 struct symbol {
     int32_t value;
-    bool redefinable;  // SET
+    bool redefinable;    // SET
+    bool forward;        // its value came from a symbol defined further down
+    size_t line_serial;  // the statement that defined it
+};
+
+struct macro_def {
+    std::string name;  // as spelt on its MACRO line
+    std::vector<std::string> lines;
+    std::string file;
+    int line;
 };
 
 // A statement's bytes: where they went and which line assembled them.
@@ -179,6 +285,10 @@ public:
         for (int pass = 1;; ++pass) {
             begin_pass();
             assemble_file(top, 0);
+            if (!defining_.empty()) {
+                auto m = macros_.find(defining_);
+                if (m != macros_.end()) error_at(m->second.file, m->second.line, "MACRO without ENDM");
+            }
             for (const if_level& level : if_stack_)
                 error_at(level.file, level.line, level.opener + (level.opener == "IF" ? " without ENDIF" : " without ENDC"));
             std::map<std::string, int32_t> values;
@@ -199,7 +309,10 @@ public:
         result.ok = errors_.empty();
         result.memory = memory_;
         result.written = written_;
-        result.symbols = previous_;
+        // Block-local labels (lwasm's name@, name?) are not reachable from
+        // outside their block: the symbol table leaves them out.
+        for (const auto& [name, v] : previous_)
+            if (name.find('\x01') == std::string::npos) result.symbols[name] = v;
         result.listing = listing_;
         result.entry = entry_;
         return result;
@@ -221,12 +334,26 @@ private:
     std::vector<if_level> if_stack_;
     bool forms_changed_ = false;
     bool ended_ = false;
+    bool file_ended_ = false;  // END in an included file under pragma m80ext
     int32_t entry_ = -1;      // END's operand, or -1
     bool in_condition_ = false;  // evaluating an lwasm-style condition: only symbols defined so far count
     size_t statement_ = 0;
     int64_t pc_ = 0;
     int dp_ = 0;
     std::string scope_;
+    pragma_state pragmas_;
+    std::vector<pragma_state> pragma_stack_;       // *PRAGMAPUSH
+    std::map<std::string, macro_def> macros_;     // by upper-case name
+    std::string defining_;                        // the macro whose lines are being recorded, or ""
+    bool defining_skipped_ = false;               // that MACRO stands in lines not assembled
+    int macro_depth_ = 0;
+    size_t macro_lines_ = 0;                      // lines expanded from macros this pass
+    int context_ = 0, next_context_ = 0;          // lwasm's local-label blocks
+    size_t line_serial_ = 0;                      // statements read this pass
+    bool pc_forward_ = false;                     // the address depends on a symbol defined further down
+    int64_t reorg_pc_ = -1;                       // where REORG goes back to (-1: no ORG yet)
+    int64_t line_pc_ = 0, previous_line_pc_ = 0;  // the address of this line and of the line before
+    int64_t rts_line_ = -1, rts_target_ = -1;     // the latest RTS (or ?RTS's own) for ?RTS
     // The statement being assembled.
     const source_file* file_ = nullptr;
     int line_ = 0;
@@ -244,11 +371,26 @@ private:
         if_stack_.clear();
         forms_changed_ = false;
         ended_ = false;
+        file_ended_ = false;
         entry_ = -1;
         statement_ = 0;
         pc_ = 0;
         dp_ = 0;
         scope_.clear();
+        pragmas_ = pragma_state{};
+        for (const std::string& p : options_.pragmas) apply_pragma(&pragmas_, p);
+        pragma_stack_.clear();
+        macros_.clear();
+        defining_.clear();
+        macro_depth_ = 0;
+        macro_lines_ = 0;
+        context_ = next_context_ = 0;
+        line_serial_ = 0;
+        pc_forward_ = false;
+        reorg_pc_ = -1;
+        line_pc_ = previous_line_pc_ = 0;
+        rts_line_ = rts_target_ = -1;
+        for (const auto& [name, v] : options_.defines) symbols_[name] = {v, false, false, 0};
     }
 
     void error_at(const std::string& file, int line, const std::string& message) {
@@ -264,11 +406,12 @@ private:
     // ---- Files and lines ----
 
     void assemble_file(const source_file& file, int depth) {
-        for (size_t i = 0; i < file.lines.size() && !ended_; ++i) {
+        for (size_t i = 0; i < file.lines.size() && !ended_ && !file_ended_; ++i) {
             file_ = &file;
             line_ = int(i + 1);
             assemble_line(file.lines[i], depth);
         }
+        file_ended_ = false;
     }
 
     const source_file* find_include(const std::string& name) {
@@ -293,42 +436,59 @@ private:
 
     // ---- Symbols ----
 
-    std::string full_name(const std::string& name) const {
-        return !name.empty() && name[0] == '.' ? scope_ + name : name;
+    // lwasm's local labels: a name holding `@` or `?` (or `$`, unless pragma
+    // nodollarlocal) belongs to its block of lines, which ends at a blank
+    // line, at the end of an included file and around a macro's lines.
+    bool is_block_local(const std::string& name) const {
+        return name.find_first_of("@?") != std::string::npos ||
+               (pragmas_.dollarlocal && name.find('$', 1) != std::string::npos);
     }
+
+    std::string full_name(const std::string& name) const {
+        std::string n = !name.empty() && name[0] == '.' ? scope_ + name : name;
+        if (is_block_local(n)) n += "\x01" + std::to_string(context_);
+        return n;
+    }
+
+    static std::string spelt_name(const std::string& name) { return name.substr(0, name.find('\x01')); }
 
     value lookup(const std::string& spelt) {
         std::string name = full_name(spelt);
         auto it = symbols_.find(name);
-        if (it != symbols_.end()) return {it->second.value, true, false};
+        // A label on the statement's own line is not known yet when lwasm
+        // sizes the statement: it counts as a forward reference.
+        if (it != symbols_.end())
+            return {it->second.value, true, it->second.forward || it->second.line_serial == line_serial_};
         auto p = previous_.find(name);
         if (in_condition_) {
+            if (pragmas_.condundefzero) return {0, true, false};
             // A condition decides which lines exist, so it cannot wait for a
             // later pass: a symbol defined further down is an error here.
-            error(p != previous_.end() ? "symbol '" + name + "' is used in a condition before it is defined"
-                                       : "undefined symbol '" + name + "'");
+            error(p != previous_.end() ? "symbol '" + spelt_name(name) + "' is used in a condition before it is defined"
+                                       : "undefined symbol '" + spelt_name(name) + "'");
             return {0, false, true};
         }
         if (p != previous_.end()) return {p->second, true, true};
-        error("undefined symbol '" + name + "'");
+        error("undefined symbol '" + spelt_name(name) + "'");
         return {0, false, true};
     }
 
-    void define(const std::string& spelt, int64_t v, bool redefinable) {
+    void define(const std::string& spelt, int64_t v, bool redefinable, bool forward) {
         std::string name = full_name(spelt);
         auto it = symbols_.find(name);
         if (it != symbols_.end() && !(redefinable && it->second.redefinable)) {
-            error("duplicate symbol '" + name + "'");
+            error("duplicate symbol '" + spelt_name(name) + "'");
             return;
         }
-        symbols_[name] = {int32_t(v), redefinable};
+        symbols_[name] = {int32_t(v), redefinable, forward, line_serial_};
     }
 
     // ---- Expressions ----
-    // Precedence, loosest first: comparisons (= == != < <= > >=, giving 1 or
-    // 0), |  ^  &  << >>  + -  * / %, then unary - + ~ !.
-    // Inside parentheses spaces are free; at the outer level a space followed
-    // by '*' ends the operand (the rest of the line is a comment).
+    // Precedence, loosest first: && ||, comparisons (= == != < <= > >=,
+    // giving 1 or 0), | ^ & (! as |), << >>, + -, * / %, then unary - + ~ ^ !;
+    // operators of one level group from the left.
+    // Inside parentheses spaces are free; at the outer level a space ends
+    // the operand (the rest of the line is a comment).
 
     struct cursor {
         const std::string& s;
@@ -345,13 +505,18 @@ private:
     std::string peek_operator(cursor& c, const char* const* ops) {
         size_t j = c.i;
         while (j < c.s.size() && is_space(c.s[j])) ++j;
-        bool spaced = j != c.i;
+        // As in lwasm, a space outside parentheses ends the operand: what
+        // follows is a comment.
+        if (j != c.i && c.depth == 0) return "";
         for (const char* const* op = ops; *op; ++op) {
             size_t n = std::char_traits<char>::length(*op);
             if (c.s.compare(j, n, *op) != 0) continue;
-            // '<' and '>' compare; '<<' and '>>' shift.
-            if (n == 1 && (**op == '<' || **op == '>') && j + 1 < c.s.size() && c.s[j + 1] == **op) continue;
-            if (spaced && c.depth == 0 && **op == '*') return "";
+            // '<' and '>' compare, '<<' and '>>' shift; '&' and '|' are
+            // bitwise, '&&' and '||' boolean.
+            if (n == 1 && (**op == '<' || **op == '>' || **op == '&' || **op == '|') && j + 1 < c.s.size() &&
+                c.s[j + 1] == **op)
+                continue;
+            if (n == 1 && **op == '!' && j + 1 < c.s.size() && c.s[j + 1] == '=') continue;
             c.i = j + n;
             return *op;
         }
@@ -361,10 +526,13 @@ private:
     value parse_expression(cursor& c) { return parse_binary(c, 0); }
 
     value parse_binary(cursor& c, int level) {
-        static const char* const levels[][8] = {{"==", "!=", "<=", ">=", "=", "<", ">", nullptr},
-                                                {"|", nullptr}, {"^", nullptr}, {"&", nullptr},
+        // As in lwasm, && and || share the loosest level, and the bitwise
+        // |, ^, & (and ! for |) share one level: 6^3&5 is (6^3)&5.
+        static const char* const levels[][8] = {{"||", "&&", nullptr},
+                                                {"==", "!=", "<=", ">=", "=", "<", ">", nullptr},
+                                                {"|", "^", "&", "!", nullptr},
                                                 {"<<", ">>", nullptr}, {"+", "-", nullptr}, {"*", "/", "%", nullptr}};
-        if (level == 7) return parse_unary(c);
+        if (level == 6) return parse_unary(c);
         value left = parse_binary(c, level + 1);
         for (;;) {
             size_t save = c.i;
@@ -377,13 +545,15 @@ private:
             value right = parse_binary(c, level + 1);
             value r{0, left.known && right.known, left.forward || right.forward};
             int64_t a = left.v, b = right.v;
-            if (op == "==" || op == "=") r.v = a == b;
+            if (op == "||") r.v = a || b;
+            else if (op == "&&") r.v = a && b;
+            else if (op == "==" || op == "=") r.v = a == b;
             else if (op == "!=") r.v = a != b;
             else if (op == "<=") r.v = a <= b;
             else if (op == ">=") r.v = a >= b;
             else if (op == "<") r.v = a < b;
             else if (op == ">") r.v = a > b;
-            else if (op == "|") r.v = a | b;
+            else if (op == "|" || op == "!") r.v = a | b;
             else if (op == "^") r.v = a ^ b;
             else if (op == "&") r.v = a & b;
             else if (op == "<<") r.v = (b < 0 || b > 31) ? 0 : int64_t(int32_t(uint32_t(a) << b));
@@ -411,7 +581,7 @@ private:
         for (;;) {
             c.skip_spaces();
             char ch = c.peek();
-            if (ch == '-' || ch == '+' || ch == '~' || (ch == '!' && c.peek(1) != '=')) {
+            if (ch == '-' || ch == '+' || ch == '~' || ch == '^' || (ch == '!' && c.peek(1) != '=')) {
                 prefixes += ch;
                 ++c.i;
             } else {
@@ -421,7 +591,7 @@ private:
         value v = parse_primary(c);
         for (auto it = prefixes.rbegin(); it != prefixes.rend(); ++it) {
             if (*it == '-') v.v = int32_t(uint32_t(-uint64_t(v.v)));
-            if (*it == '~') v.v = ~v.v;
+            if (*it == '~' || *it == '^') v.v = ~v.v;
             if (*it == '!') v.v = v.v == 0;
         }
         return v;
@@ -440,9 +610,17 @@ private:
             --c.depth;
             return v;
         }
-        if (ch == '*') {
+        // `*`, and in lwasm also a `.` standing alone, is this statement's address.
+        if (ch == '*' || (ch == '.' && !is_symbol_char(c.peek(1)))) {
             ++c.i;
-            return {statement_pc_, true};
+            return {statement_pc_, true, pc_forward_};
+        }
+        // "AB: two characters, the first in the high byte.
+        if (ch == '"') {
+            if (c.i + 2 >= c.s.size()) throw asm_error("syntax error: \" needs two characters");
+            int64_t v = static_cast<unsigned char>(c.s[c.i + 1]) << 8 | static_cast<unsigned char>(c.s[c.i + 2]);
+            c.i += 3;
+            return {v, true};
         }
         if (ch == '\'') {
             if (c.i + 1 >= c.s.size()) throw asm_error("syntax error: missing character after '");
@@ -454,8 +632,30 @@ private:
         int base = 0;
         if (ch == '$') base = 16, ++c.i;
         else if (ch == '%') base = 2, ++c.i;
+        else if (ch == '@' && c.peek(1) >= '0' && c.peek(1) <= '7') base = 8, ++c.i;
+        else if (ch == '&' && std::isdigit(static_cast<unsigned char>(c.peek(1)))) base = 10, ++c.i;
         else if (ch == '0' && (c.peek(1) == 'x' || c.peek(1) == 'X')) base = 16, c.i += 2;
-        else if (std::isdigit(static_cast<unsigned char>(ch))) base = 10;
+        else if (std::isdigit(static_cast<unsigned char>(ch))) {
+            // A base suffix, as lwasm reads them: 0FFH, 17Q or 17O, 101B.
+            size_t end = c.i;
+            while (std::isalnum(static_cast<unsigned char>(c.peek(end - c.i)))) ++end;
+            char last = char(std::toupper(static_cast<unsigned char>(c.s[end - 1])));
+            int suffix = last == 'H' ? 16 : (last == 'Q' || last == 'O') ? 8 : last == 'B' ? 2 : 0;
+            if (suffix && end - c.i > 1) {
+                int64_t v = 0;
+                for (size_t k = c.i; k + 1 < end; ++k) {
+                    char d = char(std::toupper(static_cast<unsigned char>(c.s[k])));
+                    int digit = std::isdigit(static_cast<unsigned char>(d)) ? d - '0' : d >= 'A' && d <= 'F' ? d - 'A' + 10 : 99;
+                    if (digit >= suffix) throw asm_error("syntax error: bad number");
+                    v = v * suffix + digit;
+                    if (v > 0xFFFFFFFFll) throw asm_error("value out of range: number too large");
+                }
+                c.i = end;
+                if (is_symbol_char(c.peek())) throw asm_error("syntax error: bad number");
+                return {int32_t(uint32_t(v)), true};
+            }
+            base = 10;
+        }
         if (base) {
             size_t start = c.i;
             int64_t v = 0;
@@ -598,26 +798,62 @@ private:
 
     // ---- One line ----
 
-    void assemble_line(const std::string& text, int depth) {
+    void assemble_line(const std::string& full_text, int depth) {
         bytes_.clear();
         statement_errors_.clear();
         statement_pc_ = pc_;
+        ++line_serial_;
+        previous_line_pc_ = line_pc_;
+        line_pc_ = pc_;
+
+        // A line number in front (digits, then one space), as lwasm skips it.
+        std::string text = full_text;
+        if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) {
+            size_t k = 0;
+            while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+            if (k < text.size() && is_space(text[k])) text = text.substr(k + 1);
+        }
+        bool active = if_stack_.empty() || (if_stack_.back().parent_active && (if_stack_.back().taken != if_stack_.back().in_else));
+
+        // A macro's lines are kept as written, up to ENDM.
+        if (!defining_.empty()) {
+            size_t k = 0;
+            while (k < text.size() && !is_space(text[k])) ++k;
+            while (k < text.size() && is_space(text[k])) ++k;
+            size_t e = k;
+            while (e < text.size() && !is_space(text[e])) ++e;
+            if (upper(text.substr(k, e - k)) == "ENDM") {
+                defining_.clear();
+            } else if (!defining_skipped_) {
+                macros_[defining_].lines.push_back(text);
+            }
+            list(full_text, false);
+            return;
+        }
 
         // Fields: label, operation, operands.
         size_t i = 0;
         std::string label, op;
-        if (text.empty() || text[0] == '*' || text[0] == ';') {
-            list(text, false);
+        size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos) {
+            // A blank line ends a block of local labels.
+            context_ = ++next_context_;
+            list(full_text, false);
             return;
         }
-        bool active = if_stack_.empty() || (if_stack_.back().parent_active && (if_stack_.back().taken != if_stack_.back().in_else));
+        if (text[0] == '*' || text[0] == ';' || text[0] == '#') {
+            list(full_text, false);
+            return;
+        }
         try {
             if (!is_space(text[0])) {
                 while (i < text.size() && is_symbol_char(text[i])) ++i;
                 label = text.substr(0, i);
+                // lwasm takes `!` as a label that defines nothing.
+                if (label.empty() && text[0] == '!') i = 1;
                 if (i < text.size() && text[i] == ':') ++i;
-                if (label.empty() || std::isdigit(static_cast<unsigned char>(label[0])) ||
-                    (i < text.size() && !is_space(text[i]) && text[i] != ';'))
+                if ((label.empty() && text[0] != '!') || std::isdigit(static_cast<unsigned char>(label[0])) ||
+                    (i < text.size() && !is_space(text[i]) && text[i] != ';' && text[i] != '='))
                     throw asm_error("syntax error: bad label");
             } else {
                 // An indented label needs its colon.
@@ -631,7 +867,14 @@ private:
                 }
             }
             while (i < text.size() && is_space(text[i])) ++i;
-            if (i < text.size() && text[i] != ';' && text[i] != '*') {
+            if (i < text.size() && text[i] == '=') {
+                op = "=";  // name = value
+                ++i;
+            } else if (i < text.size() && text[i] == '*' && upper(text.substr(i, 7)) == "*PRAGMA") {
+                size_t start = i;
+                while (i < text.size() && !is_space(text[i])) ++i;
+                op = upper(text.substr(start, i - start));
+            } else if (i < text.size() && text[i] != ';' && text[i] != '*') {
                 size_t start = i;
                 while (i < text.size() && !is_space(text[i]) && text[i] != ';') ++i;
                 op = upper(text.substr(start, i - start));
@@ -639,10 +882,29 @@ private:
             while (i < text.size() && is_space(text[i])) ++i;
         } catch (const asm_error& e) {
             if (active) error(e.what());
-            list(text, false);
+            list(full_text, false);
             return;
         }
         cursor c{text, i};
+
+        if (op == "MACRO" || op == "MACR") {
+            try {
+                if (active && label.empty()) throw asm_error("MACRO needs a name in the label field");
+                defining_ = upper(label);
+                defining_skipped_ = !active;
+                if (active) {
+                    if (mnemonics().entries.count(defining_))
+                        throw asm_error("macro '" + label + "' has the name of an instruction");
+                    if (!macros_.emplace(defining_, macro_def{label, {}, file_->name, line_}).second)
+                        throw asm_error("duplicate macro '" + label + "'");
+                }
+            } catch (const asm_error& e) {
+                error(e.what());
+                defining_skipped_ = true;
+            }
+            list(full_text, false);
+            return;
+        }
 
         // Conditional assembly is followed even where the lines are skipped.
         if (is_conditional_opener(op) || op == "ELSE" || op == "ENDIF" || op == "ENDC") {
@@ -653,7 +915,8 @@ private:
                     if (active) taken = condition(op, c);
                     if_stack_.back().taken = taken;
                 } else if (if_stack_.empty()) {
-                    throw asm_error(op + " without IF");
+                    // lwasm passes over an ENDC that closes nothing.
+                    if (op == "ELSE") throw asm_error(op + " without IF");
                 } else if (op == "ELSE") {
                     if (if_stack_.back().in_else) throw asm_error("ELSE after ELSE");
                     if_stack_.back().in_else = true;
@@ -664,31 +927,146 @@ private:
                 in_condition_ = false;
                 error(e.what());
             }
-            list(text, false);
+            list(full_text, false);
             return;
         }
         if (!active) {
-            list(text, false);
+            list(full_text, false);
             return;
         }
 
         try {
             if (op.empty()) {
                 define_label(label);
-                list(text, !label.empty());
+                list(full_text, !label.empty());
                 return;
             }
-            if (directive(op, label, c, text, depth)) return;
+            if (op == "ENDM") throw asm_error("ENDM without MACRO");
+            if (directive(canonical(op), label, c, text, depth)) return;
             auto it = mnemonics().entries.find(op);
-            if (it == mnemonics().entries.end()) throw asm_error("unknown operation '" + op + "'");
-            define_label(label);
-            instruction(op, it->second, c);
+            if (it != mnemonics().entries.end()) {
+                define_label(label);
+                instruction(op, it->second, c);
+            } else if (const fixed_sequence* f = sequence(op)) {
+                define_label(label);
+                for (const char* b = f->bytes; *b;) {
+                    char* end = nullptr;
+                    emit(uint8_t(std::strtol(b, &end, 16)));
+                    b = end;
+                }
+            } else if (macros_.count(op)) {
+                define_label(label);
+                list(full_text, !label.empty());
+                expand_macro(op, c, depth);
+                return;
+            } else {
+                throw asm_error(unknown_operation(op));
+            }
         } catch (const asm_error& e) {
             error(e.what());
             bytes_.clear();
         }
         flush_bytes();
-        list(text, true);
+        list(full_text, true);
+    }
+
+    // A 6800 or convenience instruction, when its pragma is in force.
+    const fixed_sequence* sequence(const std::string& op) const {
+        for (const fixed_sequence& f : fixed_sequences)
+            if (op == f.name && (f.conv ? pragmas_.conv6809 : pragmas_.compat6800)) return &f;
+        return nullptr;
+    }
+
+    // What an operation this assembler does not take is, so that the error
+    // says what to do instead.
+    std::string unknown_operation(const std::string& op) const {
+        for (const fixed_sequence& f : fixed_sequences)
+            if (op == f.name)
+                return "unknown operation '" + op + "' (" + (f.conv ? "PRAGMA 6809conv" : "a 6800 instruction: PRAGMA 6800compat") +
+                       " takes it)";
+        static const char* const hd6309[] = {
+            "LDW", "STW", "LDE", "STE", "LDF", "STF", "LDQ", "STQ", "ADDW", "SUBW", "CMPW", "ADDE", "ADDF", "SUBE",
+            "SUBF", "CMPE", "CMPF", "ADCD", "SBCD", "ANDD", "ORD", "EORD", "BITD", "TFM", "ADDR", "ADCR", "SUBR", "SBCR",
+            "ANDR", "ORR", "EORR", "CMPR", "PSHSW", "PULSW", "PSHUW", "PULUW", "SEXW", "DIVD", "DIVQ", "MULD", "OIM",
+            "AIM", "EIM", "TIM", "BAND", "BIAND", "BOR", "BIOR", "BEOR", "BIEOR", "LDBT", "STBT", "LDMD", "BITMD",
+            "CLRE", "CLRF", "CLRW", "COME", "COMF", "COMW", "DECE", "DECF", "DECW", "DECD", "INCE", "INCF", "INCW",
+            "INCD", "TSTE", "TSTF", "TSTW", "ROLD", "ROLW", "RORD", "RORW", "ASLD", "LSRW", "NEGQ"};
+        for (const char* n : hd6309)
+            if (op == n) return "HD6309 instruction '" + op + "' is not supported: the console's CPU is an MC6809";
+        static const char* const unsupported[] = {
+            "STRUCT", "ENDSTRUCT", "ENDS", "SECTION", "SECT", "ENDSECT", "ENDSECTION", ".AREA", "EXPORT", ".GLOBL",
+            "IMPORT", "EXTERN", "EXTERNAL", "EXTDEP", "OS9", "MOD", "EMOD", "DTS", "DTB", "FDBS", "INCLUDEBIN"};
+        for (const char* n : unsupported)
+            if (op == n) return "directive " + op + " is not supported";
+        return "unknown operation '" + op + "'";
+    }
+
+    // A macro's lines with its arguments put in: \1 to \9 (or {1}...) the
+    // arguments, \0 the macro's name, \* all of them. Arguments are
+    // separated by commas and end at a space; \, and \  put a comma or a
+    // space inside one.
+    void expand_macro(const std::string& name, cursor& c, int depth) {
+        if (macro_depth_ >= 32) throw asm_error("macros nested too deeply");
+        std::vector<std::string> args;
+        while (!c.at_end() && !is_space(c.peek())) {
+            std::string arg;
+            while (!c.at_end() && !is_space(c.peek()) && c.peek() != ',') {
+                if (c.peek() == '\\' && c.i + 1 < c.s.size()) ++c.i;
+                arg += c.peek();
+                ++c.i;
+            }
+            args.push_back(arg);
+            if (c.peek() == ',') ++c.i;
+        }
+        const macro_def& m = macros_.at(name);
+        // A macro that uses itself twice doubles at every level: a budget
+        // keeps such a source an error rather than a hang.
+        macro_lines_ += m.lines.size();
+        if (macro_lines_ > 200000) throw asm_error("macros expand to more than 200000 lines");
+        std::vector<std::string> lines;
+        for (const std::string& line : m.lines) {
+            std::string out;
+            for (size_t k = 0; k < line.size(); ++k) {
+                char ch = line[k];
+                int n = -1;
+                if (ch == '\\' && k + 1 < line.size() && line[k + 1] == '*') {
+                    for (size_t a = 0; a < args.size(); ++a) out += (a ? "," : "") + args[a];
+                    ++k;
+                    continue;
+                }
+                if (ch == '\\' && k + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[k + 1]))) {
+                    n = line[++k] - '0';
+                } else if (ch == '{' && k + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[k + 1]))) {
+                    n = 0;
+                    while (k + 1 < line.size() && std::isdigit(static_cast<unsigned char>(line[k + 1])) && n < 1000)
+                        n = n * 10 + (line[++k] - '0');
+                    if (k + 1 < line.size() && line[k + 1] == '}') ++k;
+                    // lwasm also drops the character after {n}.
+                    if (k + 1 < line.size()) ++k;
+                } else {
+                    out += ch;
+                    continue;
+                }
+                if (n == 0) out += m.name;
+                else if (n <= int(args.size())) out += args[size_t(n - 1)];
+            }
+            lines.push_back(out);
+        }
+        // Each expansion has its own block of local labels.
+        const int saved_context = context_;
+        context_ = ++next_context_;
+        ++macro_depth_;
+        const int saved_line = line_;
+        const source_file* saved_file = file_;
+        for (const std::string& line : lines) {
+            if (ended_) break;
+            file_ = saved_file;
+            line_ = saved_line;
+            assemble_line(line, depth);
+        }
+        --macro_depth_;
+        context_ = saved_context;
+        statement_errors_.clear();
     }
 
     // Whether a conditional's lines are assembled. IF takes any expression
@@ -726,18 +1104,103 @@ private:
 
     void define_label(const std::string& label) {
         if (label.empty()) return;
-        if (label[0] != '.') scope_ = label;
-        define(label, pc_, false);
+        if (label[0] != '.' && !is_block_local(label)) scope_ = label;
+        define(label, pc_, false, pc_forward_);
     }
 
     // ---- Directives ----
 
+    // lwasm's other names for the directives.
+    static std::string canonical(const std::string& op) {
+        static const std::pair<const char*, const char*> aliases[] = {
+            {"=", "EQU"},      {"INCL", "INCLUDE"}, {"USE", "INCLUDE"}, {".END", "END"},    {".DB", "FCB"},
+            {".BYTE", "FCB"},  {".DW", "FDB"},      {".WORD", "FDB"},   {".ASCII", "FCC"},  {".STR", "FCC"},
+            {"FCZ", "FCN"},    {".ASCIZ", "FCN"},   {".STRZ", "FCN"},   {".ASCIS", "FCS"},  {".STRS", "FCS"},
+            {".QUAD", "FQB"},  {".4BYTE", "FQB"},   {"BSZ", "ZMB"},     {"FZB", "ZMB"},     {".BLKB", "RMB"},
+            {".DS", "RMB"},    {".RS", "RMB"},      {"RMW", "RMD"},     {"PAGE", "PAG"},    {"OPT", "*PRAGMA"},
+            {"ENDIF", "ENDC"}, {"MSG", "WARNING"},  {".MODULE", "NAM"}, {".BANK", "NAM"}};
+        for (auto& [from, to] : aliases)
+            if (op == from) return to;
+        return op;
+    }
+
+    // A list of expressions separated by commas (a space may follow a
+    // comma; one before it ends the list, as in lwasm).
+    template <typename F>
+    void expression_list(cursor& c, F each) {
+        for (;;) {
+            each(expression(c));
+            if (c.peek() != ',') break;
+            ++c.i;
+            c.skip_spaces();
+        }
+        expect_end(c);
+    }
+
+    void emit_values(const std::string& op, cursor& c) {
+        expression_list(c, [&](const value& v) {
+            if (op == "FCB") {
+                check_range(v, -128, 255, "a byte");
+                emit(uint8_t(v.v));
+            } else if (op == "FDB") {
+                check_range(v, -32768, 65535, "a word");
+                emit16(v.v);
+            } else {
+                emit16(v.v >> 16);
+                emit16(v.v);
+            }
+        });
+    }
+
+    // PRAGMA, *PRAGMA and OPT: a list of names. PRAGMA refuses a name lwasm
+    // does not know; the other two pass over it, as lwasm does. A pragma
+    // that would change the bytes and is not supported is an error either way.
+    void pragma_list(const std::string& op, cursor& c) {
+        if (op == "*PRAGMAPUSH") {
+            pragma_stack_.push_back(pragmas_);
+            c.i = c.s.size();
+            return;
+        }
+        if (op == "*PRAGMAPOP") {
+            if (!pragma_stack_.empty()) {
+                pragmas_ = pragma_stack_.back();
+                pragma_stack_.pop_back();
+            }
+            c.i = c.s.size();
+            return;
+        }
+        if (c.at_end() || c.peek() == ';') throw asm_error("syntax error: " + op + " needs a pragma name");
+        while (!c.at_end() && !is_space(c.peek())) {
+            size_t start = c.i;
+            while (!c.at_end() && !is_space(c.peek()) && c.peek() != ',') ++c.i;
+            bool unknown = false;
+            std::string problem = apply_pragma(&pragmas_, c.s.substr(start, c.i - start), &unknown);
+            if (!problem.empty() && (op == "PRAGMA" || !unknown)) throw asm_error(problem);
+            if (c.peek() == ',') ++c.i;
+        }
+    }
+
     bool directive(const std::string& op, const std::string& label, cursor& c, const std::string& text, int depth) {
+        if (op == "NAM" || op == "TTL" || op == "PAG" || op == "SPC" || op == "WARNING") {
+            // Listing titles, page breaks and messages: nothing to assemble.
+            define_label(label);
+            list(text, !label.empty());
+            return true;
+        }
+        if (op == "ERROR") throw asm_error("ERROR " + std::string(c.s, c.i));
+        if (op == "PRAGMA" || op == "*PRAGMA" || op == "*PRAGMAPUSH" || op == "*PRAGMAPOP") {
+            define_label(label);
+            pragma_list(op, c);
+            list(text, false);
+            return true;
+        }
+        if (op == "IFPRAGMA" || op == "IFOPT" || op == "IFSTR" || op == "IFP1" || op == "IFP2")
+            throw asm_error("directive " + op + " is not supported");
         if (op == "EQU" || op == "SET") {
             if (label.empty()) throw asm_error(op + " needs a label");
             value v = expression(c);
             expect_end(c);
-            define(label, v.v, op == "SET");
+            define(label, v.v, op == "SET", v.forward);
             char buffer[16];
             std::snprintf(buffer, sizeof buffer, "= %s", hex(uint32_t(v.v) & (v.v >= 0 && v.v <= 0xFFFF ? 0xFFFF : 0xFFFFFFFF), 4).c_str());
             list(text, false, buffer);
@@ -747,7 +1210,19 @@ private:
             value v = expression(c);
             expect_end(c);
             // An address outside memory would send the next byte outside it too.
+            // REORG returns to the address of the line before this ORG
+            // line, as lwasm takes it (its start, not its end).
+            reorg_pc_ = previous_line_pc_;
             if (check_range(v, 0, 0xFFFF, "an address")) pc_ = statement_pc_ = v.v;
+            pc_forward_ = v.forward;
+            define_label(label);
+            list(text, true);
+            return true;
+        }
+        if (op == "REORG") {
+            expect_end(c);
+            if (reorg_pc_ < 0) throw asm_error("REORG without an earlier ORG");
+            pc_ = statement_pc_ = reorg_pc_;
             define_label(label);
             list(text, true);
             return true;
@@ -771,7 +1246,10 @@ private:
                 check_range(v, 0, 0xFFFF, "an address");
                 entry_ = int32_t(v.v & 0xFFFF);
             }
-            ended_ = true;
+            // lwasm's END ends the whole assembly, even in an included
+            // file; with pragma m80ext it ends only that file.
+            if (depth > 0 && pragmas_.m80ext) file_ended_ = true;
+            else ended_ = true;
             list(text, false);
             return true;
         }
@@ -798,19 +1276,32 @@ private:
             list(text, false);
             const source_file* saved_file = file_;
             int saved_line = line_;
+            // An included file is a block of local labels of its own.
+            const int saved_context = context_;
+            context_ = ++next_context_;
             assemble_file(*f, depth + 1);
+            context_ = saved_context;
             file_ = saved_file;
             line_ = saved_line;
             return true;
         }
-        if (op == "RMB") {
+        if (op == "RMB" || op == "RMD" || op == "RMQ" || op == "ZMB" || op == "ZMD" || op == "ZMQ") {
             define_label(label);
             value v = expression(c);
             expect_end(c);
-            const bool fits = check_range(v, 0, 0x10000, "a byte count");
-            bytes_.clear();
-            pc_ = statement_pc_ + (v.known && fits ? v.v : 0);
-            if (pc_ > 0x10000) error("address beyond $FFFF");
+            const int unit = op[2] == 'B' ? 1 : op[2] == 'D' ? 2 : 4;
+            const bool fits = check_range(v, 0, 0x10000 / unit, unit == 1 ? "a byte count" : "a count");
+            const int64_t count = v.known && fits ? v.v * unit : 0;
+            pc_forward_ = pc_forward_ || v.forward;
+            if (op[0] == 'Z') {
+                // Zero bytes written; RMB and its kin only reserve.
+                bytes_.assign(size_t(count), 0);
+                flush_bytes();
+            } else {
+                bytes_.clear();
+                pc_ = statement_pc_ + count;
+                if (pc_ > 0x10000) error("address beyond $FFFF");
+            }
             list(text, true);
             return true;
         }
@@ -818,25 +1309,19 @@ private:
             define_label(label);
             value n = expression(c);
             const bool fits = check_range(n, 1, 0x10000, "an alignment");
-            bool fill = false;
-            value f;
-            c.skip_spaces();
+            value f{0, true};
             if (c.peek() == ',') {
                 ++c.i;
                 c.skip_spaces();
                 f = expression(c);
                 check_range(f, -128, 255, "a byte");
-                fill = true;
             }
             expect_end(c);
+            // The gap is written: with the value, or zeros, as lwasm does.
             int64_t step = n.known && fits ? n.v : 1;
             int64_t count = (step - statement_pc_ % step) % step;
-            if (fill) {
-                bytes_.assign(size_t(count), uint8_t(f.v));
-                flush_bytes();
-            } else {
-                pc_ = statement_pc_ + count;
-            }
+            bytes_.assign(size_t(count), uint8_t(f.v));
+            flush_bytes();
             list(text, true);
             return true;
         }
@@ -844,7 +1329,6 @@ private:
             define_label(label);
             value f = expression(c);
             check_range(f, -128, 255, "a byte");
-            c.skip_spaces();
             if (c.peek() != ',') throw asm_error("syntax error: FILL needs a value and a count");
             ++c.i;
             c.skip_spaces();
@@ -856,39 +1340,29 @@ private:
             list(text, true);
             return true;
         }
-        if (op == "FCB" || op == "FDB") {
+        if (op == "FCB" || op == "FDB" || op == "FQB") {
             define_label(label);
-            for (;;) {
-                value v = expression(c);
-                if (op == "FCB") {
-                    check_range(v, -128, 255, "a byte");
-                    emit(uint8_t(v.v));
-                } else {
-                    check_range(v, -32768, 65535, "a word");
-                    emit16(v.v);
-                }
-                size_t save = c.i;
-                c.skip_spaces();
-                if (c.peek() != ',') {
-                    c.i = save;
-                    break;
-                }
-                ++c.i;
-                c.skip_spaces();
-            }
-            expect_end(c);
+            emit_values(op, c);
             flush_bytes();
             list(text, true);
             return true;
         }
-        if (op == "FCC") {
+        if (op == "FCC" || op == "FCN" || op == "FCS") {
+            // FCN ends the string with a zero byte, FCS sets bit 7 of its
+            // last character. Byte values may follow the closing delimiter.
             define_label(label);
             char delimiter = c.peek();
-            if (c.at_end() || delimiter == ';') throw asm_error("syntax error: FCC needs a delimited string");
+            if (c.at_end() || delimiter == ';') throw asm_error("syntax error: " + op + " needs a delimited string");
             size_t close = text.find(delimiter, c.i + 1);
             if (close == std::string::npos) throw asm_error("syntax error: missing closing delimiter");
             for (size_t k = c.i + 1; k < close; ++k) emit(uint8_t(text[k]));
+            if (op == "FCS" && !bytes_.empty()) bytes_.back() |= 0x80;
+            if (op == "FCN") emit(0);
             c.i = close + 1;
+            if (c.peek() == ',') {
+                ++c.i;
+                emit_values("FCB", c);
+            }
             expect_end(c);
             flush_bytes();
             list(text, true);
@@ -926,14 +1400,57 @@ private:
         if (code[m_inherent] >= 0) {
             // Anything after an inherent instruction is a comment.
             emit_opcode(code[m_inherent]);
+            if (code[m_inherent] == 0x39) rts_line_ = rts_target_ = statement_pc_;
             return;
         }
         if (code[m_rel8] >= 0 || code[m_rel16] >= 0) {
             bool is_long = code[m_rel16] >= 0;
             int opcode = is_long ? code[m_rel16] : code[m_rel8];
+            // With pragma autobranchlength a branch, short or long, takes
+            // the length its distance needs; < and > force one.
+            int force = 0;
+            if (pragmas_.autobranch && (c.peek() == '<' || c.peek() == '>') && c.i + 1 < c.s.size() && !is_space(c.s[c.i + 1]))
+                force = c.peek() == '<' ? 1 : 2, ++c.i;
+            if (c.peek() == '#') ++c.i;
+            // ?RTS (pragma qrts): the nearest RTS up to 128 bytes back, or
+            // else the branch turned round over an RTS put after it.
+            if (pragmas_.qrts && upper(c.s.substr(c.i, 4)) == "?RTS" && !is_symbol_char(c.peek(4))) {
+                c.i += 4;
+                expect_end(c);
+                if (rts_line_ >= 0 && statement_pc_ - rts_line_ <= 128 && !is_long) {
+                    int64_t offset = rts_target_ - (statement_pc_ + (opcode >> 8 ? 3 : 2));
+                    if (offset < -128) throw asm_error("branch out of range (offset " + std::to_string(offset) + ")");
+                    emit_opcode(opcode);
+                    emit(uint8_t(offset));
+                    return;
+                }
+                if (is_long || opcode < 0x22 || opcode > 0x2F)
+                    throw asm_error("?RTS with no RTS within 128 bytes before it needs a short conditional branch");
+                emit(uint8_t(opcode ^ 1));
+                emit(0x01);
+                emit(0x39);
+                rts_line_ = statement_pc_;
+                rts_target_ = statement_pc_ + 2;
+                return;
+            }
             value target = expression(c);
             expect_end(c);
             check_range(target, -32768, 65535, "an address");
+            if (pragmas_.autobranch) {
+                const auto& all = mnemonics().entries;
+                std::string base = is_long ? op.substr(1) : op;
+                if (op == "LBSR" || op == "BSR") base = "BSR";
+                const int short_code = all.at(base).code[m_rel8];
+                const int long_code = all.at(base == "BSR" ? "LBSR" : "L" + base).code[m_rel16];
+                int needed = force == 2 ? 1 : 0;
+                if (force == 0 && (target.forward && pragmas_.forwardrefmax)) needed = 1;
+                if (force == 0 && target.known) {
+                    int64_t o = target.v - (statement_pc_ + 2);
+                    if (o < -128 || o > 127) needed = 1;
+                }
+                is_long = form(force == 1 ? 0 : needed) == 1;
+                opcode = is_long ? long_code : short_code;
+            }
             int length = (opcode >> 8 ? 2 : 1) + (is_long ? 2 : 1);
             int64_t offset = (target.v - (statement_pc_ + length)) & 0xFFFF;
             if (offset >= 0x8000) offset -= 0x10000;
@@ -950,7 +1467,6 @@ private:
         if (code[m_pair] >= 0) {
             std::string first_name = read_register(c);
             int first = first_name == "PCR" ? -1 : register_code(first_name);
-            c.skip_spaces();
             if (first < 0 || c.peek() != ',') throw asm_error("syntax error: " + op + " needs two registers");
             ++c.i;
             c.skip_spaces();
@@ -981,12 +1497,7 @@ private:
                         : r == (on_s ? "U" : "S") ? 0x40 : 0;
                 if (!bit) throw asm_error(r.empty() ? "syntax error: register expected" : "register " + r + " cannot be in the list of " + op);
                 mask |= bit;
-                size_t save = c.i;
-                c.skip_spaces();
-                if (c.peek() != ',') {
-                    c.i = save;
-                    break;
-                }
+                if (c.peek() != ',') break;
                 ++c.i;
                 c.skip_spaces();
             }
@@ -1026,26 +1537,43 @@ private:
         int force = 0;  // 5, 8 or 16 for indexed offsets; 8 = direct, 16 = extended otherwise
         int accumulator = 0;
         bool has_offset = false;
+        bool written_zero = false;  // the offset is written as the digit 0
         value offset;
         if (c.peek() != ',') {
             size_t save = c.i;
             std::string r = read_register(c);
-            c.skip_spaces();
             if ((r == "A" || r == "B" || r == "D") && c.peek() == ',') {
                 accumulator = r == "A" ? 0x86 : r == "B" ? 0x85 : 0x8B;
             } else {
                 c.i = save;
-                if (c.peek() == '<' && c.peek(1) == '<') force = 5, c.i += 2;
-                else if (c.peek() == '<') force = 8, ++c.i;
-                else if (c.peek() == '>') force = 16, ++c.i;
-                offset = expression(c);
-                has_offset = true;
+                // lwasm also reads `*` before a name, a number or another
+                // `*`, `+` or `-` as "direct" (the asxxxx spelling of `<`):
+                // LDA *$12, and so JMP *+3 is a direct jump to $03.
+                const char after = c.peek(1);
+                if (!indirect && c.peek() == '*' &&
+                    (std::isalnum(static_cast<unsigned char>(after)) || after == '_' || after == '.' || after == '?' ||
+                     after == '@' || after == '*' || after == '+' || after == '-')) {
+                    ++c.i;
+                    offset = expression(c);
+                    if (c.peek() == ',') c.i = save;  // an indexed offset after all
+                    else force = 8, has_offset = true;
+                } else if (!indirect && c.peek() == '*' && (after == '\0' || is_space(after) || after == ';')) {
+                    // `*` alone: lwasm makes this address direct too.
+                    ++c.i;
+                    offset = {statement_pc_, true, pc_forward_};
+                    force = 8, has_offset = true;
+                }
+                if (!has_offset) {
+                    if (c.peek() == '<' && c.peek(1) == '<') force = 5, c.i += 2;
+                    else if (c.peek() == '<') force = 8, ++c.i;
+                    else if (c.peek() == '>') force = 16, ++c.i;
+                    written_zero = c.peek() == '0' && c.peek(1) == ',';
+                    offset = expression(c);
+                    has_offset = true;
+                }
             }
         }
-        size_t save = c.i;
-        c.skip_spaces();
         if (c.peek() != ',') {
-            c.i = save;
             // Direct, extended or extended indirect.
             if (indirect) {
                 c.skip_spaces();
@@ -1065,18 +1593,22 @@ private:
             bool can_direct = code[m_direct] >= 0, can_extended = code[m_extended] >= 0;
             if (!can_direct && !can_extended) bad_mode(op);
             if (force == 8) {
+                // Forced direct takes the address's low byte whatever its
+                // page, as lwasm does.
                 if (!can_direct) bad_mode(op);
                 check_range(offset, 0, 0xFFFF, "an address");
-                if (offset.known && offset.v > 0xFF && ((offset.v >> 8) & 0xFF) != dp_)
-                    error("value out of range: address " + hex(uint32_t(offset.v), 4) + " is not in the direct page " +
-                                    hex(uint32_t(dp_), 2));
                 form(0);
                 emit_opcode(code[m_direct]);
                 emit(uint8_t(offset.v));
                 return;
             }
             check_range(offset, 0, 0xFFFF, "an address");
-            int needed = (force == 16 || !can_direct || (offset.known && ((offset.v >> 8) & 0xFF) != dp_)) ? 1 : 0;
+            // A forward reference is extended (lwasm's forwardrefmax);
+            // otherwise direct when the address is in the SETDP page.
+            int needed = (force == 16 || !can_direct || (offset.forward && pragmas_.forwardrefmax) ||
+                          (offset.known && ((offset.v >> 8) & 0xFF) != dp_))
+                             ? 1
+                             : 0;
             if (!can_extended) needed = 0;
             if (form(needed) == 0) {
                 emit_opcode(code[m_direct]);
@@ -1089,7 +1621,6 @@ private:
         }
         // Indexed.
         ++c.i;
-        c.skip_spaces();
         if (code[m_indexed] < 0) bad_mode(op);
         int post = -1;
         int pre_dec = 0;
@@ -1101,6 +1632,7 @@ private:
         std::string r = read_register(c);
         int rbits = r == "X" ? 0x00 : r == "Y" ? 0x20 : r == "U" ? 0x40 : r == "S" ? 0x60 : -1;
         bool pcr = r == "PCR" || r == "PC";
+        if (r == "PC" && pragmas_.pcaspcr) r = "PCR";
         if (rbits < 0 && !pcr) throw asm_error("syntax error: index register expected");
         int post_inc = 0;
         if (c.peek() == '+') {
@@ -1109,7 +1641,6 @@ private:
             if (c.peek() == '+') post_inc = 2, ++c.i;
         }
         if (indirect) {
-            c.skip_spaces();
             if (c.peek() != ']') throw asm_error("syntax error: missing ']'");
             ++c.i;
         }
@@ -1170,8 +1701,12 @@ private:
             emit(uint8_t(0x84 | rbits | (indirect ? 0x10 : 0)));
             return;
         }
-        // Constant offset: shortest fit unless forced. Class 0 = no offset
-        // byte (,R or 5-bit), 1 = 8-bit, 2 = 16-bit.
+        // Constant offset: shortest fit unless forced, and 16 bits for a
+        // forward reference (lwasm's forwardrefmax). Class 0 = no offset
+        // byte (,R or 5-bit), 1 = 8-bit, 2 = 16-bit. A zero offset is the
+        // no-offset form (lwasm's index0tonone) unless written as the digit
+        // 0, which lwasm keeps as a 5-bit (indirect: 8-bit) zero.
+        const bool zero_as_offset = written_zero || !pragmas_.index0tonone;
         int needed = 0;
         if (force == 5) {
             if (indirect) bad_mode(op);
@@ -1182,10 +1717,13 @@ private:
         } else if (force == 16) {
             check_range(offset, -32768, 65535, "16 bits");
             needed = 2;
+        } else if (offset.forward && pragmas_.forwardrefmax) {
+            check_range(offset, -32768, 65535, "16 bits");
+            needed = 2;
         } else if (offset.known) {
             check_range(offset, -32768, 65535, "16 bits");
             int64_t o = offset.v;
-            if (o == 0) needed = 0;
+            if (o == 0 && !zero_as_offset) needed = 0;
             else if (!indirect && o >= -16 && o <= 15) needed = 0;
             else if (o >= -128 && o <= 127) needed = 1;
             else needed = 2;
@@ -1193,7 +1731,7 @@ private:
         int f = force == 5 ? (form(0), 0) : form(needed);
         emit_opcode(code[m_indexed]);
         if (f == 0) {
-            if (force != 5 && offset.v == 0) emit(uint8_t(0x84 | rbits | (indirect ? 0x10 : 0)));
+            if (force != 5 && offset.v == 0 && !zero_as_offset) emit(uint8_t(0x84 | rbits | (indirect ? 0x10 : 0)));
             else emit(uint8_t(rbits | (offset.v & 0x1F)));
         } else if (f == 1) {
             emit(uint8_t(0x88 | rbits | (indirect ? 0x10 : 0)));
@@ -1229,6 +1767,11 @@ asm_result asm_assemble_file(const std::string& path, const asm_options& options
     }
     assembler a(options);
     return a.run(top);
+}
+
+std::string asm_pragma_error(const std::string& name) {
+    pragma_state scratch;
+    return apply_pragma(&scratch, name);
 }
 
 std::string asm_symbol_file(const asm_result& result) {

@@ -1,9 +1,10 @@
 // Afterglow's MC6809 assembler: Motorola-style source to a 64 KiB image.
 //
 // Source syntax, directives, the local-label convention and the error format
-// are described in docs/assembler.md. The assembler repeats its passes until
-// every symbol's value and every instruction's size settle, and then chooses
-// the shortest encoding that holds each operand unless the source forces one.
+// are described in docs/assembler.md. It takes sources written for lwasm and
+// gives the bytes lwasm gives them: an operand's size is chosen from what is
+// known where the statement stands (a forward reference takes the longest
+// form), and the passes repeat until every symbol's value settles.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,15 @@ struct asm_options {
     uint32_t origin = 0;                    // first address of the image
     uint32_t size = 0x10000;                // bytes in the image
     bool allow_include = true;              // false: INCLUDE is an error and no file is ever read
+    // -D NAME[=VALUE]: symbols defined before the first line (as EQU).
+    std::vector<std::pair<std::string, int32_t>> defines;
+    // --pragma: pragmas in force from the first line (see asm_pragma_error).
+    std::vector<std::string> pragmas;
 };
+
+// Empty when `name` (in any case, with or without a "no" in front) is a
+// pragma this assembler takes; otherwise the message that says why not.
+std::string asm_pragma_error(const std::string& name);
 
 // Assembles source text held in memory; `name` is the file name used in
 // error messages and the base for relative INCLUDE paths.

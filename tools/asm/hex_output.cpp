@@ -53,6 +53,7 @@ bool asm_parse_format(const std::string& name, asm_format& format) {
     if (name == "raw") format = asm_format::raw;
     else if (name == "srec") format = asm_format::srec;
     else if (name == "ihex") format = asm_format::ihex;
+    else if (name == "decb") format = asm_format::decb;
     else return false;
     return true;
 }
@@ -74,5 +75,21 @@ std::string asm_ihex(const uint8_t* bytes, size_t size, uint16_t address) {
         ihex_record(out, 0x00, uint16_t(address + k), bytes + k, n);
     }
     ihex_record(out, 0x01, 0, nullptr, 0);
+    return out;
+}
+
+std::vector<uint8_t> asm_decb(const uint8_t* memory, const std::vector<std::pair<uint16_t, size_t>>& runs, uint16_t entry) {
+    std::vector<uint8_t> out;
+    for (auto [address, length] : runs) {
+        // A header's length field holds at most $FFFF bytes.
+        while (length > 0) {
+            const size_t n = length < 0xFFFF ? length : 0xFFFF;
+            out.insert(out.end(), {0x00, uint8_t(n >> 8), uint8_t(n), uint8_t(address >> 8), uint8_t(address)});
+            out.insert(out.end(), memory + address, memory + address + n);
+            address = uint16_t(address + n);
+            length -= n;
+        }
+    }
+    out.insert(out.end(), {0xFF, 0x00, 0x00, uint8_t(entry >> 8), uint8_t(entry)});
     return out;
 }

@@ -1,6 +1,7 @@
 // afterglow-asm: assembles 6809 source into a raw binary image, S-records or
 // Intel hex, with an optional listing and symbol file. See docs/assembler.md.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +25,17 @@ const char usage[] =
     "options:\n"
     "  -o FILE          the image to write (required)\n"
     "  --format F       raw (default): the bytes alone; srec: S1 records and an S9 record\n"
-    "                   with the start address (END's operand); ihex: Intel hex\n"
+    "                   with the start address (END's operand); ihex: Intel hex;\n"
+    "                   decb: the disk binary that LOADM reads (each run of bytes, then\n"
+    "                   the start address)\n"
     "  --origin ADDR    first address of the image (default: the lowest address assembled)\n"
     "  --size N         bytes in the image, with --origin (default: up to the highest address assembled)\n"
     "  --fill BYTE      value of image bytes that no statement assembles (default 0)\n"
     "  --listing FILE   write a listing: address, bytes, source line ('-' = standard output)\n"
     "  --symbols FILE   write every symbol as 'name EQU $hhhh', sorted by name\n"
     "  -I DIR           search DIR for INCLUDE files (may be repeated)\n"
+    "  -D NAME[=VALUE]  define NAME as VALUE (default 1) before the first line (may be repeated)\n"
+    "  --pragma=LIST    lwasm pragmas in force from the first line, separated by commas\n"
     "  -h, --help       show this text\n"
     "\n"
     "Numbers may be written as 57344, 0xE000 or $E000. With --origin, a byte assembled\n"
@@ -115,16 +120,48 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "afterglow-asm: error: --fill '%s' is not a byte from 0 to $FF\n", v);
                 return 2;
             }
-        } else if (arg == "--format") {
-            const char* v = value_of("--format");
+        } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
+            const char* v = arg == "--format" ? value_of("--format") : argv[i] + 9;
             if (!asm_parse_format(v, format)) {
-                std::fprintf(stderr, "afterglow-asm: error: --format '%s' is not raw, srec or ihex\n", v);
+                std::fprintf(stderr, "afterglow-asm: error: --format '%s' is not raw, srec, ihex or decb\n", v);
                 return 2;
             }
         } else if (arg == "--listing") {
             listing_path = value_of("--listing");
         } else if (arg == "--symbols") {
             symbols_path = value_of("--symbols");
+        } else if (arg == "-D" || (arg.size() > 2 && arg.compare(0, 2, "-D") == 0)) {
+            const std::string d = arg == "-D" ? value_of("-D") : arg.substr(2);
+            const size_t eq = d.find('=');
+            const std::string name = d.substr(0, eq);
+            long v = 1;
+            bool good_name = !name.empty() && (std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_' || name[0] == '.');
+            for (char ch : name)
+                if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '.') good_name = false;
+            if (!good_name) {
+                std::fprintf(stderr, "afterglow-asm: error: -D '%s' does not start with a symbol name\n", d.c_str());
+                return 2;
+            }
+            if (eq != std::string::npos && !parse_number(d.c_str() + eq + 1, -2147483647L - 1, 2147483647L, v)) {
+                std::fprintf(stderr, "afterglow-asm: error: -D '%s': '%s' is not a number\n", d.c_str(), d.c_str() + eq + 1);
+                return 2;
+            }
+            options.defines.emplace_back(name, int32_t(v));
+        } else if (arg == "--pragma" || arg.rfind("--pragma=", 0) == 0 || arg == "-p") {
+            const std::string list = arg == "--pragma" || arg == "-p" ? value_of(arg.c_str()) : arg.substr(9);
+            size_t start = 0;
+            for (;;) {
+                const size_t comma = list.find(',', start);
+                const std::string name = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string problem = asm_pragma_error(name);
+                if (!problem.empty()) {
+                    std::fprintf(stderr, "afterglow-asm: error: --pragma: %s\n", problem.c_str());
+                    return 2;
+                }
+                options.pragmas.push_back(name);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
         } else if (arg == "-I") {
             options.include_dirs.push_back(value_of("-I"));
         } else if (arg.size() > 2 && arg.compare(0, 2, "-I") == 0) {
@@ -201,6 +238,18 @@ int main(int argc, char** argv) {
                      output.c_str());
     if (format == asm_format::raw) {
         stage(output, image.data(), image.size());
+    } else if (format == asm_format::decb) {
+        // Each run of assembled bytes in the image is a block of its own;
+        // bytes no statement assembled are not loaded.
+        std::vector<std::pair<uint16_t, size_t>> runs;
+        for (long a = start; a < start + length; ++a) {
+            if (!result.written[size_t(a)]) continue;
+            if (!runs.empty() && runs.back().first + long(runs.back().second) == a) ++runs.back().second;
+            else runs.emplace_back(uint16_t(a), 1);
+        }
+        const uint16_t entry = uint16_t(result.entry >= 0 ? result.entry : 0);
+        const std::vector<uint8_t> bin = asm_decb(result.memory.data(), runs, entry);
+        stage(output, bin.data(), bin.size());
     } else {
         // The entry address is END's operand, or else the image's first byte.
         const uint16_t entry = uint16_t(result.entry >= 0 ? result.entry : start);

@@ -772,13 +772,17 @@ void attach_common() {
 // ---------------------------------------------------------------------------
 
 void debugger_open(const runner_options& o) {
-    if (!o.symbols_path.empty()) {
-        const std::vector<uint8_t> bytes = runner_read_file(o.symbols_path, "symbol file", RUNNER_INPUT_SCRIPT_LIMIT);
+    // Every file's names in one table: the system ROM's and the cartridge's
+    // labels side by side in the disassembly, breakpoints and the trace.
+    for (const std::string& path : o.symbols_paths) {
+        const std::vector<uint8_t> bytes = runner_read_file(path, "symbol file", RUNNER_INPUT_SCRIPT_LIMIT);
         std::string error;
-        if (!runner_parse_symbols(std::string(bytes.begin(), bytes.end()), symbols, error))
-            runner_fail(o.symbols_path + ":" + error);
-        runner_trace_use_symbols(&symbols);
+        runner_symbols more;
+        if (!runner_parse_symbols(std::string(bytes.begin(), bytes.end()), more, error))
+            runner_fail(path + ":" + error);
+        runner_merge_symbols(symbols, more);
     }
+    if (!o.symbols_paths.empty()) runner_trace_use_symbols(&symbols);
     dbg.active = o.debug || !o.debug_script.empty();
     if (!o.debug_script.empty()) {
         const std::vector<uint8_t> bytes = runner_read_file(o.debug_script, "debugger script", RUNNER_INPUT_SCRIPT_LIMIT);

@@ -164,6 +164,11 @@ int runner_run_machine(const runner_options& o) {
         std::fclose(in);
         if (!loaded) runner_fail(error);
     }
+    std::vector<uint8_t> cartridge;
+    if (!o.cartridge_path.empty()) {
+        std::string error;
+        if (!rom_image_read(o.cartridge_path, cartridge, error, rom_image_kind::cartridge)) runner_fail(error);
+    }
 
     std::vector<runner_input_change> changes;
     if (!o.input_path.empty()) {
@@ -195,6 +200,7 @@ int runner_run_machine(const runner_options& o) {
     // standard output, is then the same on every run.
     if (!o.bench) headless_set_ticks(0);
     if (!rom.empty()) machine_use_rom(rom.data());
+    if (!cartridge.empty()) machine_insert_cartridge(cartridge.data(), cartridge.size());
     frontend_startup();
 
     // A loaded state carries its frame count: the frames run on from it, so

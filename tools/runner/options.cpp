@@ -54,6 +54,8 @@ constexpr option_spec option_specs[] = {
     {"--size", option_kind::size, false, true, RUNNER_HAS_PNG},
     {"--wav", option_kind::text, false, true, true},
     {"--rom", option_kind::text, false, true, true},
+    {"--system", option_kind::text, false, true, true},
+    {"--cart", option_kind::text, false, true, true},
     {"--hash", option_kind::flag, false, true, true},
     {"--stats", option_kind::flag, false, true, true},
     {"--bench", option_kind::flag, false, true, true},
@@ -94,13 +96,14 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         if (name == "--input") o.input_path = value;
         else if (name == "--png") o.png_pattern = value;
         else if (name == "--wav") o.wav_path = value;
-        else if (name == "--rom") o.rom_path = value;
+        else if (name == "--rom" || name == "--system") o.rom_path = value;
+        else if (name == "--cart") o.cartridge_path = value;
         else if (name == "--trace") o.trace_path = value;
         else if (name == "--cpu") o.cpu_path = value;
         else if (name == "--load-state") o.load_state_path = value;
         else if (name == "--save-state") o.save_state_path = value;
         else if (name == "--debug-script") o.debug_script = value;
-        else if (name == "--symbols") o.symbols_path = value;
+        else if (name == "--symbols") o.symbols_paths.push_back(value);
         return true;
     case option_kind::count: {
         const uint64_t limit = name == "--max-cycles" ? UINT64_MAX : 0x7FFFFFFFu;
@@ -195,7 +198,10 @@ bool runner_parse_options(int argc, const char* const* argv, runner_options& o, 
             if (arg.rfind("-", 0) == 0) return fail(error, "unknown option '" + arg + "'");
             return fail(error, "unexpected argument '" + arg + "'");
         }
-        if (!seen.insert(arg).second) return fail(error, arg + " given twice");
+        // --system is --rom by another name; --symbols may name several files.
+        const std::string key = arg == "--system" ? "--rom" : arg;
+        if (!seen.insert(key).second && key != "--symbols")
+            return fail(error, arg + " given twice" + (key == arg ? "" : " (--system and --rom are one option)"));
         if (spec->kind == option_kind::flag) {
             if (inline_value) return fail(error, arg + " takes no value");
         } else if (!inline_value) {
@@ -334,14 +340,18 @@ std::string runner_usage() {
          "  --wav FILE        write the sound, 882 stereo samples a frame, as a WAV file\n"
          "                    (44100 Hz, 16-bit, stereo)\n"
          "  --rom FILE        run this 8,192-byte system ROM image instead of the built-in one\n"
+         "  --system FILE     the same as --rom, as afterglow names it\n"
+         "  --cart FILE       put this cartridge image (1 to 32,768 bytes) in the console's\n"
+         "                    cartridge slot\n"
          "  --hash            at the end, print 'hash: screen=S sound=A': 64-bit FNV-1a\n"
          "                    hashes of every frame's screen (RGB565, little-endian) and\n"
          "                    of the sound (16-bit samples, little-endian)\n"
          "  --hash-after N    ... of the frames after frame N only\n"},
         {RUNNER_HAS_STATES,
-         "  --load-state FILE start from a saved state (of the same ROM image); frames\n"
-         "                    are numbered on from the state's, so an input script and\n"
-         "                    --png-at apply as in the run that saved it\n"
+         "  --load-state FILE start from a saved state (of the same ROM image and\n"
+         "                    cartridge); frames are numbered on from the state's, so\n"
+         "                    an input script and --png-at apply as in the run that\n"
+         "                    saved it\n"
          "  --save-state FILE save the machine's state after the last frame\n"},
         {true,
          "  --stats           one line per frame: frame=N cycles=C segments=S psg_writes=W\n"
@@ -361,7 +371,9 @@ std::string runner_usage() {
          "                    on, but the exit status is then 4 (also for --debug with\n"
          "                    standard input that is not a terminal)\n"
          "  --symbols FILE    labels from 'afterglow-asm --symbols' for the debugger\n"
-         "                    and the trace\n"},
+         "                    and the trace; may be given more than once (the system\n"
+         "                    ROM's and the cartridge's), a name in several files\n"
+         "                    takes its value from the first\n"},
         {true, "  -h, --help        show this text\n"},
         {true,
          "\n"

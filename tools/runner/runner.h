@@ -114,7 +114,8 @@ struct runner_options {
     int picture_width = 0;              // --size WxH: the vector picture's size; 0 = not given
     int picture_height = 0;
     std::string wav_path;               // --wav
-    std::string rom_path;               // --rom
+    std::string rom_path;               // --rom, or its synonym --system
+    std::string cartridge_path;         // --cart
     bool hash = false;                  // --hash
     bool stats = false;                 // --stats
     bool bench = false;                 // --bench
@@ -126,7 +127,7 @@ struct runner_options {
     std::string trace_path;             // --trace
     bool debug = false;                 // --debug: commands from standard input
     std::string debug_script;           // --debug-script: commands from a file
-    std::string symbols_path;           // --symbols: labels for the trace and the debugger
+    std::vector<std::string> symbols_paths;  // --symbols, each given: labels for the trace and the debugger
 
     // CPU-only mode.
     std::string cpu_path;               // --cpu

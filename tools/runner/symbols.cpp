@@ -41,6 +41,22 @@ bool is_decimal(const std::string& text) {
 
 bool is_symbol_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
+// Adds a name not yet in `symbols`; the name shown for its value is the
+// lower-case one (a label or a variable, not a constant), else the first.
+void add_symbol(runner_symbols& symbols, const std::string& name, uint16_t value) {
+    symbols.by_name.emplace(name, value);
+    symbols.list.push_back({name, value});
+    const size_t index = symbols.list.size() - 1;
+    auto [it, fresh] = symbols.by_value.emplace(value, index);
+    if (!fresh && has_lower_case(name) && !has_lower_case(symbols.list[it->second].name)) it->second = index;
+}
+
+void sort_values(runner_symbols& symbols) {
+    symbols.values.clear();
+    for (const auto& [value, index] : symbols.by_value) symbols.values.push_back(value);
+    std::sort(symbols.values.begin(), symbols.values.end());
+}
+
 }  // namespace
 
 bool runner_parse_symbols(const std::string& text, runner_symbols& symbols, std::string& error) {
@@ -67,19 +83,21 @@ bool runner_parse_symbols(const std::string& text, runner_symbols& symbols, std:
             error = std::to_string(number) + ": expected 'NAME EQU $hhhh', found '" + line + "'";
             return false;
         }
-        if (!parsed.by_name.emplace(name, static_cast<uint16_t>(v)).second) {
+        if (parsed.by_name.count(name)) {
             error = std::to_string(number) + ": '" + name + "' is defined twice";
             return false;
         }
-        parsed.list.push_back({name, static_cast<uint16_t>(v)});
-        const size_t index = parsed.list.size() - 1;
-        auto [it, fresh] = parsed.by_value.emplace(static_cast<uint16_t>(v), index);
-        if (!fresh && has_lower_case(name) && !has_lower_case(parsed.list[it->second].name)) it->second = index;
+        add_symbol(parsed, name, static_cast<uint16_t>(v));
     }
-    for (const auto& [value, index] : parsed.by_value) parsed.values.push_back(value);
-    std::sort(parsed.values.begin(), parsed.values.end());
+    sort_values(parsed);
     symbols = std::move(parsed);
     return true;
+}
+
+void runner_merge_symbols(runner_symbols& symbols, const runner_symbols& more) {
+    for (const runner_symbol& s : more.list)
+        if (!symbols.by_name.count(s.name)) add_symbol(symbols, s.name, s.value);
+    sort_values(symbols);
 }
 
 const char* runner_symbol_at(const runner_symbols& symbols, uint16_t value) {

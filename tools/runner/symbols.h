@@ -30,6 +30,11 @@ struct runner_symbols {
 // wrong"; blank lines and lines starting with ';' or '#' are skipped.
 bool runner_parse_symbols(const std::string& text, runner_symbols& symbols, std::string& error);
 
+// Adds the names of `more` (another file's) to `symbols`: a name already
+// there keeps its value, so the file given first wins; the name shown for a
+// value follows the same rule as within one file.
+void runner_merge_symbols(runner_symbols& symbols, const runner_symbols& more);
+
 // The name shown for `value`, or nullptr.
 const char* runner_symbol_at(const runner_symbols& symbols, uint16_t value);
 

@@ -1,17 +1,19 @@
 // The page in a real browser: Debian's Chromium, headless, driven through
 // the DevTools protocol. Run by scripts/test-web.sh, which builds the page,
 // serves it and passes:
-//   node page_test.mjs URL RUNNER ROM WORKDIR
+//   node page_test.mjs URL RUNNER ROM WORKDIR SERVED
 // URL the served page, RUNNER the host's afterglow-run, ROM the built-in
-// system ROM image, WORKDIR a scratch folder. Ends with "N passed, N failed".
+// system ROM image, WORKDIR a scratch folder, SERVED the folder served as
+// test-cartridges/ beside the page (the cartridge tests' slot_system.bin and
+// slot_test.bin, and an empty empty.bin). Ends with "N passed, N failed".
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const [url, runner, romPath, work] = process.argv.slice(2);
-if (!url || !runner || !romPath || !work) {
-  console.error('usage: node page_test.mjs URL RUNNER ROM WORKDIR');
+const [url, runner, romPath, work, served] = process.argv.slice(2);
+if (!url || !runner || !romPath || !work || !served) {
+  console.error('usage: node page_test.mjs URL RUNNER ROM WORKDIR SERVED');
   process.exit(2);
 }
 
@@ -294,16 +296,17 @@ for (const c of badTestCases) {
   });
 }
 
-await test('a wrong ROM file dropped on the page: the message, and the game keeps running', async () => {
+await test('a wrong cartridge file dropped on the page: the message, and the game keeps running', async () => {
   const { page, log } = await openPage('?exact');
   await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
   // A drop as the browser delivers it: a DataTransfer holding the file.
   await page.evaluate(() => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(100)], 'short.bin'));
+    transfer.items.add(new File([new Uint8Array(32769)], 'large.bin'));
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
-  const expected = 'ROM image short.bin is 100 bytes; a system ROM image must be exactly 8192 bytes';
+  const expected = 'cartridge large.bin is 32769 bytes; the cartridge slot takes at most 32768 bytes ' +
+    '(bank-switched cartridges are not supported)';
   await waitFor(`the message "${expected}"`, 2000, async () => (await messageText(page)) === expected);
   // Still running the built-in game: button 1 still starts it.
   await pressA(page, log);
@@ -328,6 +331,60 @@ await test('a ROM image from the file picker restarts the machine with it; a wro
   // The built-in image, chosen as a file: a fresh start, so the title again.
   await picker.uploadFile(romPath);
   await waitFor('the title after a fresh start', 3000, async () => (await titleLit(page)) > 100);
+  await page.close();
+});
+
+// A site links straight to a game: ?system= and ?cart= name files beside the page.
+await test('?cart= with a served cartridge gives afterglow-run --cart\'s frames', async () => {
+  const expected = execFileSync(runner, ['--system', join(served, 'slot_system.bin'), '--cart',
+    join(served, 'slot_test.bin'), '--frames', '100', '--hash'], { encoding: 'utf8' })
+    .split('\n').find((l) => l.startsWith('hash: '));
+  const { page, log } = await openPage(
+    '?frames=100&system=test-cartridges/slot_system.bin&cart=test-cartridges/slot_test.bin');
+  const got = await waitFor('the test mode\'s hashes', 60000, () => page.evaluate(() => Module.afterglowPage.testResult));
+  check(got === expected, `page: ${got}, runner: ${expected}`);
+  check(await page.title() === 'Afterglow - slot_test.bin', `the page's title: ${await page.title()}`);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
+const badLinkCases = [
+  { name: 'an empty cartridge', query: 'cart=test-cartridges/empty.bin', message: 'cartridge empty.bin is empty' },
+  { name: 'a cartridge that is not there', query: 'cart=test-cartridges/none.bin',
+    message: 'cannot load cartridge test-cartridges/none.bin: 404' },
+  { name: 'a cartridge on another site', query: 'cart=' + encodeURIComponent('https://example.com/game.bin'),
+    message: 'cannot load cartridge https://example.com/game.bin: ?cart= takes a file on this page\'s own site' },
+];
+for (const c of badLinkCases) {
+  await test(`?cart= naming ${c.name}: the message, and the built-in game runs on`, async () => {
+    const { page, log } = await openPage('?exact&' + c.query);
+    await waitFor(`the message "${c.message}"`, 3000, async () => (await messageText(page)).startsWith(c.message));
+    await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+    await pressA(page, log);
+    check(await page.title() === 'Afterglow', `the page's title: ${await page.title()}`);
+    // The test mode ends with the message instead of running without the file.
+    const test = await openPage('?frames=10&' + c.query);
+    const got = await waitFor('the test mode\'s answer', 10000, () => test.page.evaluate(() => Module.afterglowPage.testResult));
+    check(got.startsWith('error: ' + c.message), `answer: ${got}`);
+    await test.page.close();
+    await page.close();
+  });
+}
+
+await test('a cartridge from the file picker restarts the machine with it, named in the title; F9 takes it out', async () => {
+  const { page, log } = await openPage('?exact');
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  await pressA(page, log);
+  await (await page.$('#cart-file')).uploadFile(join(served, 'slot_test.bin'));
+  await waitFor('the message "Running cartridge slot_test.bin"', 2000,
+    async () => (await messageText(page)) === 'Running cartridge slot_test.bin');
+  check(await page.title() === 'Afterglow - slot_test.bin', `the page's title: ${await page.title()}`);
+  // A fresh start: the built-in system ROM's title again.
+  await waitFor('the title after a fresh start', 3000, async () => (await titleLit(page)) > 100);
+  await page.keyboard.press('F9');
+  await waitFor('the message "Cartridge out"', 2000, async () => (await messageText(page)) === 'Cartridge out');
+  check(await page.title() === 'Afterglow', `the page's title: ${await page.title()}`);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
   await page.close();
 });
 

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
@@ -76,57 +78,71 @@ fs::path fresh_dir(const char* name) {
     return dir;
 }
 
-// A ROM that only waits for the end of each frame.
-const char* const idle_rom = R"(
-        ORG   $E000
-reset   LDS   #$CC00
-        LDA   #$D0
-        TFR   A,DP
-        SETDP $D0
-frame   LDD   #30000
-        STB   <$08
-        STA   <$09
-        LDA   #$20
-        JMP   wait
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
-)";
+// The cartridge tests' own cartridge, assembled here from its source.
+std::vector<uint8_t> slot_test_cartridge() {
+    std::ifstream in(fs::path(AFTERGLOW_SOURCE_DIR) / "tests/cartridge/slot_test.asm");
+    const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const asm_result r = asm_assemble(source, "slot_test.asm");
+    if (!r.ok) fail_child("the test cartridge does not assemble");
+    return std::vector<uint8_t>(r.memory.begin(), r.memory.begin() + 0x123);
+}
 
 void run_drops(const fs::path& dir) {
-    const asm_result r = asm_assemble(idle_rom, "idle.asm");
-    if (!r.ok) fail_child("the idle ROM does not assemble");
-    std::ofstream(dir / "idle.bin", std::ios::binary).write(reinterpret_cast<const char*>(&r.memory[0xE000]), 0x2000);
-    std::ofstream(dir / "notes.txt") << "not a ROM image";
+    const std::vector<uint8_t> cartridge = slot_test_cartridge();
+    std::ofstream(dir / "slot_test.bin", std::ios::binary)
+        .write(reinterpret_cast<const char*>(cartridge.data()), static_cast<std::streamsize>(cartridge.size()));
+    std::ofstream(dir / "empty.bin").close();
+    std::ofstream(dir / "large.bin", std::ios::binary) << std::string(CARTRIDGE_AREA_SIZE + 1, 'x');
+    fs::create_directories(dir / "folder.bin");
     start_desktop(dir);
-    const uint64_t built_in = state_rom_hash(system_rom);
-    if (state_rom_hash(machine_rom()) != built_in) fail_child("not started with the built-in image");
+    if (machine_cartridge()) fail_child("started with a cartridge");
 
-    drop(dir / "notes.txt");
-    frontend_pass();
-    if (state_rom_hash(machine_rom()) != built_in) fail_child("a bad file replaced the image");
+    // Each bad file: said in the title bar, and the game runs on without it.
+    for (const fs::path& bad : {dir / "empty.bin", dir / "large.bin", dir / "folder.bin", dir / "none.bin",
+                                fs::path("/proc/self/mem")}) {
+        const uint32_t before = frontend_frame_count();
+        drop(bad);
+        frontend_pass();
+        if (machine_cartridge()) fail_child("a bad file went into the slot: " + bad.string());
+        if (frontend_frame_count() != before + 1) fail_child("the game stopped for " + bad.string());
+        std::fprintf(stderr, "title: %s\n", title().c_str());
+    }
+
+    drop(dir / "slot_test.bin");
+    for (int i = 0; i < 3; ++i) frontend_pass();
+    if (machine_cartridge_size() != cartridge.size()) fail_child("the dropped cartridge is not in the slot");
+    // A fresh start: the test system ROM is not in, so the built-in one runs
+    // and the slot's bytes are in the address space.
+    if (address_space[0] != cartridge[0] || address_space[0x122] != cartridge[0x122] || address_space[0x123] != 0)
+        fail_child("the slot does not map the cartridge");
     std::fprintf(stderr, "title: %s\n", title().c_str());
 
-    const uint32_t before = frontend_frame_count();
-    drop(dir / "idle.bin");
-    for (int i = 0; i < 3; ++i) frontend_pass();
-    if (state_rom_hash(machine_rom()) != state_rom_hash(&r.memory[0xE000])) fail_child("the dropped image is not running");
-    if (frontend_frame_count() != before + 3) fail_child("frames did not go on");
-    // A fresh start: the CPU runs the dropped image's frame loop.
-    if (cpu.pc < 0xE000) fail_child("the CPU is not in the ROM");
+    // F4 starts afresh with the cartridge still in; F9 takes it out.
+    key(SDLK_F4);
+    frontend_pass();
+    if (machine_cartridge_size() != cartridge.size() || address_space[0] != cartridge[0])
+        fail_child("F4 took the cartridge out");
+    key(SDLK_F9);
+    frontend_pass();
+    if (machine_cartridge() || address_space[0] != 0) fail_child("F9 left the cartridge in");
     std::fprintf(stderr, "title: %s\n", title().c_str());
     std::exit(0);
 }
 
-TEST(DesktopControls, ADroppedFileRestartsTheMachineWithItOrSaysWhyNot) {
+TEST(DesktopControls, ADroppedCartridgeRestartsTheMachineWithItOrSaysWhyNot) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path dir = fresh_dir("drop");
     EXPECT_EXIT(run_drops(dir), ::testing::ExitedWithCode(0),
-                "title: Afterglow - ROM image .*notes.txt is 15 bytes; a system ROM image must be exactly 8192 "
-                "bytes; the running game goes on\n.*title: Afterglow - Running idle.bin\n");
+                "title: Afterglow - cartridge .*empty.bin is empty; the running game goes on\n"
+                ".*title: Afterglow - cartridge .*large.bin is 32769 bytes; the cartridge slot takes at most 32768 "
+                "bytes \\(bank-switched cartridges are not supported\\); the running game goes on\n"
+                ".*title: Afterglow - cannot read cartridge .*folder.bin: Is a directory; the running game goes on\n"
+                ".*title: Afterglow - cannot read cartridge .*none.bin: No such file or directory; the running game "
+                "goes on\n"
+                ".*title: Afterglow - cannot read cartridge /proc/self/mem: Input/output error; the running game "
+                "goes on\n"
+                ".*title: Afterglow - slot_test.bin - Running cartridge slot_test.bin\n"
+                ".*title: Afterglow - Cartridge out\n");
 }
 
 void run_keys(const fs::path& dir) {

@@ -384,8 +384,8 @@ TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
     };
     const uint8_t one = 0;
     const content_case cases[] = {
-        {"empty file", &one, 0, false, "0 bytes"},
-        {"one byte past the slot", too_big.data(), too_big.size(), false, "32769 bytes"},
+        {"empty file", &one, 0, false, "is empty"},
+        {"one byte past the slot", too_big.data(), too_big.size(), false, "is 32769 bytes"},
         {"no data handed over", nullptr, 0, false, "no content"},
         {"the largest image", largest.data(), largest.size(), true, ""},
     };

@@ -1,0 +1,202 @@
+// Sources written for lwasm: each small source below gives the bytes lwasm
+// 4.18 gives it (recorded from lwasm 4.18 with -9 --format=decb; lwasm is not
+// needed to run these tests). The cases where this assembler used to give
+// other bytes without an error come first, each in the form that differed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tools/asm/assembler.h"
+
+namespace {
+
+// Every assembled byte as "@addr: bytes", a new "@addr:" after each gap, so
+// that bytes written where lwasm writes none (or none where it writes
+// some) show up.
+std::string assembled(const asm_result& r) {
+    std::string out;
+    char buffer[16];
+    for (long a = 0; a < 0x10000; ++a) {
+        if (!r.written[size_t(a)]) continue;
+        if (a == 0 || !r.written[size_t(a - 1)]) {
+            std::snprintf(buffer, sizeof buffer, "%s@%04lX:", out.empty() ? "" : " ", a);
+            out += buffer;
+        }
+        std::snprintf(buffer, sizeof buffer, " %02X", r.memory[size_t(a)]);
+        out += buffer;
+    }
+    return out;
+}
+
+struct lwasm_case {
+    const char* name;
+    const char* source;
+    const char* expected;  // lwasm 4.18's bytes
+};
+
+// lwasm 4.18
+const lwasm_case lwasm_cases[] = {
+    {"text after the operand is a comment", " ORG $1000\n LDY #T22 +T2\nT22 EQU 5\nT2 EQU 1\n", "@1000: 10 8E 00 05"},
+    {"a space before a comma ends the list", " ORG $1000\n FCB 1 ,2\n", "@1000: 01"},
+    {"an offset written as 0 is a 5-bit (indirect: 8-bit) zero", " ORG $1000\n LDA 0,X\n LDA [0,Y]\n LDA ,U\n", "@1000: A6 00 A6 B8 00 A6 C4"},
+    {"a symbol worth 0 is the no-offset form", " ORG $1000\nz EQU 0\n LDA z,X\n LDA [z,S]\n", "@1000: A6 84 A6 F4"},
+    {"forward address: extended", " ORG $1000\n LDA zp\nzp EQU $12\n", "@1000: B6 00 12"},
+    {"forward offset: 16 bits", " ORG $1000\n LDA o,X\n LDA [o,Y]\n LDA z,U\no EQU 3\nz EQU 0\n", "@1000: A6 89 00 03 A6 B9 00 03 A6 C9 00 00"},
+    {"a symbol defined from a later one counts as forward", " ORG $1000\nzp EQU later-1\n LDA zp\nlater EQU $13\n", "@1000: B6 00 12"},
+    {"PCR to a later label: 16 bits", " ORG $1000\n LEAX data,PCR\ndata FCB 1\n", "@1000: 30 8D 00 00 01"},
+    {"label,PCR on the label's own line: 16 bits", " ORG $1000\nhere LEAX here,PCR\n LEAX *,PCR\n", "@1000: 30 8D FF FC 30 8C FD"},
+    {"the line's own label is forward: extended", " ORG $0010\nhere LDA here\n", "@0010: B6 00 10"},
+    {"the line's own label as an offset: 16 bits", " ORG $0010\nhere LDA here,X\n", "@0010: A6 89 00 10"},
+    {"< outside the direct page takes the low byte", " ORG $1000\n SETDP $D0\n LDA <$C00D\n LDA <far\nfar EQU $3040\n", "@1000: 96 0D 96 40"},
+    {"* before an operand means direct", " ORG $1000\n JMP *+3\n LDA *\n LDX *+2\n", "@1000: 0E 03 96 02 9E 02"},
+    {"bitwise operators share one level, from the left", " ORG $1000\n FCB 6^3&5,1|2&3,12&6|1,5!2\n FCB 1&&0||1,2+3*4-1\n", "@1000: 05 03 05 07 01 0D"},
+    {"ALIGN without a value writes zeros", " ORG $1000\n FCB 1\n ALIGN 4\n FCB 2\n", "@1000: 01 00 00 00 02"},
+    {"local labels with @ end at a blank line", " ORG $1000\na NOP\nloop@ BRA loop@\nb NOP\n BRA loop@\n\nloop@ BRA loop@\n", "@1000: 12 20 FE 12 20 FB 20 FE"},
+    {"local labels with ? and $", " ORG $1000\nx? NOP\n BRA x?\n\nx? BRA x?\ny$ BRA y$\n", "@1000: 12 20 FD 20 FE 20 FE"},
+    {"macros with arguments and local labels", " ORG $1000\nm MACRO\n LDA #\\1\nl@ LDB #\\2\n BRA l@\n ENDM\n m 5,6\n m 7,8\n", "@1000: 86 05 C6 06 20 FC 86 07 C6 08 20 FC"},
+    {"macro name and all arguments", " ORG $1000\nn MACRO\n FCB \\*\n FCC /\\0/\n FCB {2},9\n ENDM\n n 1,2,3\n", "@1000: 01 02 03 6E 1D"},
+    {"macros in macros", " ORG $1000\nin MACRO\n FCB \\1\n ENDM\nout MACRO\n in \\2\n in \\1\n ENDM\n out 1,2\n", "@1000: 02 01"},
+    {". is the current address", " ORG $1000\n FDB .\n FDB .+1\n", "@1000: 10 00 10 03"},
+    {"listing directives", " ORG $1000\n NAM prog\n TTL title\n PAG\n SPC 2\n PAGE\n OPT l\n NOP\n", "@1000: 12"},
+    {"data directives and their aliases", " ORG $1000\n FCN /AB/\n FQB $12345678\n BSZ 2\n .DB 1\n .DW 2\n .ASCII /x/\n FCS /AB/\n ZMD 1\n .BYTE 3\n .WORD 4\n .ASCIZ /y/\n .QUAD 5\n FCB 9\n", "@1000: 41 42 00 12 34 56 78 00 00 01 00 02 78 41 C2 00 00 03 00 04 79 00 00 00 00 05 09"},
+    {"RMD reserves words", " ORG $1000\n FCB 1\n RMD 2\n FCB 2\n", "@1000: 01 @1005: 02"},
+    {"FCC with byte values after it", " ORG $1000\n PRAGMA m80ext\n FCC \"AB\",13,0\n", "@1000: 41 42 0D 00"},
+    {"two-character constants", " ORG $1000\n LDD #\"AB\n FDB \"CD\n", "@1000: CC 41 42 43 44"},
+    {"number forms", " ORG $1000\n FCB @17,17Q,0FFH,101B,&12,17O\n", "@1000: 0F 0F FF 05 0C 0F"},
+    {"boolean operators and unary ^", " ORG $1000\n FCB 2^3,^1&$FF,1&&2,0||3\n", "@1000: 01 FE 01 01"},
+    {"# comment lines, ! labels, name = value", " ORG $1000\n# line\n! NOP\nq = 5\nr=6\n FCB q,r\n", "@1000: 12 05 06"},
+    {"an ENDC that closes nothing is passed over", " ORG $1000\n NOP\n ENDC\n NOP\n", "@1000: 12 12"},
+    {"line numbers in front", " ORG $1000\n0010  NOP\n0020 here LDA #1\n", "@1000: 12 86 01"},
+    {"REORG", " FCB 1\n* gap\n ORG $2000\n FCB 2\n REORG\n FCB 3\n", "@0000: 01 03 @2000: 02"},
+    {"pragma 6800compat", " ORG $1000\n PRAGMA 6800compat\n INX\n DEX\n TAB\n ABA\n CLC\n SEI\n WAI\n", "@1000: 30 01 30 1F 1F 89 4D 34 04 AB E0 1C FE 1A 10 3C FF"},
+    {"pragma 6809conv", " ORG $1000\n PRAGMA 6809conv\n ASRD\n CLRD\n NEGD\n TSTD\n", "@1000: 47 56 4F 5F 43 53 83 FF FF ED 7E"},
+    {"pragma qrts", " ORG $1000\n PRAGMA qrts\n BMI ?RTS\n NOP\n BNE ?RTS\n TST $10\n RTS\n BEQ ?RTS\n", "@1000: 2A 01 39 12 26 FC 0D 10 39 27 FD"},
+    {"pragma autobranchlength", " ORG $1000\n PRAGMA autobranchlength\n BNE fwd\nfwd NOP\nback NOP\n BNE back\n LBRA back\n BRA far\n RMB 200\nfar BRA >back\n", "@1000: 10 26 00 00 12 12 26 FD 20 FB 16 00 C8 @10D5: 16 FF 2D"},
+    {"pragma pcaspcr", " ORG $1000\n PRAGMA pcaspcr\n LDA 1,PC\n", "@1000: A6 8D EF FD"},
+    {"pragma noindex0tonone", " ORG $1000\n PRAGMA noindex0tonone\nz EQU 0\n LDA z,X\n LDA [z,X]\n", "@1000: A6 00 A6 98 00"},
+    {"pragma noforwardrefmax", " ORG $1000\n PRAGMA noforwardrefmax\n LDA zp\n LDA o,X\nzp EQU $12\no EQU 3\n", "@1000: 96 12 A6 03"},
+    {"OPT passes over pragmas it does not know", " ORG $1000\n OPT frobnicate,c\n NOP\n", "@1000: 12"},
+    {"*PRAGMAPUSH and *PRAGMAPOP", " ORG $1000\n *PRAGMAPUSH 6800compat\n PRAGMA 6800compat\n INX\n *PRAGMAPOP 6800compat\n PRAGMA noforwardrefmax\n LDA zp\nzp EQU $12\n", "@1000: 30 01 96 12"},
+};
+
+TEST(LwasmSources, GiveLwasmsBytes) {
+    for (const lwasm_case& c : lwasm_cases) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "l.asm");
+        ASSERT_TRUE(r.ok) << r.errors[0];
+        EXPECT_EQ(assembled(r), c.expected);
+    }
+}
+
+TEST(LwasmSources, LocalLabelsStayInTheirBlock) {
+    const asm_result r = asm_assemble(" ORG $1000\nloop@ NOP\n\n BRA loop@\n", "l.asm");
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0], "l.asm:4: error: undefined symbol 'loop@'");
+    // Nor are they in the symbol table: no other block can reach them.
+    const asm_result ok = asm_assemble(" ORG $1000\nmain NOP\nloop@ BRA loop@\n", "l.asm");
+    ASSERT_TRUE(ok.ok);
+    EXPECT_EQ(ok.symbols.size(), 1u);
+    EXPECT_EQ(ok.symbols.count("main"), 1u);
+}
+
+TEST(LwasmSources, DefinesAndPragmasFromTheCommandLine) {
+    asm_options options;
+    options.defines = {{"DEBUG", 1}, {"LEVEL", 3}};
+    options.pragmas = {"6800compat", "noforwardrefmax"};
+    // lwasm 4.18 with -DDEBUG -DLEVEL=3 --pragma=6800compat,noforwardrefmax
+    const asm_result r = asm_assemble(" ORG $1000\n IFDEF DEBUG\n FCB LEVEL\n ENDC\n INX\n LDA zp\nzp EQU $12\n", "d.asm", options);
+    ASSERT_TRUE(r.ok) << r.errors[0];
+    EXPECT_EQ(assembled(r), "@1000: 03 30 01 96 12");
+    EXPECT_EQ(asm_pragma_error("6800COMPAT"), "");
+    EXPECT_EQ(asm_pragma_error("noforwardrefmax"), "");
+    EXPECT_EQ(asm_pragma_error("frob"), "unknown pragma 'frob'");
+    EXPECT_EQ(asm_pragma_error("cescapes"), "pragma 'cescapes' is not supported");
+    // Turning off what is not supported, or on what is always so, is fine.
+    EXPECT_EQ(asm_pragma_error("nocescapes"), "");
+    EXPECT_EQ(asm_pragma_error("symbolcase"), "");
+    EXPECT_EQ(asm_pragma_error("6809"), "");
+    EXPECT_EQ(asm_pragma_error("no6809"), "pragma 'no6809' is not supported: the console's CPU is an MC6809");
+}
+
+TEST(LwasmSources, EndInAnIncludedFileAndIncl) {
+    const std::string dir = testing::TempDir();
+    std::ofstream(dir + "lwasm_inner.asm") << " FCB 2\n END\n FCB 3\n";
+    std::ofstream(dir + "lwasm_outer.asm") << " ORG $1000\n FCB 1\n INCL lwasm_inner.asm\n FCB 4\n";
+    // lwasm 4.18: END in an included file ends the whole assembly.
+    const asm_result r = asm_assemble_file(dir + "lwasm_outer.asm");
+    ASSERT_TRUE(r.ok) << r.errors[0];
+    EXPECT_EQ(assembled(r), "@1000: 01 02");
+    // With pragma m80ext it ends the included file only (as the Motorola
+    // assembler does; lwasm 4.18 itself crashes on this source).
+    asm_options m80;
+    m80.pragmas = {"m80ext"};
+    const asm_result ended = asm_assemble_file(dir + "lwasm_outer.asm", m80);
+    ASSERT_TRUE(ended.ok) << ended.errors[0];
+    EXPECT_EQ(assembled(ended), "@1000: 01 02 04");
+}
+
+// What is still not supported says what it is, never different bytes.
+TEST(LwasmSources, WhatIsNotSupportedIsNamed) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"structures", "s STRUCT\n", "t.asm:1: error: directive STRUCT is not supported"},
+        {"sections", " SECTION code\n", "t.asm:1: error: directive SECTION is not supported"},
+        {"binary includes", " INCLUDEBIN data.bin\n", "t.asm:1: error: directive INCLUDEBIN is not supported"},
+        {"HD6309 instructions", " LDW #1\n", "t.asm:1: error: HD6309 instruction 'LDW' is not supported: the console's CPU is an MC6809"},
+        {"a 6800 instruction without its pragma", " INX\n",
+         "t.asm:1: error: unknown operation 'INX' (a 6800 instruction: PRAGMA 6800compat takes it)"},
+        {"a convenience instruction without its pragma", " CLRD\n", "t.asm:1: error: unknown operation 'CLRD' (PRAGMA 6809conv takes it)"},
+        {"an unsupported pragma", " PRAGMA cescapes\n", "t.asm:1: error: pragma 'cescapes' is not supported"},
+        {"an unsupported pragma in OPT", " OPT cescapes\n", "t.asm:1: error: pragma 'cescapes' is not supported"},
+        {"the 6309 pragma", " PRAGMA 6309\n", "t.asm:1: error: pragma '6309' is not supported: the console's CPU is an MC6809"},
+        {"an unknown pragma", " PRAGMA frob\n", "t.asm:1: error: unknown pragma 'frob'"},
+        {"pass conditionals", " IFP1\n ENDC\n", "t.asm:1: error: directive IFP1 is not supported"},
+        {"ENDM alone", " ENDM\n", "t.asm:1: error: ENDM without MACRO"},
+        {"a macro left open", " NOP\nm MACRO\n NOP\n", "t.asm:2: error: MACRO without ENDM"},
+        {"a macro without a name", " MACRO\n ENDM\n", "t.asm:1: error: MACRO needs a name in the label field"},
+        {"a macro defined twice", "m MACRO\n ENDM\nm MACRO\n ENDM\n", "t.asm:3: error: duplicate macro 'm'"},
+        {"a macro named as an instruction", "lda MACRO\n ENDM\n", "t.asm:1: error: macro 'lda' has the name of an instruction"},
+        {"a macro that calls itself", "m MACRO\n m\n ENDM\n m\n", "t.asm:4: error: macros nested too deeply"},
+        {"a macro used before its definition", " m\nm MACRO\n ENDM\n", "t.asm:1: error: unknown operation 'M'"},
+        {"ERROR", " ERROR too big\n", "t.asm:1: error: ERROR too big"},
+        {"REORG before any ORG", " REORG\n", "t.asm:1: error: REORG without an earlier ORG"},
+        {"?RTS with nothing to return through", " PRAGMA qrts\n BRA ?RTS\n",
+         "t.asm:2: error: ?RTS with no RTS within 128 bytes before it needs a short conditional branch"},
+        {"a two-character constant cut short", " FDB \"A\n", "t.asm:1: error: syntax error: \" needs two characters"},
+        {"a digit beyond the base", " FCB 19Q\n", "t.asm:1: error: syntax error: bad number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "t.asm");
+        EXPECT_FALSE(r.ok);
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.errors[0], c.message);
+    }
+}
+
+// Macros that each use the next one twice: 2^24 lines if nothing stopped
+// them. An error, not a hang.
+TEST(LwasmSources, MacrosThatDoubleAreStopped) {
+    std::string source;
+    for (int k = 0; k < 24; ++k) {
+        const std::string next = std::to_string(k + 1);
+        source += 'm';
+        source += std::to_string(k);
+        source += " MACRO\n m";
+        source += next;
+        source += "\n m";
+        source += next;
+        source += "\n ENDM\n";
+    }
+    source += "m24 MACRO\n SPC\n ENDM\n ORG $1000\n m0\n";
+    const asm_result r = asm_assemble(source, "t.asm");
+    ASSERT_FALSE(r.errors.empty());
+    EXPECT_EQ(r.errors[0], "t.asm:" + std::to_string(24 * 4 + 5) + ": error: macros expand to more than 200000 lines");
+}
+
+}  // namespace
