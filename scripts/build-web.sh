@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the page into build-web/ (index.html, page.js, style.css,
-# afterglow.js, afterglow.wasm) with Emscripten; any static server serves it:
+# afterglow.js, afterglow.wasm, cartridges/) with Emscripten; any static server serves it:
 #   python3 -m http.server -d build-web
 # The system ROM image comes from our own assembler, a host program, built
 # first in build-web/host (with the headless runner that the page's test
@@ -23,7 +23,7 @@ if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=c
 # in place of the open ROM, as the cache variable of that name does.
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF \
   -DAFTERGLOW_SYSTEM_ROM="${AFTERGLOW_SYSTEM_ROM:-}" "${launcher[@]}" > /dev/null
-cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run > /dev/null
+cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_needle > /dev/null
 
 # The core and the front end as they are, the page's platform and main, and
 # the runner's input script and hashes for the test mode.
@@ -54,6 +54,9 @@ em++ "${flags[@]}" "${object_files[@]}" -o "$out/afterglow.js" \
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency
 
 cp web/index.html web/page.js web/style.css "$out/"
+# The games on cartridges, which the page's links open with ?cart=.
+mkdir -p "$out/cartridges"
+cp "$host/cartridges/needle.bin" "$out/cartridges/"
 wasm_bytes=$(stat -c %s "$out/afterglow.wasm")
 gzip_bytes=$(gzip -9 -c "$out/afterglow.wasm" | wc -c)
 echo "build-web: $out/index.html; afterglow.wasm $wasm_bytes bytes ($gzip_bytes gzipped)"

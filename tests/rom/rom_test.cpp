@@ -71,7 +71,7 @@ TEST(RomLayout, OverflowingTheLayoutStopsTheAssembly) {
     const overflow_case cases[] = {
         {"code into the frame wait", "\ncode_end\n", "\n        FILL  $12,2000", "error_code_runs_into_the_frame_wait"},
         {"data into the vectors", "\ndata_end\n", "\n        FILL  $12,2400", "error_data_runs_into_the_vectors"},
-        {"something below the image", "\nreset\n", "\n        ORG   $DFFF\n        NOP\n        ORG   $E000", "outside the image"},
+        {"something below the image", "\n                INCLUDE \"boot.asm\"\n", "\n        ORG   $DFFF\n        NOP\n        ORG   $E000", "outside the image"},
     };
     asm_options options;
     options.include_dirs = {rom_dir};
@@ -103,7 +103,8 @@ TEST(RomExecutive, ResetClearsRamAndFramesEndWithTheBeamParked) {
     rom_boot();
     rom_frame();
     rom_frame();
-    for (uint32_t a = RAM_BASE; a < 0xC800; ++a) ASSERT_EQ(address_space[a], 0) << std::hex << a;
+    // RAM past the ROM's variables and below the stack's reach.
+    for (uint32_t a = rom_symbol("ram_end"); a < 0xCF00; ++a) ASSERT_EQ(address_space[a], 0) << std::hex << a;
     EXPECT_EQ(rom_ram16("score"), 0);
     for (int f = 0; f < 100; ++f) {
         SCOPED_TRACE(f);
@@ -340,6 +341,37 @@ TEST(RomInput, JoystickAndButtonsSteerTheLander) {
         // 127/8 = 15 a frame.
         const int16_t vy = static_cast<int16_t>(rom_ram16("lvy"));
         EXPECT_EQ(vy, c.thrust ? 8 * (15 - 4) : -8 * 4);
+    }
+}
+
+// An analog stick turns the lander at a rate that follows its deflection:
+// a pot at an end (as the d-pad sets it) turns a step every frame as
+// before, one in between |x| / 128 of a step a frame (x the signed reading,
+// pot - 129), and one near the centre not at all.
+TEST(RomInput, AnalogStickTurnsInProportion) {
+    struct analog_case {
+        const char* name;
+        int pot_x;
+        int steps;  // in 24 frames, clockwise positive
+    };
+    const analog_case cases[] = {
+        {"right end", 255, 24},
+        {"left end", 0, -24},
+        {"centre", 128, 0},
+        {"inside the dead zone", 136, 0},
+        {"half right", 193, 12},   // x = 64: half a step a frame
+        {"half left", 65, -12},    // x = -64
+        {"nearly right", 254, 23},  // x = 125: 125 x 24 / 128 = 23.4
+        {"a quarter left", 97, -6},  // x = -32
+    };
+    for (const analog_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_flying();
+        rom_poke16("ly", 50 * 256);
+        rom_poke16("lvy", 0);
+        rom_poke8("turn_acc", 0);
+        rom_frames(24, {0, c.pot_x, 128});
+        EXPECT_EQ(static_cast<int8_t>(rom_ram8("lang") << 2) >> 2, c.steps);
     }
 }
 
