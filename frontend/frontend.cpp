@@ -6,7 +6,7 @@
 #include "display/persistence.h"
 #include "display/raster.h"
 #include "display/vector.h"
-#include "frontend/analog.h"
+#include "frontend/core.h"
 #include "frontend/pass.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
@@ -20,12 +20,14 @@ namespace {
 struct frontend_state {
     uint16_t* surface;     // the platform's current drawing surface
     bool first_pass;       // nothing has been presented yet
+    bool presented;        // the previous frame is on show already (frontend_present_previous)
     uint32_t frame_count;  // frames run; never reset
     uint32_t emu_sum;      // ticks spent in emulate_frame since the last report
     uint32_t render_sum;   // ticks spent in compose_frame since the last report
     uint64_t emu_total;    // ticks spent in emulate_frame over the whole run
     uint64_t render_total; // ticks spent in compose_frame over the whole run
     frontend_controls last_controls;  // what the last frame ran with
+    bool quiet;            // no start-up lines and no timing report
 };
 
 frontend_state fe;
@@ -36,45 +38,6 @@ void frontend_picture(uint32_t* pixels, int width, int height, int stride, bool 
     vector_options options;
     options.glow = glow;
     vector_render(pixels, width, height, stride, options);
-}
-
-// The frame composed by the last pass goes on show; the next is composed
-// into the surface the platform hands out now.
-void present_previous() {
-    if (!fe.first_pass) {
-        platform_present();
-        fe.surface = platform_screen();
-    }
-    fe.first_pass = false;
-}
-
-void run_frame(const frontend_controls& c) {
-    fe.last_controls = c;
-    joy_pot_x = c.pot_x;
-    joy_pot_y = c.pot_y;
-    psg_set_port_a_input(c.buttons);
-
-    const uint32_t t0 = platform_ticks();
-    emulate_frame();
-    const uint32_t t1 = platform_ticks();
-    compose_frame(fe.surface, intensity_buffer);
-    const uint32_t t2 = platform_ticks();
-    vector_end_frame();
-
-    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
-    ++fe.frame_count;
-    fe.emu_sum += t1 - t0;
-    fe.render_sum += t2 - t1;
-    fe.emu_total += t1 - t0;
-    fe.render_total += t2 - t1;
-    if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
-        char line[128];
-        frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
-        std::fputs(line, stdout);
-        std::fflush(stdout);
-        fe.emu_sum = 0;
-        fe.render_sum = 0;
-    }
 }
 
 }  // namespace
@@ -109,8 +72,10 @@ int frontend_format_report(char* out, size_t size, const frontend_report& r) {
                          static_cast<int>(r.total / 10), static_cast<int>(r.total % 10));
 }
 
+void frontend_set_quiet(bool quiet) { fe.quiet = quiet; }
+
 void frontend_startup() {
-    std::printf("Init\n");
+    if (!fe.quiet) std::printf("Init\n");
     // Out before the platform can stop the program with a message of its own.
     std::fflush(stdout);
     platform_init(PLATFORM_TICKS_PER_SECOND, 16, PLATFORM_SAMPLE_RATE, 16, 1, 60, 1);
@@ -124,12 +89,12 @@ void frontend_startup() {
     // machine_init alone at the start of the process, and the same again
     // when a caller (a test, the browser's page) starts up a second time.
     machine_reset();
-    std::printf("Emu reset\n");
+    if (!fe.quiet) std::printf("Emu reset\n");
     build_persistence_tables();
     // The whole storage, margin included: the first frames show a white
     // screen that fades out through the afterglow.
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
-    std::printf("Start loop\n");
+    if (!fe.quiet) std::printf("Start loop\n");
     std::fflush(stdout);
     frontend_controls_reset();
     platform_sound_pause(0);
@@ -141,6 +106,7 @@ void frontend_startup() {
     fe.render_total = 0;
     fe.first_pass = true;
     fe.last_controls = frontend_controls{128, 128, 0xFF};
+    fe.presented = false;
 }
 
 void frontend_reset() {
@@ -149,19 +115,53 @@ void frontend_reset() {
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
 }
 
-void frontend_frame() {
-    present_previous();
-    // Read after the present: the platform takes its events there.
-    const uint32_t mask = platform_read_buttons(0);
-    frontend_controls c = frontend_map_controls(mask);
-    int16_t stick_x = 0, stick_y = 0;
-    if (platform_read_stick(0, stick_x, stick_y)) frontend_apply_stick(c, mask, stick_x, stick_y);
-    run_frame(c);
+void frontend_frame() { core_run_frame(core_platform_input()); }
+
+void frontend_present_previous() {
+    if (fe.presented) return;
+    if (!fe.first_pass) {
+        platform_present();
+        fe.surface = platform_screen();
+    }
+    fe.first_pass = false;
+    fe.presented = true;
 }
 
 void frontend_run_frame(const frontend_controls& c) {
-    present_previous();
-    run_frame(c);
+    frontend_present_previous();
+    fe.presented = false;
+
+    fe.last_controls = c;
+    joy_pot_x = c.pot_x;
+    joy_pot_y = c.pot_y;
+    psg_set_port_a_input(c.buttons);
+
+    const uint32_t t0 = platform_ticks();
+    emulate_frame();
+    const uint32_t t1 = platform_ticks();
+    compose_frame(fe.surface, intensity_buffer);
+    const uint32_t t2 = platform_ticks();
+    vector_end_frame();
+
+    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
+    ++fe.frame_count;
+    fe.emu_sum += t1 - t0;
+    fe.render_sum += t2 - t1;
+    fe.emu_total += t1 - t0;
+    fe.render_total += t2 - t1;
+    if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
+        if (fe.quiet) {
+            fe.emu_sum = 0;
+            fe.render_sum = 0;
+            return;
+        }
+        char line[128];
+        frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+        fe.emu_sum = 0;
+        fe.render_sum = 0;
+    }
 }
 
 void frontend_present_again() {
@@ -173,6 +173,7 @@ void frontend_present_again() {
     fe.surface = platform_screen();
     std::memcpy(fe.surface, still, sizeof still);
     fe.first_pass = false;
+    fe.presented = false;
 }
 
 void frontend_recompose() {

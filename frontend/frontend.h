@@ -1,8 +1,10 @@
 // The front end: start-up, one pass of the frame loop, the mapping of the
 // handheld's controls onto the console's joystick and buttons, and the timing
-// report. `main` runs frontend_startup and then frontend_pass (frontend/pass.h,
-// the emulator's own controls around frontend_frame) for ever; the tests and
-// the headless runner run frontend_frame for a given number of frames.
+// report. Every front end reaches it through the front-end core
+// (frontend/core.h): `main` runs frontend_startup and then frontend_pass
+// (frontend/pass.h, the emulator's own controls around a frame) for ever;
+// the headless runner, the page's test mode and the libretro core run
+// core_run_frame with the controls of their own.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +35,11 @@ frontend_report frontend_report_averages(uint32_t emu_sum, uint32_t render_sum);
 // Writes the report line, newline included, into `out`; returns its length.
 int frontend_format_report(char* out, size_t size, const frontend_report& report);
 
+// Whether frontend_startup and frontend_frame leave standard output alone
+// (no start-up lines, no timing report): a front end inside another
+// program's process (the libretro core) writes nothing there. Off at first.
+void frontend_set_quiet(bool quiet);
+
 // Start-up: platform, machine, persistence tables, start-up flash, sound.
 void frontend_startup();
 
@@ -47,13 +54,20 @@ void frontend_reset();
 // it, and print the timing report every 100 frames.
 void frontend_frame();
 
-// frontend_frame with `controls` in place of the platform's: a recorded
-// frame played again (the rewind shows the frames it steps back through).
+// The same pass with the console's controls given instead of read from the
+// platform (the front-end core, frontend/core.h, maps them; the rewind plays
+// a recorded frame again with the controls it ran with).
 void frontend_run_frame(const frontend_controls& controls);
 
 // The controls the last frame ran with (centred, nothing pressed, before
 // the first).
 frontend_controls frontend_last_controls();
+
+// The first step of a pass on its own: presents the previous frame (not
+// before the first), unless already done since the last frame ran. A front
+// end that reads the platform's controls does it first, since the platform
+// takes its events and keeps its pace as it presents.
+void frontend_present_previous();
 
 // Presents the picture last composed once more without running a frame,
 // and keeps it as the picture of the next present (a paused machine).

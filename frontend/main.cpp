@@ -13,6 +13,7 @@
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
 #include "frontend/rom_image.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 #ifndef AFTERGLOW_VERSION
@@ -37,22 +38,9 @@ constexpr const char* usage =
     "  -h, --help        show this text\n"
     "  --version         show the version\n"
     "\n"
-    "Keys:\n"
-    "  arrow keys        joystick\n"
-    "  A S D F           buttons 1-4\n"
-    "  P                 pause and resume (the sound pauses too)\n"
-    "  N                 run one frame while paused\n"
-    "  F4                reset: start afresh (the cartridge stays in)\n"
-    "  F9                take the cartridge out and start afresh\n"
-    "  F5 / F7           save / load the state in the current slot\n"
-    "  Shift+1..4        choose the slot (one set of four per system ROM and cartridge)\n"
-    "  F12               screenshot (PNG in the Pictures folder, else the current one)\n"
-    "  Tab (held)        fast forward, without sound\n"
-    "  Backspace (held)  rewind, without sound; let go to play on from there\n"
-    "  - / =             volume down / up\n"
-    "  F2 / F3 / F6      picture settings: exact picture, glow, short or long trail\n"
-    "  F11               full screen on and off\n"
-    "  Escape            quit\n"
+    "Keys:\n";
+
+constexpr const char* usage_end =
     "A game controller's d-pad and A B X Y work as the arrow keys and A S D F; its\n"
     "left stick moves the joystick in proportion (the d-pad wins for the axis it holds).\n"
     "Dropping a cartridge file on the window puts it in the slot and starts afresh.\n"
@@ -76,6 +64,9 @@ int main(int argc, char** argv) {
         const std::string arg = argv[i];
         if (!options_done && (arg == "-h" || arg == "--help")) {
             std::fputs(usage, stdout);
+            for (const platform_key& k : platform_keys)
+                if (k.help) std::printf("  %-18s%s\n", k.help_keys, k.help);
+            std::fputs(usage_end, stdout);
             return 0;
         }
         if (!options_done && arg == "--version") {

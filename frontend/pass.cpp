@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "display/vector.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/rewind.h"
 #include "frontend/rom_image.h"
@@ -146,50 +147,71 @@ void set_volume(int level) {
     say("Volume " + std::to_string(ps.volume) + "%");
 }
 
-void act(const platform_request& r) {
-    switch (r.kind) {
-    case platform_request_kind::pause:
-        ps.paused = !ps.paused;
-        say(ps.paused ? "Paused (P resumes, N runs one frame)" : "Running");
-        break;
-    case platform_request_kind::step_frame:
-        if (ps.paused) ps.step = true;
-        break;
-    case platform_request_kind::reset:
-        frontend_reset();
-        refresh_still();
-        say("Reset");
-        break;
-    case platform_request_kind::screenshot: take_screenshot(); break;
-    case platform_request_kind::save_state: save_state(); break;
-    case platform_request_kind::load_state: load_state(); break;
-    case platform_request_kind::select_slot:
-        if (r.value < 1 || r.value > FRONTEND_SLOTS) {
-            complain("There is no slot " + std::to_string(r.value) + " (slots 1-4)");
-            break;
-        }
-        ps.slot = r.value;
-        say("Slot " + std::to_string(ps.slot));
-        break;
-    case platform_request_kind::volume_down: set_volume(ps.volume - FRONTEND_VOLUME_STEP); break;
-    case platform_request_kind::volume_up: set_volume(ps.volume + FRONTEND_VOLUME_STEP); break;
-    case platform_request_kind::open_rom: open_rom(r.path); break;
-    case platform_request_kind::open_cartridge: open_cartridge(r.path); break;
-    case platform_request_kind::remove_cartridge: remove_cartridge(); break;
-    case platform_request_kind::switch_trail: {
-        const bool to_long = vector_get_trail() == vector_trail::short_trail;
-        vector_set_trail(to_long ? vector_trail::long_trail : vector_trail::short_trail);
-        say(to_long ? "Long trail" : "Short trail");
-        break;
+void toggle_pause(const core_action&) {
+    ps.paused = !ps.paused;
+    say(ps.paused ? "Paused (P resumes, N runs one frame)" : "Running");
+}
+
+void step_frame(const core_action&) {
+    if (ps.paused) ps.step = true;
+}
+
+void reset(const core_action&) {
+    frontend_reset();
+    refresh_still();
+    say("Reset");
+}
+
+void select_slot(const core_action& r) {
+    if (r.value < 1 || r.value > FRONTEND_SLOTS) {
+        complain("There is no slot " + std::to_string(r.value) + " (slots 1-4)");
+        return;
     }
-    }
+    ps.slot = r.value;
+    say("Slot " + std::to_string(ps.slot));
+}
+
+void switch_trail() {
+    const bool to_long = vector_get_trail() == vector_trail::short_trail;
+    vector_set_trail(to_long ? vector_trail::long_trail : vector_trail::short_trail);
+    say(to_long ? "Long trail" : "Short trail");
+}
+
+// The table of actions: every request of every front end goes through it.
+struct action_entry {
+    core_action_kind kind;
+    const char* name;
+    void (*act)(const core_action&);
+};
+
+const action_entry actions[] = {
+    {core_action_kind::pause, "pause", toggle_pause},
+    {core_action_kind::step_frame, "step frame", step_frame},
+    {core_action_kind::reset, "reset", reset},
+    {core_action_kind::screenshot, "screenshot", [](const core_action&) { take_screenshot(); }},
+    {core_action_kind::save_state, "save state", [](const core_action&) { save_state(); }},
+    {core_action_kind::load_state, "load state", [](const core_action&) { load_state(); }},
+    {core_action_kind::select_slot, "select slot", select_slot},
+    {core_action_kind::volume_down, "volume down",
+     [](const core_action&) { set_volume(ps.volume - FRONTEND_VOLUME_STEP); }},
+    {core_action_kind::volume_up, "volume up", [](const core_action&) { set_volume(ps.volume + FRONTEND_VOLUME_STEP); }},
+    {core_action_kind::open_rom, "open system ROM image", [](const core_action& r) { open_rom(r.path); }},
+    {core_action_kind::open_cartridge, "open cartridge", [](const core_action& r) { open_cartridge(r.path); }},
+    {core_action_kind::remove_cartridge, "remove cartridge", [](const core_action&) { remove_cartridge(); }},
+    {core_action_kind::switch_trail, "switch trail", [](const core_action&) { switch_trail(); }},
+};
+
+const action_entry* find_action(core_action_kind kind) {
+    for (const action_entry& a : actions)
+        if (a.kind == kind) return &a;
+    return nullptr;
 }
 
 }  // namespace
 
 void frontend_take_requests() {
     platform_request request;
-    while (platform_next_request(request)) act(request);
+    while (platform_next_request(request)) core_act(request);
 
     // The sound generator's sound runs at the console's pace: unpaced frames
     // would outrun it, and a paused machine has nothing to play.
@@ -218,15 +240,18 @@ void frontend_pass() {
     if (ps.rewinding) {
         // At the oldest frame kept the picture holds.
         if (!rewind_step()) frontend_present_again();
-    } else if (!ps.paused) {
+        return;
+    }
+    switch (core_take_turn()) {
+    case core_turn::run:
         rewind_record();
         frontend_frame();
-    } else if (frontend_take_step()) {
+        break;
+    case core_turn::step:
         rewind_record();
-        frontend_frame();
-        say("Frame " + std::to_string(frontend_frame_count()));
-    } else {
-        frontend_present_again();
+        core_run_step(core_platform_input());
+        break;
+    case core_turn::hold: frontend_present_again(); break;
     }
 }
 
@@ -240,6 +265,20 @@ void frontend_controls_reset() {
     ps.volume = FRONTEND_START_VOLUME;
     rewind_clear();
 }
+
+bool core_act(const core_action& action) {
+    const action_entry* entry = find_action(action.kind);
+    if (!entry) return false;
+    entry->act(action);
+    return true;
+}
+
+const char* core_action_name(core_action_kind kind) {
+    const action_entry* entry = find_action(kind);
+    return entry ? entry->name : "unknown action";
+}
+
+bool frontend_sound_held() { return ps.sound_held; }
 
 bool frontend_paused() { return ps.paused; }
 

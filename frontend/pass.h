@@ -47,6 +47,10 @@ bool frontend_paused();
 // (rewind_step) where it would run a frame.
 bool frontend_rewinding();
 
+// Whether the sound is held (paused, or fast forward): a frame then makes
+// no sound to play.
+bool frontend_sound_held();
+
 // The slot that save_state and load_state use, 1-4 (1 at start).
 int frontend_slot();
 

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "display/vector.h"
-#include "frontend/analog.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
 #include "frontend/rewind.h"
@@ -63,10 +63,8 @@ EM_JS(void, web_js_test_done, (const char* line), {
 });
 // clang-format on
 
-void run_frame(bool with_sound) {
-    rewind_record();
-    frontend_frame();
-    if (with_sound) web_queue_sound();
+void queue(const core_frame& frame) {
+    if (frame.sound) web_queue_sound(frame.sound);
 }
 
 void restart_clock(double now) {
@@ -78,29 +76,37 @@ EM_BOOL on_animation_frame(double now, void*) {
     web_poll_input();
     // The front end acts on pause, reset, volume, another image and the rest.
     frontend_take_requests();
-    if (frontend_paused()) {
-        if (frontend_take_step()) {
-            run_frame(true);
-            platform_show_message(("Frame " + std::to_string(frontend_frame_count())).c_str());
+    const core_turn turn = core_take_turn();
+    if (turn != core_turn::run) {
+        if (turn == core_turn::step) {
+            rewind_record();
+            queue(core_run_step(core_platform_input()));
         }
         restart_clock(now);
     } else if (platform_fast_forward() && !frontend_rewinding()) {
         // As fast as the page can while still drawing every animation frame;
-        // the sound is skipped meanwhile.
+        // the sound is held meanwhile.
         const double start = emscripten_get_now();
-        do run_frame(false);
-        while (emscripten_get_now() - start < fast_forward_budget_ms);
+        do {
+            rewind_record();
+            core_run_frame(core_platform_input());
+        } while (emscripten_get_now() - start < fast_forward_budget_ms);
         restart_clock(now);
     } else {
         // The console's clock: frames that are due by now, never one ahead.
         if (now < loop.origin_ms) restart_clock(now);
         const uint64_t due = static_cast<uint64_t>((now - loop.origin_ms) * console_frames_per_second / 1000.0);
         if (due > loop.run + max_catch_up_frames) loop.run = due - max_catch_up_frames;
-        for (; loop.run < due; ++loop.run) {
+        while (loop.run < due) {
             // Rewinding goes back at the same pace, silent; at the oldest
             // frame kept the picture holds.
-            if (frontend_rewinding()) rewind_step();
-            else run_frame(true);
+            if (frontend_rewinding()) {
+                rewind_step();
+            } else {
+                rewind_record();
+                queue(core_run_frame(core_platform_input()));
+            }
+            ++loop.run;
         }
     }
     web_show();
@@ -137,25 +143,13 @@ int run_test(uint32_t frames, const char* input_path) {
         if (!runner_parse_input(text, changes, error))
             return test_failed("input script:" + std::to_string(error.line) + ": " + error.message);
     }
-    static int16_t sound[2 * RUNNER_HASH_SOUND_FRAMES];
+    core_script script = runner_script(changes);
     runner_hashes hashes;
     const double start = emscripten_get_now();
-    size_t next_change = 0;
-    runner_input_change held{0, 0};
     for (uint32_t frame = 1; frame <= frames; ++frame) {
-        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++];
-        // As the runner holds a script's line (runner_hold): the pots as a stick.
-        int16_t x = 0, y = 0;
-        frontend_pots_to_stick(held.pot_x != RUNNER_NO_POT ? held.pot_x : 128,
-                               held.pot_y != RUNNER_NO_POT ? held.pot_y : 128, x, y);
-        web_set_script_buttons(held.mask);
-        web_set_script_stick(held.pot_x != RUNNER_NO_POT || held.pot_y != RUNNER_NO_POT, x, y);
-        frontend_frame();
-        web_render_sound(sound);
-        runner_hash_frame(hashes, frontend_surface(), sound);
+        const core_frame out = core_run_frame(core_script_input(script, frame));
+        runner_hash_frame(hashes, out.screen, out.sound);
     }
-    web_set_script_buttons(0);
-    web_set_script_stick(false, 0, 0);
     const double elapsed = emscripten_get_now() - start;
     std::printf("test mode: %u frames in %.0f ms, %.3f ms a frame with the hashes\n", frames, elapsed,
                 frames ? elapsed / frames : 0.0);
@@ -244,6 +238,8 @@ int main(int argc, char** argv) {
 
     frontend_startup();
     vector_set_trail(long_trail ? vector_trail::long_trail : vector_trail::short_trail);
+    // No sound thread here: each frame comes with its sound.
+    core_set_sound_in_step(true);
     if (frames >= 0) {
         if (frames > 0x7FFFFFFF) frames = 0x7FFFFFFF;
         return run_test(static_cast<uint32_t>(frames), input_path);

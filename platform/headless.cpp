@@ -97,12 +97,7 @@ bool headless_render_sound(int16_t* out, int frames) {
         std::memset(out, 0, sizeof(int16_t) * 2 * static_cast<size_t>(frames));
         return false;
     }
-    while (frames > 0) {
-        const int n = frames < PLATFORM_SOUND_BLOCK ? frames : PLATFORM_SOUND_BLOCK;
-        audio_fill(nullptr, out, n);
-        out += 2 * n;
-        frames -= n;
-    }
+    audio_fill_blocks(out, frames);
     return true;
 }
 
@@ -142,12 +137,7 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
     width = PLATFORM_SCREEN_WIDTH;
     height = PLATFORM_SCREEN_HEIGHT;
     pixels.resize(surface_pixels);
-    for (int i = 0; i < surface_pixels; ++i) {
-        const uint32_t c = hs.presented[i];
-        // RGB565 widened to 8 bits a channel, the top bits repeated below.
-        const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
-        pixels[i] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-    }
+    for (int i = 0; i < surface_pixels; ++i) pixels[i] = platform_rgb565_to_xrgb(hs.presented[i]);
     return true;
 }
 

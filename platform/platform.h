@@ -20,7 +20,7 @@ inline constexpr uint32_t PLATFORM_TICKS_PER_SECOND = 10000;
 inline constexpr int PLATFORM_SCREEN_WIDTH = 320;
 inline constexpr int PLATFORM_SCREEN_HEIGHT = 240;
 inline constexpr int PLATFORM_SAMPLE_RATE = 44100;
-inline constexpr int PLATFORM_SOUND_BLOCK = 128;  // stereo frames per audio_fill call
+inline constexpr int PLATFORM_SOUND_BLOCK = 128;  // stereo frames per audio_fill call (AUDIO_BLOCK_FRAMES)
 
 // button_mask bits: a set bit means held.
 inline constexpr uint32_t BUTTON_UP = 1u << 0;
@@ -46,6 +46,20 @@ void platform_init(uint32_t timer_rate, int depth, int sample_rate, int sample_b
 // The current drawing surface: 320x240 RGB565, row stride 320 pixels, 4-byte
 // aligned. Valid until the next platform_present.
 uint16_t* platform_screen();
+
+// A surface pixel widened to 0x00RRGGBB, the top bits of each channel
+// repeated below so that full scale stays full scale (31 -> 255, 63 -> 255):
+// how every platform shows the surface and every screenshot stores it.
+constexpr uint32_t platform_rgb565_to_xrgb(uint16_t c) {
+    const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
+    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+}
+
+// The surface pixel that platform_rgb565_to_xrgb widens to `p`: the top bits
+// of each channel.
+constexpr uint16_t platform_xrgb_to_rgb565(uint32_t p) {
+    return static_cast<uint16_t>(((p >> 19) & 0x1F) << 11 | ((p >> 10) & 0x3F) << 5 | ((p >> 3) & 0x1F));
+}
 
 // Shows the current surface and may make another surface current.
 void platform_present();

@@ -32,6 +32,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "sound/psg.h"
 
@@ -91,15 +92,10 @@ void audio_callback(void*, Uint8* stream, int len) {
     int frames = len / 4;
     const int left = volume_left.load(std::memory_order_relaxed);
     const int right = volume_right.load(std::memory_order_relaxed);
-    while (frames > 0) {
-        const int n = frames < PLATFORM_SOUND_BLOCK ? frames : PLATFORM_SOUND_BLOCK;
-        audio_fill(nullptr, out, n);
-        for (int i = 0; i < 2 * n; i += 2) {
-            out[i] = static_cast<int16_t>(out[i] * left / 100);
-            out[i + 1] = static_cast<int16_t>(out[i + 1] * right / 100);
-        }
-        out += 2 * n;
-        frames -= n;
+    audio_fill_blocks(out, frames);
+    for (int i = 0; i < 2 * frames; i += 2) {
+        out[i] = static_cast<int16_t>(out[i] * left / 100);
+        out[i + 1] = static_cast<int16_t>(out[i + 1] * right / 100);
     }
 }
 
@@ -178,31 +174,41 @@ void push_request(platform_request_kind kind, int value = 0, std::string path = 
     requests.push_back(platform_request{kind, value, std::move(path)});
 }
 
-// The emulator's own keys. A key held down repeats only where repeating
-// makes sense: the volume, and one frame after another while paused.
-void emulator_key(const SDL_KeyboardEvent& key) {
+// The scancode of each key in platform_keys, looked up once by name.
+SDL_Scancode key_scancodes[std::size(platform_keys)];
+
+void look_up_keys() {
+    for (size_t i = 0; i < std::size(platform_keys); ++i) key_scancodes[i] = SDL_GetScancodeFromName(platform_keys[i].sdl_name);
+}
+
+bool key_held(key_does does, const Uint8* keys, uint32_t* mask) {
+    bool held = false;
+    for (size_t i = 0; i < std::size(platform_keys); ++i) {
+        if (platform_keys[i].does != does || !keys[key_scancodes[i]]) continue;
+        held = true;
+        if (mask) *mask |= platform_keys[i].button;
+    }
+    return held;
+}
+
+// A key pressed: what the table says it does, once per press unless it
+// repeats (the volume, one frame after another while paused).
+void key_down(const SDL_KeyboardEvent& key) {
     const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
-    switch (key.keysym.sym) {
-    case SDLK_p: if (!key.repeat) push_request(platform_request_kind::pause); break;
-    case SDLK_n: push_request(platform_request_kind::step_frame); break;
-    case SDLK_F4: if (!key.repeat) push_request(platform_request_kind::reset); break;
-    case SDLK_F12: if (!key.repeat) push_request(platform_request_kind::screenshot); break;
-    case SDLK_F5: if (!key.repeat) push_request(platform_request_kind::save_state); break;
-    case SDLK_F7: if (!key.repeat) push_request(platform_request_kind::load_state); break;
-    case SDLK_F6: if (!key.repeat) push_request(platform_request_kind::switch_trail); break;
-    case SDLK_F9: if (!key.repeat) push_request(platform_request_kind::remove_cartridge); break;
-    case SDLK_MINUS:
-    case SDLK_KP_MINUS: push_request(platform_request_kind::volume_down); break;
-    case SDLK_EQUALS:
-    case SDLK_PLUS:
-    case SDLK_KP_PLUS: push_request(platform_request_kind::volume_up); break;
-    case SDLK_1:
-    case SDLK_2:
-    case SDLK_3:
-    case SDLK_4:
-        if (shift && !key.repeat) push_request(platform_request_kind::select_slot, key.keysym.sym - SDLK_0);
-        break;
-    default: break;
+    for (size_t i = 0; i < std::size(platform_keys); ++i) {
+        const platform_key& k = platform_keys[i];
+        if (key_scancodes[i] != key.keysym.scancode || (k.shift && !shift)) continue;
+        if (key.repeat && !k.repeats) return;
+        switch (k.does) {
+        case key_does::request: push_request(k.request, k.value); return;
+        case key_does::exact: sp.exact = !sp.exact; return;
+        case key_does::glow: sp.glow = !sp.glow; return;
+        case key_does::fullscreen: toggle_fullscreen(); return;
+        case key_does::quit: std::exit(0);
+        case key_does::hold:
+        case key_does::fast_forward:
+        case key_does::rewind: return;  // read as held, by platform_read_buttons and the rest
+        }
     }
 }
 
@@ -211,13 +217,7 @@ void handle_events() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
         case SDL_QUIT: std::exit(0);
-        case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_ESCAPE) std::exit(0);
-            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggle_fullscreen();
-            if (e.key.keysym.sym == SDLK_F2 && !e.key.repeat) sp.exact = !sp.exact;
-            if (e.key.keysym.sym == SDLK_F3 && !e.key.repeat) sp.glow = !sp.glow;
-            emulator_key(e.key);
-            break;
+        case SDL_KEYDOWN: key_down(e.key); break;
         case SDL_DROPFILE:
             if (e.drop.file) {
                 push_request(platform_request_kind::open_cartridge, 0, e.drop.file);
@@ -238,6 +238,7 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
     sp.clock_origin = std::chrono::steady_clock::now();
     std::memset(sp.surfaces, 0, sizeof sp.surfaces);
 
+    look_up_keys();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "afterglow: cannot open a display: %s\n", SDL_GetError());
         std::exit(1);
@@ -347,15 +348,7 @@ void platform_present() {
 uint32_t platform_read_buttons(int) {
     handle_events();
     uint32_t mask = 0;
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    if (keys[SDL_SCANCODE_UP]) mask |= BUTTON_UP;
-    if (keys[SDL_SCANCODE_DOWN]) mask |= BUTTON_DOWN;
-    if (keys[SDL_SCANCODE_LEFT]) mask |= BUTTON_LEFT;
-    if (keys[SDL_SCANCODE_RIGHT]) mask |= BUTTON_RIGHT;
-    if (keys[SDL_SCANCODE_A]) mask |= BUTTON_1;
-    if (keys[SDL_SCANCODE_S]) mask |= BUTTON_2;
-    if (keys[SDL_SCANCODE_D]) mask |= BUTTON_3;
-    if (keys[SDL_SCANCODE_F]) mask |= BUTTON_4;
+    key_held(key_does::hold, SDL_GetKeyboardState(nullptr), &mask);
     for (SDL_GameController* gc : sp.controllers) {
         if (!gc) continue;
         if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP)) mask |= BUTTON_UP;
@@ -423,12 +416,12 @@ bool platform_next_request(platform_request& request) {
 
 bool platform_fast_forward() {
     if (!sp.window) return false;
-    return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_TAB] != 0;
+    return key_held(key_does::fast_forward, SDL_GetKeyboardState(nullptr), nullptr);
 }
 
 bool platform_rewind() {
     if (!sp.window) return false;
-    return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_BACKSPACE] != 0;
+    return key_held(key_does::rewind, SDL_GetKeyboardState(nullptr), nullptr);
 }
 
 void platform_show_message(const char* text) {
@@ -461,10 +454,6 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
     width = PLATFORM_SCREEN_WIDTH;
     height = PLATFORM_SCREEN_HEIGHT;
     pixels.resize(surface_pixels);
-    for (int i = 0; i < surface_pixels; ++i) {
-        const uint32_t c = shown[i];
-        const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
-        pixels[i] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-    }
+    for (int i = 0; i < surface_pixels; ++i) pixels[i] = platform_rgb565_to_xrgb(shown[i]);
     return true;
 }

@@ -2,9 +2,9 @@
 // game controllers (Gamepad API) and on-screen touch buttons for the
 // controls, Web Audio for the sound, and a message line over the picture.
 //
-// The page has one thread. There is no sound thread: after each console
-// frame the page's loop renders that frame's sound with audio_fill, the same
-// blocks of 128 the desktop's thread would ask for, and hands it to an audio
+// The page has one thread. There is no sound thread: each console frame
+// comes with its sound from the front-end core (rendered in the blocks of
+// 128 the desktop's thread would ask for), which the page hands to an audio
 // worklet that plays it at the audio context's rate (web/page.js). Anything
 // that touches the page itself (canvas, audio, message, touch buttons) lives
 // in web/page.js; this file talks to it through the few EM_JS calls below.
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "sound/psg.h"
 
 namespace {
@@ -36,13 +37,10 @@ struct web_state {
     uint32_t keyboard;                                  // button_mask held on the keyboard
     uint32_t gamepads;                                  // button_mask held on any game controller
     uint32_t touch;                                     // button_mask held on the on-screen buttons
-    uint32_t script;                                    // button_mask of the test mode's input script
     bool fast_forward;                                  // Tab held
     bool rewind;                                        // Backspace held
     bool pad_stick;                                     // a game controller with a stick is connected
     int16_t pad_x, pad_y;                               // its stick (the one pushed furthest), platform_read_stick's terms
-    bool script_stick;                                  // the test mode's input script holds a stick
-    int16_t script_x, script_y;                         // that stick
     bool sound_paused;                                  // no sound is made while set
     int volume;                                         // mixer level 0-80 (platform_mixer_level)
     bool exact;                                         // the exact 320x240 picture, not the picture function's
@@ -65,7 +63,6 @@ bool full_screen = false;
 std::vector<uint32_t> shown;
 int shown_width = 0, shown_height = 0;
 
-int16_t sound_buffer[2 * sound_frames];
 
 }  // namespace
 
@@ -100,18 +97,6 @@ EM_JS(void, web_js_set_fullscreen, (int on), {
 
 namespace {
 
-// The desktop's keys, by physical key (KeyboardEvent.code), so that they sit
-// in the same place on every keyboard layout.
-struct key_binding {
-    const char* code;
-    uint32_t mask;
-};
-constexpr key_binding held_keys[] = {
-    {"ArrowUp", BUTTON_UP},     {"ArrowDown", BUTTON_DOWN}, {"ArrowLeft", BUTTON_LEFT},
-    {"ArrowRight", BUTTON_RIGHT}, {"KeyA", BUTTON_1},       {"KeyS", BUTTON_2},
-    {"KeyD", BUTTON_3},         {"KeyF", BUTTON_4},
-};
-
 void push_request(platform_request_kind kind, int value = 0, std::string path = {}) {
     requests.push_back(platform_request{kind, value, std::move(path)});
 }
@@ -122,54 +107,42 @@ void toggle_exact() {
     platform_show_message(ws.exact ? "exact 320x240 picture" : "full picture");
 }
 
+// The desktop's keys (platform/keys.h), by their place on the keyboard,
+// except those the browser keeps.
 EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-    for (const key_binding& k : held_keys) {
-        if (std::strcmp(e->code, k.code) != 0) continue;
-        ws.keyboard = down ? (ws.keyboard | k.mask) : (ws.keyboard & ~k.mask);
-        return EM_TRUE;
-    }
-    if (std::strcmp(e->code, "Tab") == 0) {
-        ws.fast_forward = down;
-        return EM_TRUE;  // otherwise the browser moves the focus off the page
-    }
-    if (std::strcmp(e->code, "Backspace") == 0) {
-        ws.rewind = down;
-        return EM_TRUE;  // otherwise some browsers go back a page
-    }
-    // With Ctrl, Alt or Meta the key is the browser's (Ctrl - zooms out).
-    if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
-    // The rest act once per press; the key's auto-repeat is not a new press.
-    const bool press = down && !e->repeat;
-    struct action {
-        const char* code;
-        void (*act)();
-    };
-    static constexpr action actions[] = {
-        {"KeyP", [] { push_request(platform_request_kind::pause); }},
-        {"KeyN", [] { push_request(platform_request_kind::step_frame); }},
-        {"F4", [] { push_request(platform_request_kind::reset); }},
-        {"F9", [] { push_request(platform_request_kind::remove_cartridge); }},
-        {"Minus", [] { push_request(platform_request_kind::volume_down); }},
-        {"NumpadSubtract", [] { push_request(platform_request_kind::volume_down); }},
-        {"Equal", [] { push_request(platform_request_kind::volume_up); }},
-        {"NumpadAdd", [] { push_request(platform_request_kind::volume_up); }},
-        {"F6",
-         [] {
-             push_request(platform_request_kind::switch_trail);
-             ws.shown_current = false;  // drawn again with the other trail, paused or not
-         }},
-        {"F2", toggle_exact},
-        {"F3",
-         [] {
-             ws.glow = !ws.glow;
-             ws.shown_current = false;
-             platform_show_message(ws.glow ? "glow on" : "glow off");
-         }},
-    };
-    for (const action& a : actions) {
-        if (std::strcmp(e->code, a.code) != 0) continue;
-        if (press) a.act();
+    for (const platform_key& k : platform_keys) {
+        if (!k.page || std::strcmp(e->code, k.code) != 0) continue;
+        if (k.does == key_does::hold) {
+            ws.keyboard = down ? (ws.keyboard | k.button) : (ws.keyboard & ~k.button);
+            return EM_TRUE;
+        }
+        if (k.does == key_does::fast_forward) {
+            ws.fast_forward = down;
+            return EM_TRUE;  // otherwise the browser moves the focus off the page
+        }
+        if (k.does == key_does::rewind) {
+            ws.rewind = down;
+            return EM_TRUE;  // otherwise some browsers go back a page
+        }
+        // With Ctrl, Alt or Meta the key is the browser's (Ctrl - zooms out).
+        if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
+        if (k.shift && !e->shiftKey) continue;
+        if (!down || (e->repeat && !k.repeats)) return EM_TRUE;
+        switch (k.does) {
+        case key_does::request:
+            push_request(k.request, k.value);
+            // Another trail: drawn again at once, paused or not.
+            if (k.request == platform_request_kind::switch_trail) ws.shown_current = false;
+            break;
+        case key_does::exact: toggle_exact(); break;
+        case key_does::glow:
+            ws.glow = !ws.glow;
+            ws.shown_current = false;
+            platform_show_message(ws.glow ? "glow on" : "glow off");
+            break;
+        default: break;
+        }
         return EM_TRUE;
     }
     return EM_FALSE;  // the browser's own keys (F5, F11, F12, ...) keep working
@@ -188,12 +161,6 @@ inline uint32_t canvas_pixel(uint32_t rgb) {
     return 0xFF000000u | (rgb & 0x00FF00u) | (rgb >> 16 & 0xFFu) | (rgb & 0xFFu) << 16;
 }
 
-// RGB565 widened to 8 bits a channel, the top bits repeated below, as the
-// desktop's texture and the runner's PNG show it.
-inline uint32_t rgb565_to_rgb(uint32_t c) {
-    const uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
-    return ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-}
 
 }  // namespace
 
@@ -202,11 +169,11 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
     ws.current = 0;
     ws.presented = nullptr;
     ws.shown_current = false;
-    ws.keyboard = ws.gamepads = ws.touch = ws.script = 0;
+    ws.keyboard = ws.gamepads = ws.touch = 0;
     ws.fast_forward = false;
     ws.rewind = false;
-    ws.pad_stick = ws.script_stick = false;
-    ws.pad_x = ws.pad_y = ws.script_x = ws.script_y = 0;
+    ws.pad_stick = false;
+    ws.pad_x = ws.pad_y = 0;
     ws.sound_paused = true;
     ws.volume = platform_mixer_level(100);
     ws.glow = true;
@@ -232,12 +199,12 @@ void platform_present() {
     ws.current ^= 1;
 }
 
-uint32_t platform_read_buttons(int) { return ws.keyboard | ws.gamepads | ws.touch | ws.script; }
+uint32_t platform_read_buttons(int) { return ws.keyboard | ws.gamepads | ws.touch; }
 
 bool platform_read_stick(int, int16_t& x, int16_t& y) {
-    x = ws.script_stick ? ws.script_x : ws.pad_x;
-    y = ws.script_stick ? ws.script_y : ws.pad_y;
-    return ws.script_stick || ws.pad_stick;
+    x = ws.pad_x;
+    y = ws.pad_y;
+    return ws.pad_stick;
 }
 
 uint32_t platform_ticks() {
@@ -334,22 +301,9 @@ void web_poll_input() {
     }
 }
 
-void web_render_sound(int16_t* out) {
-    if (ws.sound_paused) {
-        std::memset(out, 0, sizeof(int16_t) * 2 * sound_frames);
-        return;
-    }
-    for (int done = 0; done < sound_frames;) {
-        const int n = sound_frames - done < PLATFORM_SOUND_BLOCK ? sound_frames - done : PLATFORM_SOUND_BLOCK;
-        audio_fill(nullptr, out + 2 * done, n);
-        done += n;
-    }
-}
-
-void web_queue_sound() {
+void web_queue_sound(const int16_t* frame) {
     if (ws.sound_paused || !web_js_sound_started()) return;
-    web_render_sound(sound_buffer);
-    web_js_queue_sound(sound_buffer, sound_frames);
+    web_js_queue_sound(frame, sound_frames);
 }
 
 void web_show() {
@@ -368,7 +322,7 @@ void web_show() {
         picture(shown.data(), width, height, width, ws.glow);
         for (uint32_t& p : shown) p = canvas_pixel(p);
     } else {
-        for (int i = 0; i < surface_pixels; ++i) shown[i] = canvas_pixel(rgb565_to_rgb(ws.presented[i]));
+        for (int i = 0; i < surface_pixels; ++i) shown[i] = canvas_pixel(platform_rgb565_to_xrgb(ws.presented[i]));
     }
     shown_width = width;
     shown_height = height;
@@ -382,14 +336,6 @@ void web_show() {
         ws.present_count = 0;
         ws.present_ms = 0;
     }
-}
-
-void web_set_script_buttons(uint32_t mask) { ws.script = mask; }
-
-void web_set_script_stick(bool present, int16_t x, int16_t y) {
-    ws.script_stick = present;
-    ws.script_x = x;
-    ws.script_y = y;
 }
 
 // ---------------------------------------------------------------------------

@@ -23,7 +23,8 @@ if [ "$test_tools" = 1 ]; then
     xvfb x11-apps x11-utils xdotool imagemagick \
     g++-arm-linux-gnueabi qemu-user \
     clang libclang-rt-14-dev \
-    emscripten node-acorn chromium python3
+    emscripten node-acorn chromium python3 \
+    retroarch-dev retroarch dbus
   # npm fetches the page test's puppeteer-core; a node that brings its own
   # npm needs no Debian one.
   command -v npm > /dev/null || install npm

@@ -450,6 +450,15 @@ void psg_synthesize(int, uint16_t* buffers[3], int n) {
     } while (n > 0);
 }
 
+void audio_fill_blocks(int16_t* out, int frames) {
+    while (frames > 0) {
+        const int n = frames < AUDIO_BLOCK_FRAMES ? frames : AUDIO_BLOCK_FRAMES;
+        audio_fill(nullptr, out, n);
+        out += 2 * n;
+        frames -= n;
+    }
+}
+
 void audio_fill(void*, int16_t* out, int n) {
     do {
         const int k = n < FILL_CHUNK ? (n < 0 ? 0 : n) : FILL_CHUNK;

@@ -124,6 +124,17 @@ void psg_synthesize(int chip, uint16_t* buffers[3], int n);
 // time may call it.
 void audio_fill(void* context, int16_t* out, int n);
 
+// The desktop's sound thread asks for blocks of this many stereo frames.
+// Register writes reach the sound at block boundaries; every way of
+// rendering sound in step with the frames cuts it into the same blocks, so
+// that audio_fill is called exactly as the thread calls it.
+inline constexpr int AUDIO_BLOCK_FRAMES = 128;
+
+// Renders `frames` stereo frames into `out` (2 * frames samples) through
+// audio_fill in blocks of at most AUDIO_BLOCK_FRAMES, as the sound thread
+// would: the same samples the thread plays.
+void audio_fill_blocks(int16_t* out, int frames);
+
 // ---------------------------------------------------------------------------
 // The synthesis core, on any state record, with no knowledge of threads.
 // Renders n samples into buffers and advances `s`. n is cut to

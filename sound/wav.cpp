@@ -72,10 +72,10 @@ bool wav_write(wav_writer& w, const int16_t* samples, int frames) {
     if (frames <= 0) return true;
     const uint64_t bytes = (static_cast<uint64_t>(w.frames) + static_cast<uint64_t>(frames)) * 4;
     if (bytes > WAV_MAX_DATA_BYTES) return fail(w, "longer than a WAV file can hold");
-    uint8_t buffer[4 * SOUND_BLOCK_FRAMES];
+    uint8_t buffer[4 * AUDIO_BLOCK_FRAMES];
     int done = 0;
     while (done < frames) {
-        const int k = frames - done < SOUND_BLOCK_FRAMES ? frames - done : SOUND_BLOCK_FRAMES;
+        const int k = frames - done < AUDIO_BLOCK_FRAMES ? frames - done : AUDIO_BLOCK_FRAMES;
         for (int i = 0; i < 2 * k; ++i) put16(buffer + 2 * i, static_cast<uint16_t>(samples[2 * done + i]));
         if (std::fwrite(buffer, 4, static_cast<size_t>(k), w.file) != static_cast<size_t>(k))
             return fail(w, std::strerror(errno));
@@ -86,15 +86,9 @@ bool wav_write(wav_writer& w, const int16_t* samples, int frames) {
 }
 
 bool wav_capture_frame(wav_writer& w) {
-    int16_t block[2 * SOUND_BLOCK_FRAMES];
-    for (int done = 0; done < SOUND_FRAMES_PER_CONSOLE_FRAME;) {
-        const int left = SOUND_FRAMES_PER_CONSOLE_FRAME - done;
-        const int n = left < SOUND_BLOCK_FRAMES ? left : SOUND_BLOCK_FRAMES;
-        audio_fill(nullptr, block, n);
-        if (!wav_write(w, block, n)) return false;
-        done += n;
-    }
-    return true;
+    int16_t frame[2 * SOUND_FRAMES_PER_CONSOLE_FRAME];
+    audio_fill_blocks(frame, SOUND_FRAMES_PER_CONSOLE_FRAME);
+    return wav_write(w, frame, SOUND_FRAMES_PER_CONSOLE_FRAME);
 }
 
 bool wav_close(wav_writer& w) {

@@ -21,7 +21,6 @@ inline constexpr int WAV_CHANNELS = 2;            // left, right
 inline constexpr int WAV_BITS_PER_SAMPLE = 16;
 inline constexpr int WAV_HEADER_BYTES = 44;       // RIFF header, "fmt " and "data" chunk headers
 inline constexpr int SOUND_FRAMES_PER_CONSOLE_FRAME = WAV_SAMPLE_RATE / 50;  // 882: the console runs at 50 Hz
-inline constexpr int SOUND_BLOCK_FRAMES = 128;    // frames per audio_fill call, as the sound thread asks
 
 struct wav_writer {
     std::FILE* file = nullptr;  // the temporary file while open, else nullptr

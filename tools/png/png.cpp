@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace {
 
 struct png_error_context {
@@ -22,16 +24,13 @@ void png_on_error(png_structp png, png_const_charp message) {
 
 void png_on_warning(png_structp, png_const_charp) {}
 
-// RGB565 to 8 bits a channel by repeating the top bits in the bottom ones,
-// so that full scale stays full scale (31 -> 255, 63 -> 255).
+// RGB565 to 8 bits a channel, as the platforms show the surface.
 void rgb565_to_rgb888(const uint16_t* in, uint8_t* out, int pixels) {
     for (int i = 0; i < pixels; ++i) {
-        const uint16_t p = in[i];
-        const uint8_t r = static_cast<uint8_t>(p >> 11), g = static_cast<uint8_t>((p >> 5) & 0x3F),
-                      b = static_cast<uint8_t>(p & 0x1F);
-        out[3 * i + 0] = static_cast<uint8_t>(r << 3 | r >> 2);
-        out[3 * i + 1] = static_cast<uint8_t>(g << 2 | g >> 4);
-        out[3 * i + 2] = static_cast<uint8_t>(b << 3 | b >> 2);
+        const uint32_t p = platform_rgb565_to_xrgb(in[i]);
+        out[3 * i + 0] = static_cast<uint8_t>(p >> 16);
+        out[3 * i + 1] = static_cast<uint8_t>(p >> 8);
+        out[3 * i + 2] = static_cast<uint8_t>(p);
     }
 }
 

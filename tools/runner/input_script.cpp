@@ -105,3 +105,22 @@ uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_
     }
     return mask;
 }
+
+core_input runner_core_input(const runner_input_change& c) {
+    const uint8_t x = c.pot_x != RUNNER_NO_POT ? static_cast<uint8_t>(c.pot_x) : CORE_POT_CENTRE;
+    const uint8_t y = c.pot_y != RUNNER_NO_POT ? static_cast<uint8_t>(c.pot_y) : CORE_POT_CENTRE;
+    return {c.mask, x, y};
+}
+
+runner_input_change runner_script_line(const core_input& input) {
+    return runner_input_change{0, input.buttons, input.pot_x, input.pot_y};
+}
+
+core_script runner_script(const std::vector<runner_input_change>& changes) {
+    core_script script;
+    script.changes.reserve(changes.size());
+    // A line without x= or y= holds that axis of the stick at the centre;
+    // the d-pad wins the axes it holds (core_map_controls).
+    for (const runner_input_change& c : changes) script.changes.push_back({c.frame, runner_core_input(c)});
+    return script;
+}

@@ -11,6 +11,7 @@
 #include "cpu/cpu.h"
 #include "display/vector.h"
 #include "frontend/analog.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/rom_image.h"
 #include "frontend/state.h"
@@ -30,6 +31,7 @@ namespace {
 
 static_assert(RUNNER_SAMPLES_PER_FRAME == SOUND_FRAMES_PER_CONSOLE_FRAME);
 static_assert(RUNNER_SAMPLES_PER_FRAME == RUNNER_HASH_SOUND_FRAMES);
+static_assert(RUNNER_SAMPLES_PER_FRAME == CORE_SOUND_FRAMES);
 
 // The sound capture, so that a failure can remove its temporary file.
 wav_writer wav;
@@ -240,43 +242,39 @@ int runner_run_machine(const runner_options& o) {
     size_t next_png = 0;
 #endif
 
-    static int16_t sound[2 * RUNNER_SAMPLES_PER_FRAME];
     // Rendering the sound moves the sound generator on (its tone, noise and
     // envelope counters), so a run that saves a state renders it too, as the
     // desktop's sound thread would: the state is the one a run with sound has.
     const bool render_sound = wav.file || o.hash || !o.save_state_path.empty();
+    core_set_sound_in_step(render_sound);
+    core_script script = runner_script(changes);
     runner_hashes hashes;
     uint64_t cycles = 0;
-    size_t next_change = 0;
-    runner_input_change held{0, 0};
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = runner_cpu_seconds();
     for (uint32_t frame = first_frame; frame <= last_frame && frame >= first_frame; ++frame) {
-        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++];
+        core_input input = core_script_input(script, frame);
 #ifdef AFTERGLOW_RUNNER_DEBUG
-        if (debugging) held = debugger_controls(held);
+        // The debugger's `input` holds its own controls in place of the script's.
+        if (debugging) input = runner_core_input(debugger_controls(runner_script_line(input)));
 #endif
-        runner_hold(held);
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
 
-        frontend_frame();
+        const core_frame out = core_run_frame(input);
         cycles += frame_last.cycles;
         trace_cycles_before_frame = cycles;
         if (o.stats)
             std::printf("frame=%u cycles=%u segments=%u psg_writes=%u\n", frame, frame_last.cycles,
                         frame_last.segments, frame_last.psg_writes);
 
-        if (render_sound) {
-            headless_render_sound(sound, RUNNER_SAMPLES_PER_FRAME);
-            if (wav.file && !wav_write(wav, sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
-        }
-        if (o.hash && frame > o.hash_after) runner_hash_frame(hashes, frontend_surface(), sound);
+        if (wav.file && !wav_write(wav, out.sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
+        if (o.hash && frame > o.hash_after) runner_hash_frame(hashes, out.screen, out.sound);
 #ifdef AFTERGLOW_RUNNER_PNG
         if (next_png < png_frames.size() && png_frames[next_png] == frame) {
             if (o.render_vector)
                 write_vector_png(runner_png_name(o.png_pattern, frame), o.picture_width, o.picture_height);
             else
-                write_png(runner_png_name(o.png_pattern, frame), frontend_surface());
+                write_png(runner_png_name(o.png_pattern, frame), out.screen);
             ++next_png;
         }
 #endif

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/core.h"
 #include "tools/runner/frame_hash.h"
 
 // What this build of the runner can do; options of a missing piece are
@@ -73,6 +74,14 @@ struct runner_input_error {
 // increasing) and returns true; otherwise fills `error` and returns false.
 bool runner_parse_input(const std::string& text, std::vector<runner_input_change>& changes,
                         runner_input_error& error);
+
+// The script as the front-end core plays it (frontend/core.h).
+core_script runner_script(const std::vector<runner_input_change>& changes);
+
+// One line's controls as the front-end core takes them (an axis the line
+// leaves out centred), and back (for the debugger, which may hold its own).
+core_input runner_core_input(const runner_input_change& change);
+runner_input_change runner_script_line(const core_input& input);
 
 // The mask held during `frame` (1-based): that of the last change at or
 // before it, or nothing before the first change.

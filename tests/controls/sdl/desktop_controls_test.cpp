@@ -23,6 +23,7 @@
 #include "hardware/beam.h"
 #include "hardware/bus.h"
 #include "hardware/machine.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "tools/asm/assembler.h"
 
@@ -186,6 +187,19 @@ void run_keys(const fs::path& dir) {
     if (frontend_paused()) fail_child("P did not resume");
     std::fprintf(stderr, "title: %s\n", title().c_str());
     std::exit(0);
+}
+
+TEST(DesktopControls, EveryKeyInTheTableIsOneSdlKnows) {
+    // A name SDL does not know would leave that key doing nothing.
+    for (size_t i = 0; i < std::size(platform_keys); ++i) {
+        const platform_key& k = platform_keys[i];
+        SCOPED_TRACE(k.code);
+        const SDL_Scancode code = SDL_GetScancodeFromName(k.sdl_name);
+        EXPECT_NE(code, SDL_SCANCODE_UNKNOWN) << k.sdl_name;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(SDL_GetScancodeFromName(platform_keys[j].sdl_name) == code && platform_keys[j].shift == k.shift)
+                << "the same key as " << platform_keys[j].code;
+    }
 }
 
 TEST(DesktopControls, KeysBecomeRequests) {

@@ -1,0 +1,72 @@
+#include "frontend/core.h"
+
+#include <string>
+
+#include "frontend/analog.h"
+#include "frontend/pass.h"
+#include "hardware/bus.h"
+#include "sound/psg.h"
+
+namespace {
+
+struct core_state {
+    bool sound_in_step;                      // core_run_frame renders the frame's sound
+    int16_t sound[2 * CORE_SOUND_FRAMES];    // the last frame's sound when in step
+};
+
+core_state core;
+
+}  // namespace
+
+frontend_controls core_map_controls(const core_input& input) {
+    frontend_controls c = frontend_map_controls(input.buttons);
+    // The d-pad holds an axis at an end; where it holds nothing, the stick's
+    // pot value reaches the console.
+    if (!(input.buttons & (BUTTON_LEFT | BUTTON_RIGHT))) c.pot_x = input.pot_x;
+    if (!(input.buttons & (BUTTON_UP | BUTTON_DOWN))) c.pot_y = input.pot_y;
+    return c;
+}
+
+void core_set_sound_in_step(bool in_step) { core.sound_in_step = in_step; }
+
+core_frame core_run_frame(const core_input& input) {
+    frontend_run_frame(core_map_controls(input));
+    core_frame out{frontend_surface(), nullptr};
+    if (core.sound_in_step && !frontend_sound_held()) {
+        audio_fill_blocks(core.sound, CORE_SOUND_FRAMES);
+        out.sound = core.sound;
+    }
+    return out;
+}
+
+core_input core_platform_input() {
+    frontend_present_previous();
+    core_input in{platform_read_buttons(0), CORE_POT_CENTRE, CORE_POT_CENTRE};
+    // A stick where the platform has one; core_map_controls lets the d-pad
+    // win the axis it holds.
+    int16_t x = 0, y = 0;
+    if (platform_read_stick(0, x, y)) {
+        frontend_controls stick{CORE_POT_CENTRE, CORE_POT_CENTRE, 0xFF};
+        frontend_apply_stick(stick, 0, x, y);
+        in.pot_x = static_cast<uint8_t>(stick.pot_x);
+        in.pot_y = static_cast<uint8_t>(stick.pot_y);
+    }
+    return in;
+}
+
+core_turn core_take_turn() {
+    if (!frontend_paused()) return core_turn::run;
+    return frontend_take_step() ? core_turn::step : core_turn::hold;
+}
+
+core_frame core_run_step(const core_input& input) {
+    const core_frame out = core_run_frame(input);
+    platform_show_message(("Frame " + std::to_string(frontend_frame_count())).c_str());
+    return out;
+}
+
+core_input core_script_input(core_script& script, uint32_t frame) {
+    while (script.next < script.changes.size() && script.changes[script.next].frame <= frame)
+        script.held = script.changes[script.next++].input;
+    return script.held;
+}

@@ -1,0 +1,416 @@
+// The libretro core as a front end uses it: loaded with dlopen, driven
+// through its retro_* entry points only. The same input script must give
+// the runner's screens and sound; a state taken mid-run must replay the same
+// frames; content and system ROMs the core cannot run are refused through
+// retro_load_game's result.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <libretro.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "frontend/core.h"
+#include "tools/asm/assembler.h"
+#include "tools/runner/frame_hash.h"
+#include "tools/runner/runner.h"
+
+namespace {
+
+// What the test's front end offers the core and what it got back.
+struct frontend_double {
+    std::string picture = "vector 800 wide";  // the afterglow_picture option's value
+    std::string system_folder;                 // "" answers no system folder
+    bool no_game_supported = false;            // SET_SUPPORT_NO_GAME said true
+    bool variables_declared = false;
+    bool descriptors_given = false;
+    std::vector<uint32_t> pixels;              // the last picture, packed
+    unsigned width = 0, height = 0;
+    std::vector<int16_t> sound;                // the last batch
+    size_t sound_calls = 0;
+    uint32_t buttons = 0;                      // button_mask held this frame
+    int16_t stick_x = 0, stick_y = 0;
+    std::string log;                           // everything the core logged
+};
+
+frontend_double fd;
+
+void log_line(retro_log_level, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    fd.log += text;
+}
+
+bool environment(unsigned cmd, void* data) {
+    switch (cmd) {
+    case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
+        return *static_cast<retro_pixel_format*>(data) == RETRO_PIXEL_FORMAT_XRGB8888;
+    case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME: fd.no_game_supported = *static_cast<bool*>(data); return true;
+    case RETRO_ENVIRONMENT_SET_VARIABLES: fd.variables_declared = true; return true;
+    case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: fd.descriptors_given = true; return true;
+    case RETRO_ENVIRONMENT_GET_VARIABLE: {
+        auto* v = static_cast<retro_variable*>(data);
+        if (std::strcmp(v->key, "afterglow_picture") != 0) return false;
+        v->value = fd.picture.c_str();
+        return true;
+    }
+    case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE: *static_cast<bool*>(data) = false; return true;
+    case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
+        if (fd.system_folder.empty()) return false;
+        *static_cast<const char**>(data) = fd.system_folder.c_str();
+        return true;
+    case RETRO_ENVIRONMENT_GET_LOG_INTERFACE: static_cast<retro_log_callback*>(data)->log = log_line; return true;
+    default: return false;
+    }
+}
+
+void video(const void* data, unsigned width, unsigned height, size_t pitch) {
+    ASSERT_NE(data, nullptr);
+    fd.width = width;
+    fd.height = height;
+    fd.pixels.resize(static_cast<size_t>(width) * height);
+    for (unsigned y = 0; y < height; ++y)
+        std::memcpy(&fd.pixels[static_cast<size_t>(y) * width], static_cast<const uint8_t*>(data) + y * pitch,
+                    width * sizeof(uint32_t));
+}
+
+size_t audio_batch(const int16_t* data, size_t frames) {
+    fd.sound.assign(data, data + 2 * frames);
+    ++fd.sound_calls;
+    return frames;
+}
+
+void input_poll() {}
+
+int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id) {
+    if (port != 0) return 0;
+    if (device == RETRO_DEVICE_ANALOG && index == RETRO_DEVICE_INDEX_ANALOG_LEFT)
+        return id == RETRO_DEVICE_ID_ANALOG_X ? fd.stick_x : fd.stick_y;
+    if (device != RETRO_DEVICE_JOYPAD) return 0;
+    static const std::pair<unsigned, uint32_t> pad[] = {
+        {RETRO_DEVICE_ID_JOYPAD_UP, BUTTON_UP},     {RETRO_DEVICE_ID_JOYPAD_DOWN, BUTTON_DOWN},
+        {RETRO_DEVICE_ID_JOYPAD_LEFT, BUTTON_LEFT}, {RETRO_DEVICE_ID_JOYPAD_RIGHT, BUTTON_RIGHT},
+        {RETRO_DEVICE_ID_JOYPAD_B, BUTTON_1},       {RETRO_DEVICE_ID_JOYPAD_A, BUTTON_2},
+        {RETRO_DEVICE_ID_JOYPAD_Y, BUTTON_3},       {RETRO_DEVICE_ID_JOYPAD_X, BUTTON_4},
+    };
+    for (const auto& [pad_id, mask] : pad)
+        if (pad_id == id) return (fd.buttons & mask) ? 1 : 0;
+    return 0;
+}
+
+// The core's entry points, looked up as a front end looks them up.
+struct libretro_core {
+    void* handle = nullptr;
+    void (*set_environment)(retro_environment_t);
+    void (*set_video_refresh)(retro_video_refresh_t);
+    void (*set_audio_sample_batch)(retro_audio_sample_batch_t);
+    void (*set_input_poll)(retro_input_poll_t);
+    void (*set_input_state)(retro_input_state_t);
+    void (*init)();
+    void (*deinit)();
+    unsigned (*api_version)();
+    void (*get_system_info)(retro_system_info*);
+    void (*get_system_av_info)(retro_system_av_info*);
+    bool (*load_game)(const retro_game_info*);
+    void (*unload_game)();
+    void (*run)();
+    void (*reset)();
+    size_t (*serialize_size)();
+    bool (*serialize)(void*, size_t);
+    bool (*unserialize)(const void*, size_t);
+    void* (*get_memory_data)(unsigned);
+    size_t (*get_memory_size)(unsigned);
+};
+
+template <typename F>
+void look_up(void* handle, const char* name, F& f) {
+    f = reinterpret_cast<F>(dlsym(handle, name));
+    ASSERT_NE(f, nullptr) << name << " is not exported";
+}
+
+class LibretroCore : public ::testing::Test {
+protected:
+    libretro_core core;
+
+    void SetUp() override {
+        fd = frontend_double{};
+        core.handle = dlopen(AFTERGLOW_LIBRETRO_CORE, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(core.handle, nullptr) << dlerror();
+        look_up(core.handle, "retro_set_environment", core.set_environment);
+        look_up(core.handle, "retro_set_video_refresh", core.set_video_refresh);
+        look_up(core.handle, "retro_set_audio_sample_batch", core.set_audio_sample_batch);
+        look_up(core.handle, "retro_set_input_poll", core.set_input_poll);
+        look_up(core.handle, "retro_set_input_state", core.set_input_state);
+        look_up(core.handle, "retro_init", core.init);
+        look_up(core.handle, "retro_deinit", core.deinit);
+        look_up(core.handle, "retro_api_version", core.api_version);
+        look_up(core.handle, "retro_get_system_info", core.get_system_info);
+        look_up(core.handle, "retro_get_system_av_info", core.get_system_av_info);
+        look_up(core.handle, "retro_load_game", core.load_game);
+        look_up(core.handle, "retro_unload_game", core.unload_game);
+        look_up(core.handle, "retro_run", core.run);
+        look_up(core.handle, "retro_reset", core.reset);
+        look_up(core.handle, "retro_serialize_size", core.serialize_size);
+        look_up(core.handle, "retro_serialize", core.serialize);
+        look_up(core.handle, "retro_unserialize", core.unserialize);
+        look_up(core.handle, "retro_get_memory_data", core.get_memory_data);
+        look_up(core.handle, "retro_get_memory_size", core.get_memory_size);
+        // The order RetroArch calls them in.
+        core.set_environment(environment);
+        core.set_video_refresh(video);
+        core.set_audio_sample_batch(audio_batch);
+        core.set_input_poll(input_poll);
+        core.set_input_state(input_state);
+        core.init();
+    }
+
+    void TearDown() override {
+        if (!core.handle) return;
+        if (loaded) core.unload_game();
+        core.deinit();
+        dlclose(core.handle);
+    }
+
+    bool load(const retro_game_info* game) {
+        loaded = core.load_game(game);
+        return loaded;
+    }
+
+    // The exact picture of the last frame as the runner hashes it.
+    std::vector<uint16_t> screen565() const {
+        std::vector<uint16_t> s(fd.pixels.size());
+        for (size_t i = 0; i < s.size(); ++i) s[i] = platform_xrgb_to_rgb565(fd.pixels[i]);
+        return s;
+    }
+
+    // Runs `frames` frames and hashes each exact picture and its sound.
+    runner_hashes run_hashed(uint32_t frames) {
+        runner_hashes h;
+        for (uint32_t i = 0; i < frames; ++i) {
+            core.run();
+            EXPECT_EQ(fd.sound.size(), 2u * CORE_SOUND_FRAMES);
+            runner_hash_frame(h, screen565().data(), fd.sound.data());
+        }
+        return h;
+    }
+
+    bool loaded = false;
+};
+
+size_t lit_pixels(const std::vector<uint32_t>& pixels) {
+    size_t lit = 0;
+    for (uint32_t p : pixels) lit += (p & 0xFFFFFF) != 0;
+    return lit;
+}
+
+std::string run_command(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+std::filesystem::path scratch(const std::string& name) {
+    const auto dir = std::filesystem::path(AFTERGLOW_BINARY_DIR) / "tests" / "libretro-scratch" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+TEST_F(LibretroCore, WithoutContentRunsTheBuiltInRomAt50FramesAnd882Samples) {
+    EXPECT_EQ(core.api_version(), static_cast<unsigned>(RETRO_API_VERSION));
+    EXPECT_TRUE(fd.no_game_supported);
+    EXPECT_TRUE(fd.variables_declared);
+    retro_system_info info{};
+    core.get_system_info(&info);
+    EXPECT_STREQ(info.valid_extensions, "bin");
+    EXPECT_FALSE(info.need_fullpath);
+
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    EXPECT_TRUE(fd.descriptors_given);
+    retro_system_av_info av{};
+    core.get_system_av_info(&av);
+    EXPECT_DOUBLE_EQ(av.timing.fps, 50.0);
+    EXPECT_DOUBLE_EQ(av.timing.sample_rate, 44100.0);
+    // The vector picture by default, about 800 wide, at the beam area's 33:41.
+    EXPECT_EQ(av.geometry.base_width, 800u);
+    EXPECT_NEAR(av.geometry.aspect_ratio, 33.0 / 41.0, 0.002);
+    EXPECT_GE(av.geometry.max_width, av.geometry.base_width);
+
+    for (int i = 0; i < 150; ++i) core.run();
+    EXPECT_EQ(fd.sound_calls, 150u);
+    EXPECT_EQ(fd.width, 800u);
+    EXPECT_EQ(fd.height, av.geometry.base_height);
+    // MOONDROP's title is drawn, not a black picture.
+    EXPECT_GT(lit_pixels(fd.pixels), 1000u);
+    // The console's RAM is there for memory tools and the game uses it.
+    EXPECT_EQ(core.get_memory_size(RETRO_MEMORY_SYSTEM_RAM), 4096u);
+    const auto* ram = static_cast<const uint8_t*>(core.get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+    ASSERT_NE(ram, nullptr);
+    EXPECT_NE(std::count(ram, ram + 4096, 0), 4096);
+}
+
+TEST_F(LibretroCore, ScriptedRunGivesTheRunnersScreensAndSound) {
+    // The recorded long run's script, played on the RetroPad for 1,000 frames.
+    const std::string script_path = std::string(AFTERGLOW_SOURCE_DIR) + "/tests/runner/long_run_input.txt";
+    std::ifstream in(script_path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<runner_input_change> changes;
+    runner_input_error error;
+    ASSERT_TRUE(runner_parse_input(text, changes, error)) << error.message;
+    // The script holds something within the frames compared.
+    ASSERT_FALSE(changes.empty());
+    ASSERT_LT(changes.front().frame, 1000u);
+
+    fd.picture = "exact 320x240";
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    constexpr uint32_t frames = 1000;
+    runner_hashes h;
+    for (uint32_t frame = 1; frame <= frames; ++frame) {
+        fd.buttons = runner_mask_at(changes, frame);
+        core.run();
+        ASSERT_EQ(fd.width, 320u);
+        ASSERT_EQ(fd.height, 240u);
+        runner_hash_frame(h, screen565().data(), fd.sound.data());
+    }
+    const std::string runner_line = run_command(std::string(AFTERGLOW_RUNNER) + " --frames " +
+                                                std::to_string(frames) + " --input " + script_path + " --hash");
+    EXPECT_NE(runner_line.find(runner_hash_line(h)), std::string::npos)
+        << "core: " << runner_hash_line(h) << "\nrunner: " << runner_line;
+}
+
+TEST_F(LibretroCore, StateTakenMidRunReplaysTheSameFrames) {
+    fd.picture = "exact 320x240";
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    for (uint32_t frame = 1; frame <= 500; ++frame) {
+        fd.buttons = frame > 300 ? BUTTON_1 : 0;  // the game started, the lander flying
+        core.run();
+    }
+    const size_t size = core.serialize_size();
+    std::vector<uint8_t> state(size);
+    ASSERT_TRUE(core.serialize(state.data(), state.size()));
+
+    // Steering on, with the stick as well as the d-pad, then replay.
+    auto play_on = [&] {
+        runner_hashes h;
+        for (int i = 0; i < 200; ++i) {
+            fd.buttons = i % 40 < 20 ? BUTTON_UP : 0;
+            fd.stick_x = static_cast<int16_t>(i % 50 < 25 ? 30000 : -20000);
+            core.run();
+            runner_hash_frame(h, screen565().data(), fd.sound.data());
+        }
+        return h;
+    };
+    const runner_hashes first = play_on();
+    EXPECT_EQ(core.serialize_size(), size) << "the state's size must stay the same for rewind and netplay";
+    ASSERT_TRUE(core.unserialize(state.data(), state.size())) << fd.log;
+    const runner_hashes again = play_on();
+    EXPECT_EQ(runner_hash_line(again), runner_hash_line(first));
+
+    // A damaged or cut state is refused and the machine goes on as it was.
+    std::vector<uint8_t> damaged = state;
+    damaged[damaged.size() / 2] ^= 0x40;
+    EXPECT_FALSE(core.unserialize(damaged.data(), damaged.size()));
+    EXPECT_FALSE(core.unserialize(state.data(), state.size() - 1));
+    EXPECT_NE(fd.log.find("afterglow: "), std::string::npos);
+    std::vector<uint8_t> now(size);
+    ASSERT_TRUE(core.serialize(now.data(), now.size()));
+    ASSERT_TRUE(core.unserialize(state.data(), state.size()));
+    EXPECT_EQ(runner_hash_line(play_on()), runner_hash_line(first));
+}
+
+TEST_F(LibretroCore, ResetStartsTheMachineAfreshLikeF4) {
+    fd.picture = "exact 320x240";
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    const runner_hashes fresh = run_hashed(60);
+    for (int i = 0; i < 200; ++i) core.run();
+    core.reset();
+    EXPECT_EQ(runner_hash_line(run_hashed(60)), runner_hash_line(fresh));
+}
+
+// A system ROM of the test's own that copies the cartridge's first byte into
+// RAM at 0xC000 each frame: both the system folder's image and the
+// cartridge slot show through the RAM the core exposes.
+constexpr const char* copy_rom = R"(
+        ORG   $E000
+reset   LDS   #$CC00
+loop    LDA   $0000
+        STA   $C000
+        BRA   loop
+        ORG   $FFFE
+        FDB   reset
+)";
+
+TEST_F(LibretroCore, SystemFolderRomAndCartridgeContentRun) {
+    const asm_result rom = asm_assemble(copy_rom, "copy.asm");
+    ASSERT_TRUE(rom.ok) << (rom.errors.empty() ? "" : rom.errors.front());
+    const auto folder = scratch("system");
+    {
+        std::ofstream out(folder / "afterglow-system.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&rom.memory[0xE000]), 8192);
+    }
+    fd.system_folder = folder.string();
+    const uint8_t cartridge[] = {0x5A, 0x01, 0x02};
+    retro_game_info game{"/games/tiny.bin", cartridge, sizeof cartridge, nullptr};
+    ASSERT_TRUE(load(&game)) << fd.log;
+    for (int i = 0; i < 3; ++i) core.run();
+    const auto* ram = static_cast<const uint8_t*>(core.get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+    ASSERT_NE(ram, nullptr);
+    EXPECT_EQ(ram[0], 0x5A);
+}
+
+TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
+    const std::vector<uint8_t> too_big(32769, 0x12);
+    const std::vector<uint8_t> largest(32768, 0x12);
+    struct content_case {
+        const char* name;
+        const uint8_t* data;
+        size_t size;
+        bool accepted;
+        const char* message;  // part of what the log says
+    };
+    const uint8_t one = 0;
+    const content_case cases[] = {
+        {"empty file", &one, 0, false, "is empty"},
+        {"one byte past the slot", too_big.data(), too_big.size(), false, "is 32769 bytes"},
+        {"no data handed over", nullptr, 0, false, "no content"},
+        {"the largest image", largest.data(), largest.size(), true, ""},
+    };
+    for (const content_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fd.log.clear();
+        retro_game_info game{"/games/GAME.bin", c.data, c.size, nullptr};
+        EXPECT_EQ(load(&game), c.accepted) << fd.log;
+        if (!c.accepted) {
+            EXPECT_NE(fd.log.find("GAME.bin"), std::string::npos) << fd.log;
+            EXPECT_NE(fd.log.find(c.message), std::string::npos) << fd.log;
+        } else {
+            core.unload_game();
+            loaded = false;
+        }
+    }
+
+    // A system ROM image of the wrong size in the system folder is named
+    // and refused rather than run half-loaded.
+    const auto folder = scratch("bad-system");
+    std::ofstream(folder / "afterglow-system.bin", std::ios::binary) << "too short";
+    fd.system_folder = folder.string();
+    fd.log.clear();
+    EXPECT_FALSE(load(nullptr));
+    EXPECT_NE(fd.log.find("afterglow-system.bin"), std::string::npos) << fd.log;
+}
+
+}  // namespace
