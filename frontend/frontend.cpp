@@ -6,6 +6,7 @@
 #include "display/persistence.h"
 #include "display/raster.h"
 #include "display/vector.h"
+#include "frontend/analog.h"
 #include "frontend/pass.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
@@ -24,6 +25,7 @@ struct frontend_state {
     uint32_t render_sum;   // ticks spent in compose_frame since the last report
     uint64_t emu_total;    // ticks spent in emulate_frame over the whole run
     uint64_t render_total; // ticks spent in compose_frame over the whole run
+    frontend_controls last_controls;  // what the last frame ran with
 };
 
 frontend_state fe;
@@ -34,6 +36,45 @@ void frontend_picture(uint32_t* pixels, int width, int height, int stride, bool 
     vector_options options;
     options.glow = glow;
     vector_render(pixels, width, height, stride, options);
+}
+
+// The frame composed by the last pass goes on show; the next is composed
+// into the surface the platform hands out now.
+void present_previous() {
+    if (!fe.first_pass) {
+        platform_present();
+        fe.surface = platform_screen();
+    }
+    fe.first_pass = false;
+}
+
+void run_frame(const frontend_controls& c) {
+    fe.last_controls = c;
+    joy_pot_x = c.pot_x;
+    joy_pot_y = c.pot_y;
+    psg_set_port_a_input(c.buttons);
+
+    const uint32_t t0 = platform_ticks();
+    emulate_frame();
+    const uint32_t t1 = platform_ticks();
+    compose_frame(fe.surface, intensity_buffer);
+    const uint32_t t2 = platform_ticks();
+    vector_end_frame();
+
+    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
+    ++fe.frame_count;
+    fe.emu_sum += t1 - t0;
+    fe.render_sum += t2 - t1;
+    fe.emu_total += t1 - t0;
+    fe.render_total += t2 - t1;
+    if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
+        char line[128];
+        frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
+        std::fputs(line, stdout);
+        std::fflush(stdout);
+        fe.emu_sum = 0;
+        fe.render_sum = 0;
+    }
 }
 
 }  // namespace
@@ -99,6 +140,7 @@ void frontend_startup() {
     fe.emu_total = 0;
     fe.render_total = 0;
     fe.first_pass = true;
+    fe.last_controls = frontend_controls{128, 128, 0xFF};
 }
 
 void frontend_reset() {
@@ -108,38 +150,18 @@ void frontend_reset() {
 }
 
 void frontend_frame() {
-    if (!fe.first_pass) {
-        platform_present();
-        fe.surface = platform_screen();
-    }
-    fe.first_pass = false;
+    present_previous();
+    // Read after the present: the platform takes its events there.
+    const uint32_t mask = platform_read_buttons(0);
+    frontend_controls c = frontend_map_controls(mask);
+    int16_t stick_x = 0, stick_y = 0;
+    if (platform_read_stick(0, stick_x, stick_y)) frontend_apply_stick(c, mask, stick_x, stick_y);
+    run_frame(c);
+}
 
-    const frontend_controls c = frontend_map_controls(platform_read_buttons(0));
-    joy_pot_x = c.pot_x;
-    joy_pot_y = c.pot_y;
-    psg_set_port_a_input(c.buttons);
-
-    const uint32_t t0 = platform_ticks();
-    emulate_frame();
-    const uint32_t t1 = platform_ticks();
-    compose_frame(fe.surface, intensity_buffer);
-    const uint32_t t2 = platform_ticks();
-    vector_end_frame();
-
-    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
-    ++fe.frame_count;
-    fe.emu_sum += t1 - t0;
-    fe.render_sum += t2 - t1;
-    fe.emu_total += t1 - t0;
-    fe.render_total += t2 - t1;
-    if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
-        char line[128];
-        frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
-        std::fputs(line, stdout);
-        std::fflush(stdout);
-        fe.emu_sum = 0;
-        fe.render_sum = 0;
-    }
+void frontend_run_frame(const frontend_controls& c) {
+    present_previous();
+    run_frame(c);
 }
 
 void frontend_present_again() {
@@ -161,6 +183,8 @@ void frontend_recompose() {
 }
 
 uint32_t frontend_frame_count() { return fe.frame_count; }
+
+frontend_controls frontend_last_controls() { return fe.last_controls; }
 
 frontend_counters frontend_counters_get() { return {fe.frame_count, fe.emu_sum, fe.render_sum}; }
 

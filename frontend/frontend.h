@@ -42,9 +42,18 @@ void frontend_startup();
 void frontend_reset();
 
 // One pass of the frame loop: present the previous frame (not on the first
-// pass), read the controls, emulate and compose a frame, count it, and print
-// the timing report every 100 frames.
+// pass), read the controls (the d-pad and buttons, and the stick where the
+// platform has one: frontend/analog.h), emulate and compose a frame, count
+// it, and print the timing report every 100 frames.
 void frontend_frame();
+
+// frontend_frame with `controls` in place of the platform's: a recorded
+// frame played again (the rewind shows the frames it steps back through).
+void frontend_run_frame(const frontend_controls& controls);
+
+// The controls the last frame ran with (centred, nothing pressed, before
+// the first).
+frontend_controls frontend_last_controls();
 
 // Presents the picture last composed once more without running a frame,
 // and keeps it as the picture of the next present (a paused machine).

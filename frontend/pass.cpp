@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "frontend/frontend.h"
+#include "frontend/rewind.h"
 #include "frontend/rom_image.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
@@ -19,6 +20,7 @@ struct pass_state {
     bool step = false;           // run one frame on this pass although paused
     bool sound_held = false;     // platform_sound_pause(1) is in force
     bool fast = false;           // the fast-forward control was held on the last pass
+    bool rewinding = false;      // the rewind control is held, not paused: frames go backwards
     int slot = 1;                // the state slot, 1-4
     int volume = FRONTEND_START_VOLUME;
     std::vector<uint8_t> rom;    // the image from a file; empty for the built-in one
@@ -187,7 +189,11 @@ void frontend_take_requests() {
     const bool fast = platform_fast_forward();
     if (fast && !ps.fast) say("Fast forward");
     ps.fast = fast;
-    const bool hold = ps.paused || fast;
+    // A game running backwards has no sound to play either.
+    const bool rewinding = platform_rewind() && !ps.paused;
+    if (rewinding && !ps.rewinding) say("Rewind");
+    ps.rewinding = rewinding;
+    const bool hold = ps.paused || fast || rewinding;
     if (hold != ps.sound_held) {
         platform_sound_pause(hold ? 1 : 0);
         ps.sound_held = hold;
@@ -202,9 +208,14 @@ bool frontend_take_step() {
 
 void frontend_pass() {
     frontend_take_requests();
-    if (!ps.paused) {
+    if (ps.rewinding) {
+        // At the oldest frame kept the picture holds.
+        if (!rewind_step()) frontend_present_again();
+    } else if (!ps.paused) {
+        rewind_record();
         frontend_frame();
     } else if (frontend_take_step()) {
+        rewind_record();
         frontend_frame();
         say("Frame " + std::to_string(frontend_frame_count()));
     } else {
@@ -217,28 +228,35 @@ void frontend_controls_reset() {
     ps.step = false;
     ps.sound_held = false;
     ps.fast = false;
+    ps.rewinding = false;
     ps.slot = 1;
     ps.volume = FRONTEND_START_VOLUME;
+    rewind_clear();
 }
 
 bool frontend_paused() { return ps.paused; }
+
+bool frontend_rewinding() { return ps.rewinding; }
 
 int frontend_slot() { return ps.slot; }
 
 int frontend_volume() { return ps.volume; }
 
 void frontend_use_rom(const std::vector<uint8_t>& image) {
+    rewind_clear();
     ps.rom = image;
     machine_use_rom(ps.rom.data());
 }
 
 bool frontend_insert_cartridge(const std::vector<uint8_t>& image, const std::string& name) {
     if (!machine_insert_cartridge(image.data(), image.size())) return false;
+    rewind_clear();
     platform_set_title(name.c_str());
     return true;
 }
 
 void frontend_remove_cartridge() {
+    rewind_clear();
     machine_remove_cartridge();
     platform_set_title("");
 }

@@ -25,8 +25,10 @@
 #include <string>
 #include <vector>
 
+#include "frontend/analog.h"
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
+#include "frontend/rewind.h"
 #include "frontend/rom_image.h"
 #include "hardware/bus.h"
 #include "platform/platform.h"
@@ -61,6 +63,7 @@ EM_JS(void, web_js_test_done, (const char* line), {
 // clang-format on
 
 void run_frame(bool with_sound) {
+    rewind_record();
     frontend_frame();
     if (with_sound) web_queue_sound();
 }
@@ -80,7 +83,7 @@ EM_BOOL on_animation_frame(double now, void*) {
             platform_show_message(("Frame " + std::to_string(frontend_frame_count())).c_str());
         }
         restart_clock(now);
-    } else if (platform_fast_forward()) {
+    } else if (platform_fast_forward() && !frontend_rewinding()) {
         // As fast as the page can while still drawing every animation frame;
         // the sound is skipped meanwhile.
         const double start = emscripten_get_now();
@@ -92,9 +95,11 @@ EM_BOOL on_animation_frame(double now, void*) {
         if (now < loop.origin_ms) restart_clock(now);
         const uint64_t due = static_cast<uint64_t>((now - loop.origin_ms) * console_frames_per_second / 1000.0);
         if (due > loop.run + max_catch_up_frames) loop.run = due - max_catch_up_frames;
-        while (loop.run < due) {
-            run_frame(true);
-            ++loop.run;
+        for (; loop.run < due; ++loop.run) {
+            // Rewinding goes back at the same pace, silent; at the oldest
+            // frame kept the picture holds.
+            if (frontend_rewinding()) rewind_step();
+            else run_frame(true);
         }
     }
     web_show();
@@ -135,15 +140,21 @@ int run_test(uint32_t frames, const char* input_path) {
     runner_hashes hashes;
     const double start = emscripten_get_now();
     size_t next_change = 0;
-    uint32_t held = 0;
+    runner_input_change held{0, 0};
     for (uint32_t frame = 1; frame <= frames; ++frame) {
-        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
-        web_set_script_buttons(held);
+        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++];
+        // As the runner holds a script's line (runner_hold): the pots as a stick.
+        int16_t x = 0, y = 0;
+        frontend_pots_to_stick(held.pot_x != RUNNER_NO_POT ? held.pot_x : 128,
+                               held.pot_y != RUNNER_NO_POT ? held.pot_y : 128, x, y);
+        web_set_script_buttons(held.mask);
+        web_set_script_stick(held.pot_x != RUNNER_NO_POT || held.pot_y != RUNNER_NO_POT, x, y);
         frontend_frame();
         web_render_sound(sound);
         runner_hash_frame(hashes, frontend_surface(), sound);
     }
     web_set_script_buttons(0);
+    web_set_script_stick(false, 0, 0);
     const double elapsed = emscripten_get_now() - start;
     std::printf("test mode: %u frames in %.0f ms, %.3f ms a frame with the hashes\n", frames, elapsed,
                 frames ? elapsed / frames : 0.0);

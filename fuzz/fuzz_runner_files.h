@@ -40,6 +40,8 @@ inline std::string fuzz_input_script(const uint8_t* data, size_t size) {
     for (const runner_input_change& c : changes) {
         if (c.frame <= last) return "frame " + std::to_string(c.frame) + " after frame " + std::to_string(last);
         if (c.mask & ~all_buttons) return "mask with bits outside the controls";
+        for (int32_t pot : {c.pot_x, c.pot_y})
+            if (pot != RUNNER_NO_POT && (pot < 0 || pot > 255)) return "a pot value outside 0-255";
         last = c.frame;
         if (runner_mask_at(changes, c.frame) != c.mask) return "the mask held at a change's own frame differs";
     }

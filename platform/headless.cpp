@@ -1,5 +1,5 @@
 // The headless platform: two memory surfaces, no window, no sound device.
-// Its buttons come from the caller, and its sound is pulled by the caller in
+// Its buttons and stick come from the caller, and its sound is pulled by the caller in
 // step with the frames, so that a run is reproducible.
 #include <chrono>
 #include <cstdint>
@@ -35,6 +35,9 @@ headless_state hs;
 // and the last message shown.
 std::deque<platform_request> requests;
 bool fast_forward_held = false;
+bool rewind_held = false;
+bool stick_present = false;     // a stick is reported
+int16_t stick_x = 0, stick_y = 0;
 std::string last_message;
 std::string title;
 platform_picture_fn picture = nullptr;
@@ -66,6 +69,12 @@ void platform_present() {
 }
 
 uint32_t platform_read_buttons(int) { return hs.buttons; }
+
+bool platform_read_stick(int, int16_t& x, int16_t& y) {
+    x = stick_x;
+    y = stick_y;
+    return stick_present;
+}
 
 uint32_t platform_ticks() {
     if (hs.fixed_ticks) return hs.ticks;
@@ -121,6 +130,8 @@ bool platform_next_request(platform_request& request) {
 
 bool platform_fast_forward() { return fast_forward_held; }
 
+bool platform_rewind() { return rewind_held; }
+
 void platform_show_message(const char* text) { last_message = text ? text : ""; }
 
 void platform_set_title(const char* name) { title = name ? name : ""; }
@@ -142,6 +153,12 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
 
 void headless_push_request(const platform_request& request) { requests.push_back(request); }
 void headless_set_fast_forward(bool held) { fast_forward_held = held; }
+void headless_set_rewind(bool held) { rewind_held = held; }
+void headless_set_stick(bool present, int16_t x, int16_t y) {
+    stick_present = present;
+    stick_x = x;
+    stick_y = y;
+}
 const std::string& headless_last_message() { return last_message; }
 
 const std::string& headless_title() { return title; }

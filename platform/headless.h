@@ -1,6 +1,6 @@
 // The headless platform's extras for its callers (tests, the headless runner):
-// the buttons it reports, the sound pulled in step with the frames, and what
-// it has presented.
+// the buttons and the stick it reports, the sound pulled in step with the
+// frames, and what it has presented.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,10 @@
 
 // The button_mask that platform_read_buttons returns from now on.
 void headless_set_buttons(uint32_t mask);
+
+// The stick that platform_read_stick reports from now on; `present` false:
+// no stick (as at start).
+void headless_set_stick(bool present, int16_t x, int16_t y);
 
 // Renders `frames` stereo frames of sound into `out` (2 * frames samples) by
 // calling audio_fill in blocks of at most 128 frames, as the sound thread
@@ -39,6 +43,9 @@ void headless_push_request(const platform_request& request);
 
 // Holds or releases the fast-forward control.
 void headless_set_fast_forward(bool held);
+
+// Holds or releases the rewind control.
+void headless_set_rewind(bool held);
 
 // The text last given to platform_show_message ("" before any).
 const std::string& headless_last_message();

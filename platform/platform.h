@@ -53,6 +53,22 @@ void platform_present();
 // The held controls as a button_mask. `which` 0 is the platform's own controls.
 uint32_t platform_read_buttons(int which);
 
+// The analog stick of `which` (0: the platform's own controls): each axis
+// -32768..32767, x growing to the right and y downwards, as SDL and the
+// Gamepad API report them. False when there is no stick; the d-pad alone
+// then decides.
+bool platform_read_stick(int which, int16_t& x, int16_t& y);
+
+// An axis given as -1..1 (the Gamepad API) in the range above: -1 is
+// -32768, 1 is 32767, rounded to the nearest; outside -1..1 is clamped.
+constexpr int16_t platform_axis_from_unit(double v) {
+    if (v != v) return 0;  // NaN: nothing known, the centre
+    if (v <= -1.0) return -32768;
+    if (v >= 1.0) return 32767;
+    const double scaled = v < 0 ? v * 32768.0 : v * 32767.0;
+    return static_cast<int16_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+}
+
 // Ticks at the rate given to platform_init, as an unsigned 32-bit count that wraps.
 uint32_t platform_ticks();
 
@@ -114,6 +130,10 @@ bool platform_next_request(platform_request& request);
 // Whether the fast-forward control is held: frames run unpaced and the
 // sound is skipped meanwhile.
 bool platform_fast_forward();
+
+// Whether the rewind control is held: the front end runs the game
+// backwards, one frame a pass, from the frames it kept, the sound held.
+bool platform_rewind();
 
 // A short message for the person at the controls (on screen, or in the
 // title bar at least), shown for a few seconds.

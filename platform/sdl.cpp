@@ -10,9 +10,10 @@
 // emulator's own controls become requests for the front end: P pause, N one
 // frame, F4 reset, F12 screenshot, F5 / F7 save / load state, Shift+1..4 the
 // slot, - and = the volume, F9 takes the cartridge out; a file dropped on
-// the window asks for that cartridge. Tab held is fast forward: presents stop waiting for the console's
-// pace. Messages show in the title bar for a few seconds. Any game
-// controller: its d-pad and left stick (past half way) are the d-pad, its
+// the window asks for that cartridge. Tab held is fast forward: presents
+// stop waiting for the console's pace; Backspace held is rewind. Messages
+// show in the title bar for a few seconds. Any game controller: its d-pad is
+// the d-pad, its left stick the analog stick (platform_read_stick), its
 // A B X Y the four buttons; controllers may come and go while running.
 //
 // NOTE: the console ran unpaced on the handheld, which was about as fast as
@@ -40,7 +41,6 @@ constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
 constexpr int window_height_percent = 80;  // of the display's usable height, at start
 constexpr int fallback_window_height = 820;  // when the display's size is unknown
 constexpr auto frame_period = std::chrono::microseconds(20000);  // 1/50 s
-constexpr Sint16 stick_threshold = 16384;                       // half way
 constexpr auto message_time = std::chrono::seconds(3);          // how long a message stays in the title
 constexpr const char* window_title = "Afterglow";
 
@@ -356,18 +356,33 @@ uint32_t platform_read_buttons(int) {
     if (keys[SDL_SCANCODE_F]) mask |= BUTTON_4;
     for (SDL_GameController* gc : sp.controllers) {
         if (!gc) continue;
-        const Sint16 ax = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX);
-        const Sint16 ay = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY);
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP) || ay < -stick_threshold) mask |= BUTTON_UP;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN) || ay > stick_threshold) mask |= BUTTON_DOWN;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT) || ax < -stick_threshold) mask |= BUTTON_LEFT;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || ax > stick_threshold) mask |= BUTTON_RIGHT;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP)) mask |= BUTTON_UP;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) mask |= BUTTON_DOWN;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) mask |= BUTTON_LEFT;
+        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) mask |= BUTTON_RIGHT;
         if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A)) mask |= BUTTON_1;
         if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_B)) mask |= BUTTON_2;
         if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_X)) mask |= BUTTON_3;
         if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_Y)) mask |= BUTTON_4;
     }
     return mask;
+}
+
+bool platform_read_stick(int, int16_t& x, int16_t& y) {
+    // With several controllers, each axis follows the stick pushed furthest.
+    bool any = false;
+    int32_t best_x = 0, best_y = 0;
+    for (SDL_GameController* gc : sp.controllers) {
+        if (!gc) continue;
+        any = true;
+        const int32_t ax = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX);
+        const int32_t ay = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY);
+        if (std::abs(ax) > std::abs(best_x)) best_x = ax;
+        if (std::abs(ay) > std::abs(best_y)) best_y = ay;
+    }
+    x = static_cast<int16_t>(best_x);
+    y = static_cast<int16_t>(best_y);
+    return any;
 }
 
 uint32_t platform_ticks() {
@@ -407,6 +422,11 @@ bool platform_next_request(platform_request& request) {
 bool platform_fast_forward() {
     if (!sp.window) return false;
     return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_TAB] != 0;
+}
+
+bool platform_rewind() {
+    if (!sp.window) return false;
+    return SDL_GetKeyboardState(nullptr)[SDL_SCANCODE_BACKSPACE] != 0;
 }
 
 void platform_show_message(const char* text) {

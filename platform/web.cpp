@@ -14,6 +14,7 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -37,6 +38,11 @@ struct web_state {
     uint32_t touch;                                     // button_mask held on the on-screen buttons
     uint32_t script;                                    // button_mask of the test mode's input script
     bool fast_forward;                                  // Tab held
+    bool rewind;                                        // Backspace held
+    bool pad_stick;                                     // a game controller with a stick is connected
+    int16_t pad_x, pad_y;                               // its stick (the one pushed furthest), platform_read_stick's terms
+    bool script_stick;                                  // the test mode's input script holds a stick
+    int16_t script_x, script_y;                         // that stick
     bool sound_paused;                                  // no sound is made while set
     int volume;                                         // mixer level 0-80 (platform_mixer_level)
     bool exact;                                         // the exact 320x240 picture, not the picture function's
@@ -127,6 +133,10 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
         ws.fast_forward = down;
         return EM_TRUE;  // otherwise the browser moves the focus off the page
     }
+    if (std::strcmp(e->code, "Backspace") == 0) {
+        ws.rewind = down;
+        return EM_TRUE;  // otherwise some browsers go back a page
+    }
     // With Ctrl, Alt or Meta the key is the browser's (Ctrl - zooms out).
     if (e->ctrlKey || e->altKey || e->metaKey) return EM_FALSE;
     // The rest act once per press; the key's auto-repeat is not a new press.
@@ -164,6 +174,7 @@ EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
     // A key released while the page had no focus never reports its release.
     ws.keyboard = 0;
     ws.fast_forward = false;
+    ws.rewind = false;
     return EM_FALSE;
 }
 
@@ -188,6 +199,9 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
     ws.shown_current = false;
     ws.keyboard = ws.gamepads = ws.touch = ws.script = 0;
     ws.fast_forward = false;
+    ws.rewind = false;
+    ws.pad_stick = ws.script_stick = false;
+    ws.pad_x = ws.pad_y = ws.script_x = ws.script_y = 0;
     ws.sound_paused = true;
     ws.volume = platform_mixer_level(100);
     ws.glow = true;
@@ -214,6 +228,12 @@ void platform_present() {
 }
 
 uint32_t platform_read_buttons(int) { return ws.keyboard | ws.gamepads | ws.touch | ws.script; }
+
+bool platform_read_stick(int, int16_t& x, int16_t& y) {
+    x = ws.script_stick ? ws.script_x : ws.pad_x;
+    y = ws.script_stick ? ws.script_y : ws.pad_y;
+    return ws.script_stick || ws.pad_stick;
+}
 
 uint32_t platform_ticks() {
     const double ms = emscripten_get_now() - ws.clock_origin;
@@ -252,6 +272,8 @@ bool platform_next_request(platform_request& request) {
 
 bool platform_fast_forward() { return ws.fast_forward; }
 
+bool platform_rewind() { return ws.rewind; }
+
 void platform_show_message(const char* text) { web_js_show_message(text ? text : ""); }
 
 void platform_set_title(const char* name) {
@@ -277,20 +299,29 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
 
 void web_poll_input() {
     ws.gamepads = 0;
+    ws.pad_stick = false;
+    ws.pad_x = ws.pad_y = 0;
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int count = emscripten_get_num_gamepads();
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
         // The standard mapping: buttons 0-3 are A, B, X, Y; 12-15 the d-pad
-        // up, down, left, right; axes 0 and 1 the left stick, +1 right and down.
+        // up, down, left, right; axes 0 and 1 the left stick, +1 right and
+        // down. With several controllers, each axis follows the stick pushed
+        // furthest.
         const auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b]; };
-        const double x = pad.numAxes > 0 ? pad.axis[0] : 0.0;
-        const double y = pad.numAxes > 1 ? pad.axis[1] : 0.0;
-        if (button(12) || y < -0.5) ws.gamepads |= BUTTON_UP;
-        if (button(13) || y > 0.5) ws.gamepads |= BUTTON_DOWN;
-        if (button(14) || x < -0.5) ws.gamepads |= BUTTON_LEFT;
-        if (button(15) || x > 0.5) ws.gamepads |= BUTTON_RIGHT;
+        if (pad.numAxes > 1) {
+            const int16_t x = platform_axis_from_unit(pad.axis[0]);
+            const int16_t y = platform_axis_from_unit(pad.axis[1]);
+            if (!ws.pad_stick || std::abs(x) > std::abs(ws.pad_x)) ws.pad_x = x;
+            if (!ws.pad_stick || std::abs(y) > std::abs(ws.pad_y)) ws.pad_y = y;
+            ws.pad_stick = true;
+        }
+        if (button(12)) ws.gamepads |= BUTTON_UP;
+        if (button(13)) ws.gamepads |= BUTTON_DOWN;
+        if (button(14)) ws.gamepads |= BUTTON_LEFT;
+        if (button(15)) ws.gamepads |= BUTTON_RIGHT;
         if (button(0)) ws.gamepads |= BUTTON_1;
         if (button(1)) ws.gamepads |= BUTTON_2;
         if (button(2)) ws.gamepads |= BUTTON_3;
@@ -349,6 +380,12 @@ void web_show() {
 }
 
 void web_set_script_buttons(uint32_t mask) { ws.script = mask; }
+
+void web_set_script_stick(bool present, int16_t x, int16_t y) {
+    ws.script_stick = present;
+    ws.script_x = x;
+    ws.script_y = y;
+}
 
 // ---------------------------------------------------------------------------
 // Called from web/page.js.

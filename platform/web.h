@@ -32,3 +32,8 @@ void web_show();
 // what the keyboard, game controllers and touch buttons hold.
 void web_set_script_buttons(uint32_t mask);
 
+
+// The stick an input script holds (the page's test mode), in
+// platform_read_stick's terms; `present` false: none. A script's stick
+// stands in for the game controllers' while it is held.
+void web_set_script_stick(bool present, int16_t x, int16_t y);

@@ -29,7 +29,7 @@ cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_
 # the runner's input script and hashes for the test mode.
 sources=(cpu/*.cpp hardware/*.cpp display/*.cpp sound/*.cpp
          frontend/frontend.cpp frontend/rom_image.cpp frontend/pass.cpp frontend/state.cpp
-         frontend/screenshot.cpp frontend/web_main.cpp platform/web.cpp
+         frontend/screenshot.cpp frontend/analog.cpp frontend/rewind.cpp frontend/web_main.cpp platform/web.cpp
          tools/runner/input_script.cpp tools/runner/frame_hash.cpp
          "$host/generated/system_rom_data.cpp")
 flags=(-std=c++20 -O2 -Wall -Wextra -Werror=return-type -I. -DNDEBUG)

@@ -26,7 +26,8 @@ if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
   }
   run 0 --help
   for word in 'Usage: afterglow \[OPTION\]... \[CARTRIDGE\]' '--system FILE' --fullscreen --exact --version ' P ' \
-              ' N ' F4 F5 F7 F9 'Shift+1..4' F12 Tab 'volume down / up' F11 Escape 'Dropping a cartridge'; do
+              ' N ' F4 F5 F7 F9 'Shift+1..4' F12 Tab Backspace 'left stick' 'volume down / up' F11 Escape \
+              'Dropping a cartridge'; do
     grep -q -- "$word" "$work/out.txt" || fail "--help does not mention $word"
   done
   run 0 --version

@@ -1,8 +1,8 @@
 #!/bin/bash
 # The emulator's keys in a real window under Xvfb: P holds the picture
 # still (two screenshots a second apart are the same) and says so in the
-# title, and F12 writes a PNG in the Pictures folder equal to what the
-# window shows.
+# title, F12 writes a PNG in the Pictures folder equal to what the window
+# shows, and Backspace held rewinds (the title says so) until let go.
 set -u
 program=$1
 work=$2
@@ -63,6 +63,21 @@ window_size=$(identify -format '%wx%h' "$work/paused-b.png")
 differ=$(compare -metric AE -fuzz 1% "$png" "$work/paused-b.png" null: 2>&1)
 [ "$differ" = "0" ] || fail "the screenshot differs from the window in $differ pixels"
 
+# Backspace held runs the game backwards and says so; let go, it plays on.
+xdotool key --window "$window" p
+sleep 1
+xdotool keydown --window "$window" BackSpace
+sleep 0.5
+name=$(xdotool getwindowname "$window")
+xdotool keyup --window "$window" BackSpace
+case "$name" in *Rewind*) ;; *) fail "the title bar says '$name' while Backspace is held" ;; esac
+sleep 0.5
+shot after-rewind-a
+sleep 0.5
+shot after-rewind-b
+moving=$(compare -metric AE "$work/after-rewind-a.png" "$work/after-rewind-b.png" null: 2>&1)
+[ "$moving" != "0" ] || fail "the game does not move on after Backspace is let go"
+
 kill "$pid"
 wait "$pid" 2>/dev/null
-echo "window keys test passed: still while paused, screenshot $png equals the window"
+echo "window keys test passed: still while paused, screenshot $png equals the window, Backspace rewinds"

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "tools/runner/debug_command.h"
 #include "tools/runner/runner.h"
 #include "tools/runner/symbols.h"
@@ -64,8 +65,16 @@ TEST(DebugParse, InputTakesTheInputScriptsWords) {
     runner_input_error script_error;
     ASSERT_TRUE(runner_parse_input("1 left b1\n", script, script_error));
     EXPECT_EQ(got.mask, script.front().mask);
+    EXPECT_EQ(got.pot_x, RUNNER_NO_POT);
+    EXPECT_EQ(got.pot_y, RUNNER_NO_POT);
+    ASSERT_TRUE(debug_parse("input x=3 y=250 b2", got, error)) << error;
+    EXPECT_EQ(got.mask, static_cast<uint32_t>(BUTTON_2));
+    EXPECT_EQ(got.pot_x, 3);
+    EXPECT_EQ(got.pot_y, 250);
     ASSERT_TRUE(debug_parse("input none", got, error)) << error;
     EXPECT_EQ(got.mask, 0u);
+    EXPECT_EQ(got.pot_x, RUNNER_NO_POT);
+    EXPECT_EQ(got.pot_y, RUNNER_NO_POT);
 }
 
 TEST(DebugParse, BadLinesNameWhatIsWrong) {
@@ -89,6 +98,7 @@ TEST(DebugParse, BadLinesNameWhatIsWrong) {
         {"continue with an argument", "continue 5", "continue takes no arguments"},
         {"unknown control", "input jump", "unknown word 'jump'"},
         {"none with others", "input none b1", "'none' cannot be combined"},
+        {"pot out of range", "input x=999", "'x=999' is not a pot value (x=0 to x=255)"},
     };
     for (const bad_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -163,6 +163,97 @@ TEST(DebugSession, StopsAndShowsWhatTheCommandsAskFor) {
     }
 }
 
+// A ROM that reads both pots every frame as a game does: eight comparator
+// trials each, from the top bit down, keep the largest DAC value still
+// below the pot, which is the pot less one (0 for a pot of 0).
+const char* const pots_rom = R"(
+pot_x   EQU   $C800
+pot_y   EQU   $C801
+trial   EQU   $C802
+bit     EQU   $C803
+        ORG   $E000
+reset   LDS   #$CC00
+        LDA   #$D0
+        TFR   A,DP
+        SETDP $D0
+        LDA   #$98          ; ACR: timer 1 one-shot on PB7, timer 2 timed
+        STA   <$0B
+        LDA   #$81          ; port B: multiplexer off, RAMP released
+        STA   <$00
+frame   LDA   #$30          ; timer 2: 30,000 cycles
+        STA   <$08
+        LDA   #$75
+        STA   <$09
+        LDB   #$80          ; multiplexer on, channel 0: the horizontal pot
+        BSR   search
+        STA   pot_x
+        LDB   #$82          ; channel 1: the vertical pot
+        BSR   search
+        STA   pot_y
+        LDA   #$81
+        STA   <$00
+        LDA   #$20
+        JMP   wait
+search  STB   <$00
+        CLR   trial
+        LDA   #$80
+        STA   bit
+next    LDA   trial
+        ORA   bit
+        PSHS  A
+        EORA  #$80          ; port A is the DAC value less 128
+        STA   <$01
+        LDA   <$00
+        ANDA  #$20          ; the comparator: the DAC is below the pot
+        PULS  A
+        BEQ   above
+        STA   trial
+above   LSR   bit
+        BNE   next
+        LDA   trial
+        RTS
+        ORG   $F19E
+wait    BITA  <$0D
+        BEQ   wait
+        JMP   frame
+        ORG   $FFFE
+        FDB   reset
+)";
+
+TEST(DebugSession, AnalogValuesDriveTheComparatorsSearchToThePot) {
+    if (!RUNNER_HAS_DEBUG) GTEST_SKIP() << "this build has no debugger";
+    struct pots_case {
+        const char* name;
+        const char* input;  // the input script; "" for none
+        const char* script; // the debugger's commands
+        const char* found;  // pot_x and pot_y as `mem` shows them
+    };
+    const pots_case cases[] = {
+        {"both pots from the script", "1 x=200 y=64 b1\n", "until 3\nmem pot_x 2\n", "C800  C7 3F"},
+        {"the ends", "1 x=255 y=1\n", "until 3\nmem pot_x 2\n", "C800  FE 00"},
+        {"one pot given, the other centred", "1 y=77\n", "until 3\nmem pot_x 2\n", "C800  7F 4C"},
+        {"the d-pad wins for its axis", "1 left x=200 up y=10\n", "until 3\nmem pot_x 2\n", "C800  00 FE"},
+        {"a later line moves the stick", "1 x=200\n3 x=30 y=220\n", "until 4\nmem pot_x 2\n", "C800  1D DB"},
+        {"the debugger's input", "", "input x=17 y=240\nuntil 3\nmem pot_x 2\n", "C800  10 EF"},
+        {"input over the script's", "1 x=200 y=64\n", "until 2\ninput x=90\nuntil 4\nmem pot_x 2\n", "C800  59 7F"},
+    };
+    for (const pots_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fresh_dir("pots");
+        assemble(dir, "rom", pots_rom, 0xE000, 0x2000);
+        write_text(dir / "script.txt", c.script);
+        std::vector<std::string> args{"--rom", "rom.bin", "--symbols", "rom.sym", "--frames", "5",
+                                      "--debug-script", "script.txt"};
+        if (*c.input) {
+            write_text(dir / "input.txt", c.input);
+            args.insert(args.end(), {"--input", "input.txt"});
+        }
+        const run_result r = run(dir, args);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find(c.found), std::string::npos) << r.out;
+    }
+}
+
 // After the write of T1C-H the counter runs down from the latch; the stop
 // comes a few cycles later.
 TEST(DebugSession, ViaAfterATimer1LoadShowsCounterAndLatch) {

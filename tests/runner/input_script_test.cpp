@@ -1,5 +1,6 @@
-// The input script: lines of `FRAME WORD...` become the button_mask held in
-// each frame; malformed lines are refused with their line number.
+// The input script: lines of `FRAME WORD...` become the button_mask and the
+// stick's pots held in each frame; malformed lines are refused with their
+// line number.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,39 @@ TEST(RunnerInput, ScriptGivesTheMaskHeldInEachFrame) {
     }
 }
 
+struct analog_case {
+    const char* name;
+    const char* script;
+    uint32_t frame;   // the frame looked at
+    uint32_t mask;    // what the d-pad and buttons hold then
+    int32_t pot_x, pot_y;
+};
+
+TEST(RunnerInput, AnalogWordsGiveThePotsHeld) {
+    const analog_case cases[] = {
+        {"both pots beside a button", "100 x=200 y=64 b1\n", 100, B1, 200, 64},
+        {"the ends and the centre", "1 x=0 y=255\n2 x=128\n", 1, 0, 0, 255},
+        {"one axis given, the other left to the d-pad", "1 x=0 y=255\n2 x=128\n", 2, 0, 128, RUNNER_NO_POT},
+        {"held until the next line", "5 y=17\n9 none\n", 8, 0, RUNNER_NO_POT, 17},
+        {"a line without them lets the stick go", "5 y=17\n9 none\n", 9, 0, RUNNER_NO_POT, RUNNER_NO_POT},
+        {"beside the d-pad on the same axis", "3 left x=200\n", 3, LEFT, 200, RUNNER_NO_POT},
+        {"leading zeros", "1 x=007\n", 1, 0, 7, RUNNER_NO_POT},
+    };
+    for (const analog_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<runner_input_change> changes;
+        runner_input_error error{};
+        ASSERT_TRUE(runner_parse_input(c.script, changes, error)) << "line " << error.line << ": " << error.message;
+        runner_input_change held{0, 0};
+        for (const runner_input_change& change : changes)
+            if (change.frame <= c.frame) held = change;
+        EXPECT_EQ(held.mask, c.mask);
+        EXPECT_EQ(runner_mask_at(changes, c.frame), c.mask);
+        EXPECT_EQ(held.pot_x, c.pot_x);
+        EXPECT_EQ(held.pot_y, c.pot_y);
+    }
+}
+
 struct malformed_case {
     const char* name;
     const char* script;
@@ -72,6 +106,15 @@ TEST(RunnerInput, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"button past b4", "1 b5\n", 1, "unknown word 'b5'"},
         {"frame number too large", "1234567890 up\n", 1, "too large"},
         {"words glued to the frame", "5up\n", 1, "'5up' is not a frame number"},
+        {"pot past 255", "1 x=256\n", 1, "'x=256' is not a pot value (x=0 to x=255)"},
+        {"negative pot", "1 y=-1\n", 1, "'y=-1' is not a pot value (y=0 to y=255)"},
+        {"pot with no value", "1 x=\n", 1, "'x=' is not a pot value"},
+        {"pot not a number", "1 y=up\n", 1, "'y=up' is not a pot value"},
+        {"pot with a sign", "1 x=+5\n", 1, "'x=+5' is not a pot value"},
+        {"pot too long", "1 x=0128\n", 1, "'x=0128' is not a pot value"},
+        {"pot given twice", "1 x=1 x=2\n", 1, "'x=' given twice"},
+        {"none with a pot", "1 none y=3\n", 1, "'none' cannot be combined"},
+        {"upper-case axis", "1 X=3\n", 1, "unknown word 'X=3'"},
     };
     for (const malformed_case& c : cases) {
         SCOPED_TRACE(c.name);

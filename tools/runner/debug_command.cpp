@@ -39,7 +39,7 @@ constexpr command_spec commands[] = {
     {"psg", "", debug_op::psg, "psg", "the sound generator: registers, periods, envelope position"},
     {"screen", "", debug_op::screen, "screen FILE.png", "write the current 320x240 picture as PNG"},
     {"input", "i", debug_op::input, "input WORD...",
-     "hold these controls from now on: up down left right b1 b2 b3 b4, or none"},
+     "hold these controls from now on: up down left right b1 b2 b3 b4, x=N y=N (the stick's pots 0-255), or none"},
     {"quit", "q", debug_op::quit, "quit", "end the run (the current frame is finished and the outputs written)"},
 };
 
@@ -158,6 +158,8 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
         runner_input_error e;
         if (!runner_parse_input(script, changes, e)) return fail(error, "input: " + e.message);
         c.mask = changes.empty() ? 0 : changes.front().mask;
+        c.pot_x = changes.empty() ? RUNNER_NO_POT : changes.front().pot_x;
+        c.pot_y = changes.empty() ? RUNNER_NO_POT : changes.front().pot_y;
         c.args = args;
         return true;
     }

@@ -44,6 +44,8 @@ struct debug_command {
     uint64_t count = 0;             // step N, until FRAME, watch and mem and disas COUNT (0 = not given)
     uint8_t access = 0;             // watch: DEBUG_WATCH_READ and/or DEBUG_WATCH_WRITE
     uint32_t mask = 0;              // input: the button_mask
+    int32_t pot_x = -1;             // input x=N: the horizontal pot held by the stick; -1 not given
+    int32_t pot_y = -1;             // input y=N: the vertical pot; -1 not given
 };
 
 // Parses one line. Returns false with a one-line message (no "error:"

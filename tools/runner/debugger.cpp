@@ -19,6 +19,7 @@
 
 #include "cpu/cpu.h"
 #include "cpu/cpu_flat.h"
+#include "frontend/analog.h"
 #include "frontend/frontend.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
@@ -96,8 +97,8 @@ struct debugger_state {
     bool quit;
     bool started;  // the first stop, before the first instruction, is behind
 
-    bool controls_held;  // an `input` command has taken over the controls
-    uint32_t controls;
+    bool controls_held;            // an `input` command has taken over the controls
+    runner_input_change controls;  // what it holds (its frame unused)
 
     frame_instruction_hook chained;  // the trace, run after the debugger
     std::string last_line;           // repeated by an empty line at a terminal
@@ -741,17 +742,20 @@ bool execute(const debug_command& c) {
     case debug_op::input: {
         if (!machine_only("input")) return false;
         dbg.controls_held = true;
-        dbg.controls = c.mask;
-        headless_set_buttons(c.mask);
+        dbg.controls = runner_input_change{0, c.mask, c.pot_x, c.pot_y};
+        runner_hold(dbg.controls);
         // The console reads its pots and buttons whenever the program asks,
         // so the new controls count from the next instruction.
-        const frontend_controls fc = frontend_map_controls(c.mask);
+        frontend_controls fc = frontend_map_controls(c.mask);
+        int16_t stick_x = 0, stick_y = 0;
+        if (platform_read_stick(0, stick_x, stick_y)) frontend_apply_stick(fc, c.mask, stick_x, stick_y);
         joy_pot_x = fc.pot_x;
         joy_pot_y = fc.pot_y;
         psg_set_port_a_input(fc.buttons);
         std::string words;
         for (const std::string& w : c.args) words += " " + w;
-        say("holding%s from now on\n", c.mask ? words.c_str() : " nothing");
+        const bool any = c.mask || c.pot_x != RUNNER_NO_POT || c.pot_y != RUNNER_NO_POT;
+        say("holding%s from now on\n", any ? words.c_str() : " nothing");
         return false;
     }
     }
@@ -809,7 +813,9 @@ void debugger_attach_machine(uint32_t last_frame) {
     frame_trace_hook = machine_hook;
 }
 
-uint32_t debugger_controls(uint32_t script_mask) { return dbg.controls_held ? dbg.controls : script_mask; }
+runner_input_change debugger_controls(const runner_input_change& script) {
+    return dbg.controls_held ? dbg.controls : script;
+}
 
 bool debugger_frame_end(uint32_t frame) {
     if (dbg.quit) return false;

@@ -1,4 +1,5 @@
-// The input script: what the handheld's d-pad and buttons hold from which frame.
+// The input script: what the d-pad, the buttons and the analog stick hold
+// from which frame.
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -54,7 +55,8 @@ bool runner_parse_input(const std::string& text, std::vector<runner_input_change
                               "frame " + std::to_string(frame) + " is not after frame " +
                                   std::to_string(changes.back().frame) + " of an earlier line");
 
-        uint32_t mask = 0;
+        runner_input_change change{frame, 0};
+        uint32_t& mask = change.mask;
         int count = 0;
         bool none = false;
         std::string word;
@@ -64,19 +66,33 @@ bool runner_parse_input(const std::string& text, std::vector<runner_input_change
                 none = true;
                 continue;
             }
+            if (word.size() >= 2 && (word[0] == 'x' || word[0] == 'y') && word[1] == '=') {
+                int32_t& pot = word[0] == 'x' ? change.pot_x : change.pot_y;
+                const std::string axis = word[0] == 'x' ? "x=" : "y=";
+                const std::string value = word.substr(2);
+                const bool digits = !value.empty() && value.size() <= 3 &&
+                                    std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+                if (!digits || std::stoi(value) > 255)
+                    return input_fail(error, number,
+                                      "'" + word + "' is not a pot value (" + axis + "0 to " + axis + "255)");
+                if (pot != RUNNER_NO_POT) return input_fail(error, number, "'" + axis + "' given twice");
+                pot = std::stoi(value);
+                continue;
+            }
             const input_word* found = nullptr;
             for (const input_word& w : input_words)
                 if (word == w.word) found = &w;
             if (!found)
                 return input_fail(error, number,
-                                  "unknown word '" + word + "' (expected up, down, left, right, b1, b2, b3, b4 or none)");
+                                  "unknown word '" + word +
+                                      "' (expected up, down, left, right, b1, b2, b3, b4, x=N, y=N or none)");
             if (mask & found->mask) return input_fail(error, number, "'" + word + "' given twice");
             mask |= found->mask;
         }
         if (count == 0)
             return input_fail(error, number, "frame " + frame_text + " names nothing to hold (write none to release all)");
         if (none && count > 1) return input_fail(error, number, "'none' cannot be combined with other words");
-        changes.push_back({frame, mask});
+        changes.push_back(change);
     }
     return true;
 }

@@ -10,6 +10,7 @@
 
 #include "cpu/cpu.h"
 #include "display/vector.h"
+#include "frontend/analog.h"
 #include "frontend/frontend.h"
 #include "frontend/rom_image.h"
 #include "frontend/state.h"
@@ -69,6 +70,15 @@ FILE* runner_open_input(const std::string& path, const char* what) {
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) runner_fail("cannot read " + std::string(what) + " " + path + ": " + std::strerror(errno));
     return in;
+}
+
+void runner_hold(const runner_input_change& held) {
+    headless_set_buttons(held.mask);
+    const bool stick = held.pot_x != RUNNER_NO_POT || held.pot_y != RUNNER_NO_POT;
+    int16_t x = 0, y = 0;
+    frontend_pots_to_stick(held.pot_x != RUNNER_NO_POT ? held.pot_x : 128,
+                           held.pot_y != RUNNER_NO_POT ? held.pot_y : 128, x, y);
+    headless_set_stick(stick, x, y);
 }
 
 namespace {
@@ -237,15 +247,15 @@ int runner_run_machine(const runner_options& o) {
     runner_hashes hashes;
     uint64_t cycles = 0;
     size_t next_change = 0;
-    uint32_t held = 0;
+    runner_input_change held{0, 0};
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = runner_cpu_seconds();
     for (uint32_t frame = first_frame; frame <= last_frame && frame >= first_frame; ++frame) {
-        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++].mask;
+        while (next_change < changes.size() && changes[next_change].frame <= frame) held = changes[next_change++];
 #ifdef AFTERGLOW_RUNNER_DEBUG
         if (debugging) held = debugger_controls(held);
 #endif
-        headless_set_buttons(held);
+        runner_hold(held);
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
 
         frontend_frame();

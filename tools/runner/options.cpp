@@ -324,8 +324,9 @@ std::string runner_usage() {
          "\n"
          "  --frames N        run N frames (default 50, one second of console time)\n"
          "  --input FILE      held controls: lines 'FRAME WORD...', WORD one of up down\n"
-         "                    left right b1 b2 b3 b4 or none; held until the next line;\n"
-         "                    # starts a comment\n"},
+         "                    left right b1 b2 b3 b4, x=N y=N (the analog stick's pot\n"
+         "                    values 0-255, 128 centred) or none; held until the next\n"
+         "                    line; # starts a comment\n"},
         {RUNNER_HAS_PNG,
          "  --png PATTERN     write the 320x240 screen as PNG after the last frame, or\n"
          "                    after the frames chosen below; %d (or %05d) in PATTERN\n"

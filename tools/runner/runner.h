@@ -51,11 +51,17 @@ inline constexpr uint32_t RUNNER_TICKS_PER_FRAME = 200;  // 10000 ticks a second
 // ---------------------------------------------------------------------------
 // Input script: one line per change, `FRAME WORD...`; what a line names is
 // held from that frame until the next line. Frames count from 1 (the first
-// frame run). Words: up down left right b1 b2 b3 b4, or none alone.
+// frame run). Words: up down left right b1 b2 b3 b4, the analog stick as
+// x=N and y=N (N the pot value 0-255, 128 centred), or none alone. A stick
+// word and the d-pad on the same axis: the d-pad wins, as in the front ends.
+
+inline constexpr int32_t RUNNER_NO_POT = -1;  // the axis is left to the d-pad
 
 struct runner_input_change {
-    uint32_t frame;  // first frame the mask applies to, 1-based
-    uint32_t mask;   // button_mask held from that frame on
+    uint32_t frame;                  // first frame the change applies to, 1-based
+    uint32_t mask;                   // button_mask held from that frame on
+    int32_t pot_x = RUNNER_NO_POT;   // x=N: the horizontal pot the stick holds, 0-255
+    int32_t pot_y = RUNNER_NO_POT;   // y=N: the vertical pot the stick holds, 0-255
 };
 
 struct runner_input_error {

@@ -254,6 +254,30 @@ await test('P pauses the game, N runs it a frame at a time, P again lets it run'
   await page.close();
 });
 
+await test('Backspace held runs the game backwards without sound; let go, it plays on', async () => {
+  const { page, log } = await openPage('?exact');
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  await pressA(page, log);
+  const started = await canvasPrint(page);
+  await waitFor('the lander moving', 4000, async () => (await canvasPrint(page)) !== started);
+  await new Promise((r) => setTimeout(r, 1000));
+  const queued = () => page.evaluate(() => Module.afterglowPage.soundFramesQueued);
+  await page.keyboard.down('Backspace');
+  await waitFor('the message', 2000, async () => (await messageText(page)) === 'Rewind');
+  const held = await queued();
+  const back = await canvasPrint(page);
+  await waitFor('the picture going back', 2000, async () => (await canvasPrint(page)) !== back);
+  await new Promise((r) => setTimeout(r, 300));
+  check((await queued()) === held, 'sound was made while rewinding');
+  check(page.url().startsWith(url), `Backspace left the page for ${page.url()}`);
+  await page.keyboard.up('Backspace');
+  await waitFor('sound again after letting go', 3000, async () => (await queued()) > held);
+  const after = await canvasPrint(page);
+  await waitFor('the game running on', 2000, async () => (await canvasPrint(page)) !== after);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
 // The same frames and sound as the headless runner, for the same input.
 const hashCases = [
   { name: 'the title and attract mode, no input', frames: 700, input: null },
@@ -261,6 +285,8 @@ const hashCases = [
     input: '# start, turn, thrust\n80 b1\n84 none\n200 b1\n260 b1 left\n300 right\n340 none\n600 up\n700 none\n900 b1 right\n960 none\n' },
   { name: 'every control at once, then none', frames: 300,
     input: '1 none\n50 up down left right b1 b2 b3 b4\n120 none\n150 b2 b3\n' },
+  { name: 'the analog stick, alone and beside the d-pad', frames: 500,
+    input: '80 b1\n84 none\n150 x=200 y=64 b1\n250 x=30\n300 left y=250\n380 x=128 y=0\n450 none\n' },
 ];
 for (const c of hashCases) {
   await test(`same frames as afterglow-run: ${c.name}`, async () => {

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "frontend/analog.h"
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
 #include "frontend/state.h"
+#include "hardware/beam.h"
 #include "hardware/bus.h"
 #include "hardware/machine.h"
 #include "platform/platform.h"
@@ -190,6 +192,68 @@ TEST(DesktopControls, KeysBecomeRequests) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const fs::path dir = fresh_dir("keys");
     EXPECT_EXIT(run_keys(dir), ::testing::ExitedWithCode(0), "title: Afterglow - Running\n");
+}
+
+// A game controller's left stick moves the pots in proportion, its d-pad
+// takes over the axis it holds, and a stick let go reads the centre.
+void run_stick(const fs::path& dir) {
+    // SDL passes controller input only to a window with the keyboard focus,
+    // which a window of the dummy video driver never has.
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    start_desktop(dir);
+    int16_t x = 0, y = 0;
+    if (platform_read_stick(0, x, y)) fail_child("a stick reported with no controller");
+
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+    desc.name = "Virtual Controller";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    if (index < 0) fail_child("cannot attach a virtual controller");
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    if (!stick) fail_child("cannot open the virtual controller");
+    frontend_pass();
+
+    struct position {
+        const char* name;
+        Sint16 x, y;    // SDL's axes: y grows downwards
+        bool dpad_left;
+        int32_t pot_x, pot_y;
+    };
+    const position positions[] = {
+        {"at rest", 0, 0, false, 128, 128},
+        {"resting off centre", 2000, -1800, false, 128, 128},
+        {"up and a little right", 12000, -32768, false, frontend_axis_to_pot(12000), 255},
+        {"down and left", -32768, 32767, false, 0, 0},
+        {"d-pad left over the stick right", 32767, -20000, true, 0, frontend_axis_to_pot(20000)},
+        {"let go", 0, 0, false, 128, 128},
+    };
+    for (const position& p : positions) {
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, p.x);
+        SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, p.y);
+        SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_LEFT, p.dpad_left ? 1 : 0);
+        SDL_JoystickUpdate();
+        frontend_pass();
+        std::fprintf(stderr, "%s: %d %d%s\n", p.name, joy_pot_x, joy_pot_y,
+                     joy_pot_x == p.pot_x && joy_pot_y == p.pot_y ? "" : " WRONG");
+    }
+    SDL_JoystickDetachVirtual(index);
+    frontend_pass();
+    SDL_JoystickClose(stick);
+    if (platform_read_stick(0, x, y)) fail_child("a stick reported after the controller went");
+    std::exit(0);
+}
+
+TEST(DesktopControls, ControllerStickSetsThePotsInProportion) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = fresh_dir("stick");
+    EXPECT_EXIT(run_stick(dir), ::testing::ExitedWithCode(0),
+                "at rest: 128 128\nresting off centre: 128 128\nup and a little right: 1[0-9][0-9] 255\n"
+                "down and left: 0 0\nd-pad left over the stick right: 0 [0-9]+\nlet go: 128 128\n");
 }
 
 }  // namespace
