@@ -102,7 +102,7 @@ vg_moveto
 ; vg_list: draw the vector list at X: entries (flag, Y rate, X rate), flag
 ; $00 move, $80 draw, $01 ends the list. The flag is also the port B value
 ; that puts the Y rate into its sample/hold, so one STD sets both ports.
-; Out: X past the end marker.
+; Out: X just past the end marker, where a list that follows begins.
 vg_list
                 LDD   ,X++              ; A = flag, B = Y rate
                 BITA  #$01
@@ -129,7 +129,8 @@ vl_wd           BITA  <VIA_IFR
                 BEQ   vl_wd
                 CLR   <VIA_SR           ; beam off
                 BRA   vg_list
-vl_done         RTS
+vl_done         LEAX  -1,X              ; the marker was read as a word
+                RTS
 
 ; vg_list8: vg_list for ramps of exactly 8 cycles (scale 7, the small
 ; text): the instructions after the start of the ramp outlast it, so no
@@ -654,14 +655,6 @@ sfl_skip        CMPA  #11
 
 
 
-
-; text_at: X = string, A = Y, B = X: recentre the beam and print there.
-text_at
-                PSHS  A,B
-                JSR   vg_end
-                JSR   vg_begin
-                PULS  A,B
-                JMP   print_at
 
 ; clamp8: D signed. Out: B = D held within -127..127.
 clamp8

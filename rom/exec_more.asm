@@ -26,6 +26,8 @@ ed_loop         PSHS  B
 ed_done         RTS
 
 ; ex_print_r: X = text, A = Y, B = X, Y = scale (0 keeps the current).
+; The text is an object of its own: the one before is ended, and so is
+; the text's, so the next ex_begin starts from the centre.
 ex_print_r
                 PSHS  A,B
                 TFR   Y,D
@@ -34,7 +36,16 @@ ex_print_r
                 TFR   B,A
                 JSR   vg_set_scale
 ep_keep         PULS  A,B
-                JMP   text_at
+                BSR   text_at
+                JMP   vg_end
+
+; text_at: X = string, A = Y, B = X: recentre the beam and print there.
+text_at
+                PSHS  A,B
+                JSR   vg_end
+                JSR   vg_begin
+                PULS  A,B
+                JMP   print_at
 
 ; ex_controls_r: the controls read now. Out: A = held, B = newly pressed.
 ex_controls_r

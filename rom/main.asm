@@ -40,6 +40,7 @@ MODE_TEST       EQU   2
 MODE_CART       EQU   3         ; a cartridge runs: the frame returns to it
 MODE_BOOT       EQU   4         ; a cartridge's title before it starts
 BOOT_FRAMES     EQU   75        ; frames the cartridge's title shows
+SUM_WORDS       EQU   256       ; cartridge words added up a frame under its title
 
 GS_READY        EQU   0         ; level intro, lander waits at the top
 GS_FLY          EQU   1
@@ -125,6 +126,8 @@ sfx_decay       RMB   3         ; frames a volume step
 sfx_dcnt        RMB   3         ; frames to the next step
 boot_left       RMB   1         ; frames before the cartridge starts
 cart_bad        RMB   1         ; 1: a cartridge with no valid header is in the slot
+sum_at          RMB   2         ; the next cartridge word to add up
+sum_acc         RMB   2         ; the words' sum so far
 exec_ram_end
 
                 ORG   $C100
@@ -198,6 +201,7 @@ MC_VOL          EQU   7         ; the channel's loudest volume
 
                 INCLUDE "table.asm"
                 INCLUDE "boot.asm"
+                INCLUDE "cart.asm"
                 INCLUDE "exec.asm"
                 INCLUDE "game.asm"
 
@@ -218,6 +222,9 @@ code_end
                 ENDIF
                 IF    (tbl_first-ex_frame)|(tbl_end-ex_rotate-3)
                 FCB   error_the_table_is_not_where_the_kit_says
+                ENDIF
+                IF    ((BOOT_FRAMES-2-$4000/SUM_WORDS)>>31)&1
+                FCB   error_a_full_cartridge_is_not_added_up_before_its_title_ends
                 ENDIF
                 IF    ((data_end-$FFF2-1)>>31)&1
                 ELSE

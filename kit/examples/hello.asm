@@ -31,8 +31,7 @@ start           JSR   ex_frame          ; one pass a frame
 draw            LDX   #hello            ; the text, large, near the top
                 LDD   #$50C4            ; Y 80, X -60
                 LDY   #SCALE_BIG
-                JSR   ex_print
-                JSR   ex_end
+                JSR   ex_print          ; (which ends its object)
                 JSR   ex_begin          ; the diamond where the stick took it
                 LDD   pos_y
                 JSR   ex_moveto

@@ -161,6 +161,76 @@ TEST_F(Cartridge, HeaderDecidesWhetherTheCartridgeStarts) {
     }
 }
 
+// The largest cartridge there is: 32 KiB with the longest title, whose entry
+// only waits for frames. Every byte past the code is something, so every
+// word counts in the sum.
+std::vector<uint8_t> full_cart() {
+    const char* source = R"(
+                INCLUDE "afterglow.inc"
+                ORG   $0000
+                FCC   "GLOW"
+                FCB   CART_FORMAT_1,EX_TABLE_VERSION
+                FDB   entry
+                FDB   0,0
+                FDB   0
+                FDB   0
+                FCC   "FULL SIZED CARTRIDGE 32K"
+                FCB   0
+entry           JSR   ex_frame
+                BRA   entry
+filler
+)";
+    asm_options options;
+    options.include_dirs = {source_dir + "/kit"};
+    options.origin = 0;
+    const asm_result r = asm_assemble(source, "full.asm", options);
+    EXPECT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+    std::vector<uint8_t> image(r.memory.begin(), r.memory.begin() + 0x8000);
+    for (size_t a = static_cast<size_t>(r.symbols.at("filler")); a < image.size(); ++a) image[a] = static_cast<uint8_t>(a * 7 + (a >> 8));
+    std::string error;
+    EXPECT_TRUE(cart_seal(image, error)) << error;
+    return image;
+}
+
+// The word sum of a full cartridge is spread over the frames of its title:
+// from power-on to the entry (or to the refusal) no frame runs over its
+// 30,000 cycles, the title shows for its usual time, and one wrong bit in
+// the last word still keeps the cartridge from ever starting.
+TEST_F(Cartridge, FullCartridgeIsAddedUpWithoutALongFrame) {
+    const std::vector<uint8_t> full = full_cart();
+    ASSERT_EQ(full[8] << 8 | full[9], 0x8000);
+    for (bool spoiled : {false, true}) {
+        SCOPED_TRACE(spoiled ? "last word wrong" : "valid");
+        std::vector<uint8_t> image = full;
+        if (spoiled) image[0x7FFF] ^= 0x01;
+        boot(image);
+        uint64_t busiest = 0;
+        int frames = 0;
+        auto decided = [] {
+            return address_space[rom_symbol("mode")] == rom_symbol("MODE_CART") || address_space[rom_symbol("cart_bad")] != 0;
+        };
+        do {  // the first frame runs the reset code: RAM counts from then on
+            busiest = std::max<uint64_t>(busiest, rom_frame().cycles);
+            ++frames;
+        } while (frames < 200 && !decided());
+        EXPECT_LT(busiest, 30000u);
+        if (spoiled) {
+            // Refused once the sum reached the end, long before the title
+            // would end, and MOONDROP runs from then on.
+            EXPECT_LE(frames, 70);
+            rom_frames(100);
+            EXPECT_EQ(address_space[rom_symbol("mode")], rom_symbol("MODE_TITLE"));
+            EXPECT_EQ(address_space[rom_symbol("cart_bad")], 1);
+        } else {
+            EXPECT_GE(frames, 70);  // about 1.5 s of title, as for a small cartridge
+            EXPECT_LE(frames, 80);
+            EXPECT_EQ(address_space[rom_symbol("mode")], rom_symbol("MODE_CART"));
+            EXPECT_EQ(address_space[rom_symbol("cart_bad")], 0);
+        }
+        machine_remove_cartridge();
+    }
+}
+
 TEST_F(Cartridge, NoCartridgeIsMoondropWithoutTheLine) {
     rom_boot();
     rom_frames(100);
@@ -225,6 +295,11 @@ TEST_F(Cartridge, EveryTableEntryDoesWhatItsRowSays) {
     rom_frames(4);
     ASSERT_GT(cart_ram16("r_frames"), 3) << "mode " << int(address_space[rom_symbol("mode")]) << " pc " << std::hex << cpu.pc;
     EXPECT_EQ(cart_ram8("r_fail"), 0) << "step " << int(cart_ram8("r_fail")) << " changed a register it keeps";
+    // ex_list and ex_shape leave X just past the end mark, where a list
+    // that follows begins; ex_print ends the text's object (ZERO asserted).
+    EXPECT_EQ(cart_ram16("r_list_x"), cart_symbol("square_end"));
+    EXPECT_EQ(cart_ram16("r_shape_x"), cart_symbol("square_end"));
+    EXPECT_EQ(cart_ram8("r_pcr_print"), 0xCC);
 
     uint16_t seed = 0xACE1;
     EXPECT_EQ(cart_ram8("r_rand"), lfsr_byte(seed));
@@ -280,7 +355,8 @@ TEST_F(Cartridge, EveryTableEntryDoesWhatItsRowSays) {
     EXPECT_GT(segments_in_units(-88, -68, -43, -28), 3);   // ex_text "HI" after it
     EXPECT_GT(segments_in_units(-102, -67, -83, -68), 8);  // ex_score_print "1000" at (-80, -100)
     EXPECT_EQ(segments_in_units(-66, -40, -83, -68), 0);   // and no more digits
-    // The arrow turned a quarter, from the centre: pointing right.
+    // The arrow turned a quarter, from the centre (its ex_begin follows
+    // ex_score_print with no ex_end between): pointing right.
     const rom_segment& arrow_line = seg.back();
     EXPECT_TRUE(near(arrow_line.x0 - BEAM_CENTER_X, 0) && near(BEAM_CENTER_Y - arrow_line.y0, 0));
     EXPECT_TRUE(near(arrow_line.x1 - BEAM_CENTER_X, turn(0, 100, 16)) && near(BEAM_CENTER_Y - arrow_line.y1, 0));
@@ -361,7 +437,7 @@ TEST_F(Cartridge, TableTestRunMatchesItsRecordedHash) {
         for (const rom_segment& seg : rom_segments()) mix(seg.x0), mix(seg.y0), mix(seg.x1), mix(seg.y1), mix(seg.intensity);
         for (int r = 0; r < 14; ++r) mix(read_image[r]);
     }
-    EXPECT_EQ(h, 0x02a0cedfe0a0c334ull) << std::hex << "recorded hash is now 0x" << h;
+    EXPECT_EQ(h, 0xcabc89fca0135973ull) << std::hex << "recorded hash is now 0x" << h;
 }
 
 // The table's addresses: docs/cartridge-kit.md, kit/afterglow.inc and the
@@ -502,7 +578,7 @@ TEST(CartridgeSeal, CommandSealsChecksAndRefuses) {
     EXPECT_EQ(read("game.bin"), std::string(unsealed.begin(), unsealed.end()));  // -o leaves the input alone
     EXPECT_EQ(run("--check sealed.bin"), 0);
     EXPECT_EQ(read("out.txt"), "sealed.bin: \"TABLE TEST\", " + std::to_string(unsealed.size()) +
-                                   " bytes, entry $001B, 52 bytes of RAM, table version 1\n");
+                                   " bytes, entry $001B, 57 bytes of RAM, table version 1\n");
 
     std::vector<uint8_t> broken = unsealed;
     broken[0] = 'X';

@@ -156,10 +156,12 @@ picture         CLR   r_step
                 LDB   #$60
                 JSR   ex_list
                 JSR   keeps_yu
+                STX   r_list_x          ; just past the end mark: the next list
                 JSR   presetyu
                 LDX   #square           ; and at the scale it left
                 JSR   ex_shape
                 JSR   keeps_yu
+                STX   r_shape_x
                 JSR   presetyu
                 LDX   #three_dots
                 JSR   ex_dots
@@ -173,9 +175,15 @@ picture         CLR   r_step
                 LDY   #SCALE_TEXT
                 JSR   ex_print          ; "HI" at (-40, -100)
                 JSR   keeps_u
+                LDA   <VIA_PCR          ; its object ended: ZERO asserted
+                STA   r_pcr_print
+                JSR   ex_begin
+                LDA   #-40              ; where that "HI" ended
+                LDB   #-85
+                JSR   ex_moveto
                 JSR   presetyu
                 LDX   #hi
-                JSR   ex_text           ; "HI" again from where it ended
+                JSR   ex_text           ; "HI" again from where the beam stands
                 JSR   keeps_yu
                 LDU   #$9ABC
                 LDX   #r_score
@@ -184,8 +192,7 @@ picture         CLR   r_step
                 LDY   #0                ; the current scale: SCALE_TEXT
                 JSR   ex_score_print    ; "1000" at (-80, -100)
                 JSR   keeps_u
-                JSR   ex_end
-                JSR   ex_begin
+                JSR   ex_begin          ; no ex_end: the score's object is ended
                 LDA   #$50
                 JSR   ex_bright
                 LDA   #SCALE_POS
@@ -214,6 +221,7 @@ broken          LDA   r_step
                 RTS
 
 square          FCB   VL_DRAW,0,40,VL_DRAW,-40,0,VL_DRAW,0,-40,VL_DRAW,40,0,VL_END
+square_end
 arrow           FCB   VL_DRAW,100,0,VL_MOVE,-50,30,VL_END
 three_dots      FCB   3,0,10,0,10,0,10
 hi              FCC   "HI"
@@ -261,6 +269,9 @@ r_rot8          RMB   7
 r_frames        RMB   2
 r_ctl           RMB   2
 r_joy           RMB   2
+r_list_x        RMB   2               ; X after ex_list
+r_shape_x       RMB   2               ; and after ex_shape
+r_pcr_print     RMB   1               ; the VIA's PCR after ex_print
 r_step          RMB   1
 r_fail          RMB   1
 ram_end
