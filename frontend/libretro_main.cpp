@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "display/vector.h"
+#include "frontend/analog.h"
 #include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/pass.h"
@@ -55,6 +56,7 @@ constexpr unsigned max_width = 1024, max_height = 1272;
 constexpr retro_variable variables[] = {
     {"afterglow_picture", "Picture; vector 800 wide|vector 640 wide|vector 1024 wide|exact 320x240"},
     {"afterglow_glow", "Glow around bright lines; on|off"},
+    {"afterglow_trail", "Trail behind moving lines; short, as the monitor|long, as the exact picture"},
     {nullptr, nullptr},
 };
 
@@ -114,17 +116,6 @@ void say(retro_log_level level, const char* format, ...) {
     else std::fprintf(stderr, "afterglow: %s\n", text);
 }
 
-// A stick axis (-32768..32767) as a pot value, 128 within a small dead zone
-// around the centre so that a stick at rest reads as centred.
-// TODO: the shared mapping of the analog joystick replaces this once it lands.
-uint8_t axis_pot(int16_t axis) {
-    constexpr int32_t dead = 4096;
-    const int32_t a = axis;
-    if (a > dead) return static_cast<uint8_t>(128 + ((a - dead) * 127 + (32767 - dead) / 2) / (32767 - dead));
-    if (a < -dead) return static_cast<uint8_t>(128 - ((-a - dead) * 128 + (32768 - dead) / 2) / (32768 - dead));
-    return 128;
-}
-
 // The core options as they stand; true when the picture's size changed.
 bool read_options() {
     const picture_size* before = lr.picture;
@@ -135,6 +126,9 @@ bool read_options() {
     }
     v = {"afterglow_glow", nullptr};
     if (lr.environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &v) && v.value) lr.glow = std::strcmp(v.value, "off") != 0;
+    v = {"afterglow_trail", nullptr};
+    if (lr.environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &v) && v.value)
+        vector_set_trail(std::strncmp(v.value, "long", 4) == 0 ? vector_trail::long_trail : vector_trail::short_trail);
     return lr.picture != before;
 }
 
@@ -155,10 +149,12 @@ core_input read_pad() {
         if (lr.input_state_cb(0, RETRO_DEVICE_JOYPAD, 0, b.id)) in.buttons |= b.mask;
     const int16_t x = lr.input_state_cb(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X);
     const int16_t y = lr.input_state_cb(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y);
-    in.pot_x = axis_pot(x);
-    // The RetroPad's y grows downwards, the vertical pot upwards; the one's
-    // complement flips the axis end for end and keeps the centre at rest.
-    in.pot_y = axis_pot(static_cast<int16_t>(~y));
+    // The RetroPad's y grows downwards as the platforms' sticks do: the
+    // shared mapping flips it for the vertical pot (frontend/analog.h).
+    frontend_controls stick{CORE_POT_CENTRE, CORE_POT_CENTRE, 0xFF};
+    frontend_apply_stick(stick, 0, x, y);
+    in.pot_x = static_cast<uint8_t>(stick.pot_x);
+    in.pot_y = static_cast<uint8_t>(stick.pot_y);
     return in;
 }
 

@@ -27,6 +27,7 @@ namespace {
 // What the test's front end offers the core and what it got back.
 struct frontend_double {
     std::string picture = "vector 800 wide";  // the afterglow_picture option's value
+    std::string trail = "short, as the monitor";  // the afterglow_trail option's value
     std::string system_folder;                 // "" answers no system folder
     bool no_game_supported = false;            // SET_SUPPORT_NO_GAME said true
     bool variables_declared = false;
@@ -60,8 +61,9 @@ bool environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: fd.descriptors_given = true; return true;
     case RETRO_ENVIRONMENT_GET_VARIABLE: {
         auto* v = static_cast<retro_variable*>(data);
-        if (std::strcmp(v->key, "afterglow_picture") != 0) return false;
-        v->value = fd.picture.c_str();
+        if (std::strcmp(v->key, "afterglow_picture") == 0) v->value = fd.picture.c_str();
+        else if (std::strcmp(v->key, "afterglow_trail") == 0) v->value = fd.trail.c_str();
+        else return false;
         return true;
     }
     case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE: *static_cast<bool*>(data) = false; return true;
@@ -261,6 +263,65 @@ TEST_F(LibretroCore, WithoutContentRunsTheBuiltInRomAt50FramesAnd882Samples) {
     const auto* ram = static_cast<const uint8_t*>(core.get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
     ASSERT_NE(ram, nullptr);
     EXPECT_NE(std::count(ram, ram + 4096, 0), 4096);
+}
+
+TEST_F(LibretroCore, LeftStickSetsTheJoystickInProportion) {
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    const auto* ram = static_cast<const uint8_t*>(core.get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+    ASSERT_NE(ram, nullptr);
+    // The executive keeps the joystick's horizontal reading at 0xC004: what
+    // the comparator's search finds, the pot less one, less 128 (0 stays 0).
+    struct stick_case {
+        const char* name;
+        int16_t x;
+        uint32_t buttons;
+        int low, high;  // the signed reading expected
+    };
+    const stick_case cases[] = {
+        {"at rest", 0, 0, -1, -1},
+        {"inside the dead zone", 3000, 0, -1, -1},
+        {"half right", 16384, 0, 50, 56},
+        {"full right", 32767, 0, 126, 126},
+        {"half left", -16384, 0, -59, -53},
+        {"full left", -32768, 0, -128, -128},
+        {"d-pad right wins over the stick held left", -16384, BUTTON_RIGHT, 126, 126},
+    };
+    for (const stick_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fd.stick_x = c.x;
+        fd.buttons = c.buttons;
+        for (int i = 0; i < 3; ++i) core.run();
+        const int reading = static_cast<int8_t>(ram[4]);
+        EXPECT_GE(reading, c.low);
+        EXPECT_LE(reading, c.high);
+    }
+}
+
+TEST_F(LibretroCore, TrailOptionChoosesTheVectorPicturesTrail) {
+    // The lander falling: the trail decides how its older frames show, so
+    // the two settings give other pictures, and each its own every time.
+    auto pictures_after_start = [&](const char* trail) {
+        fd = frontend_double{};
+        fd.picture = "vector 640 wide";
+        fd.trail = trail;
+        if (loaded) core.unload_game();
+        EXPECT_TRUE(load(nullptr)) << fd.log;
+        core.reset();
+        std::vector<uint32_t> pictures;
+        for (uint32_t frame = 1; frame <= 500; ++frame) {
+            fd.buttons = frame > 300 ? BUTTON_1 : 0;  // the game started, the lander flying
+            core.run();
+            if (frame > 470) pictures.insert(pictures.end(), fd.pixels.begin(), fd.pixels.end());
+        }
+        return pictures;
+    };
+    const std::vector<uint32_t> short_trail = pictures_after_start("short, as the monitor");
+    const std::vector<uint32_t> long_trail = pictures_after_start("long, as the exact picture");
+    ASSERT_EQ(short_trail.size(), long_trail.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < short_trail.size(); ++i) differ += short_trail[i] != long_trail[i];
+    EXPECT_GT(differ, 1000u);
+    EXPECT_TRUE(pictures_after_start("short, as the monitor") == short_trail);
 }
 
 TEST_F(LibretroCore, ScriptedRunGivesTheRunnersScreensAndSound) {
