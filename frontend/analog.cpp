@@ -34,9 +34,16 @@ int16_t frontend_pot_to_axis(int32_t pot) {
     return 0;
 }
 
+void frontend_stick_to_pots(int16_t x, int16_t y, int32_t& pot_x, int32_t& pot_y) {
+    pot_x = frontend_axis_to_pot(x);
+    pot_y = frontend_axis_to_pot(flip(y));
+}
+
 void frontend_apply_stick(frontend_controls& c, uint32_t mask, int16_t x, int16_t y) {
-    if (!(mask & (BUTTON_LEFT | BUTTON_RIGHT))) c.pot_x = frontend_axis_to_pot(x);
-    if (!(mask & (BUTTON_UP | BUTTON_DOWN))) c.pot_y = frontend_axis_to_pot(flip(y));
+    int32_t pot_x = 0, pot_y = 0;
+    frontend_stick_to_pots(x, y, pot_x, pot_y);
+    if (!(mask & (BUTTON_LEFT | BUTTON_RIGHT))) c.pot_x = pot_x;
+    if (!(mask & (BUTTON_UP | BUTTON_DOWN))) c.pot_y = pot_y;
 }
 
 void frontend_pots_to_stick(int32_t pot_x, int32_t pot_y, int16_t& x, int16_t& y) {

@@ -28,7 +28,10 @@ int32_t frontend_axis_to_pot(int16_t axis);
 int16_t frontend_pot_to_axis(int32_t pot);
 
 // A stick as the platform reports it (x growing to the right, y downwards)
-// over controls mapped from `mask` (frontend_map_controls): sets each pot
+// as the two pot values; up on the stick is the vertical pot's 255 end.
+void frontend_stick_to_pots(int16_t x, int16_t y, int32_t& pot_x, int32_t& pot_y);
+
+// A stick as the platform reports it over controls mapped from `mask` (frontend_map_controls): sets each pot
 // whose axis the d-pad does not hold in `mask`. Up on the stick is the
 // vertical pot's 255 end.
 void frontend_apply_stick(frontend_controls& controls, uint32_t mask, int16_t x, int16_t y);

@@ -46,10 +46,10 @@ core_input core_platform_input() {
     // win the axis it holds.
     int16_t x = 0, y = 0;
     if (platform_read_stick(0, x, y)) {
-        frontend_controls stick{CORE_POT_CENTRE, CORE_POT_CENTRE, 0xFF};
-        frontend_apply_stick(stick, 0, x, y);
-        in.pot_x = static_cast<uint8_t>(stick.pot_x);
-        in.pot_y = static_cast<uint8_t>(stick.pot_y);
+        int32_t pot_x = 0, pot_y = 0;
+        frontend_stick_to_pots(x, y, pot_x, pot_y);
+        in.pot_x = static_cast<uint8_t>(pot_x);
+        in.pot_y = static_cast<uint8_t>(pot_y);
     }
     return in;
 }

@@ -19,7 +19,7 @@
 
 #include "cpu/cpu.h"
 #include "cpu/cpu_flat.h"
-#include "frontend/analog.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
@@ -743,12 +743,9 @@ bool execute(const debug_command& c) {
         if (!machine_only("input")) return false;
         dbg.controls_held = true;
         dbg.controls = runner_input_change{0, c.mask, c.pot_x, c.pot_y};
-        runner_hold(dbg.controls);
         // The console reads its pots and buttons whenever the program asks,
         // so the new controls count from the next instruction.
-        frontend_controls fc = frontend_map_controls(c.mask);
-        int16_t stick_x = 0, stick_y = 0;
-        if (platform_read_stick(0, stick_x, stick_y)) frontend_apply_stick(fc, c.mask, stick_x, stick_y);
+        const frontend_controls fc = core_map_controls(runner_core_input(dbg.controls));
         joy_pot_x = fc.pot_x;
         joy_pot_y = fc.pot_y;
         psg_set_port_a_input(fc.buttons);

@@ -10,7 +10,6 @@
 
 #include "cpu/cpu.h"
 #include "display/vector.h"
-#include "frontend/analog.h"
 #include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/rom_image.h"
@@ -72,15 +71,6 @@ FILE* runner_open_input(const std::string& path, const char* what) {
     FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) runner_fail("cannot read " + std::string(what) + " " + path + ": " + std::strerror(errno));
     return in;
-}
-
-void runner_hold(const runner_input_change& held) {
-    headless_set_buttons(held.mask);
-    const bool stick = held.pot_x != RUNNER_NO_POT || held.pot_y != RUNNER_NO_POT;
-    int16_t x = 0, y = 0;
-    frontend_pots_to_stick(held.pot_x != RUNNER_NO_POT ? held.pot_x : 128,
-                           held.pot_y != RUNNER_NO_POT ? held.pot_y : 128, x, y);
-    headless_set_stick(stick, x, y);
 }
 
 namespace {

@@ -31,11 +31,6 @@ FILE* runner_open_input(const std::string& path, const char* what);
 // one core, whatever else the machine is doing. Speed figures use it.
 double runner_cpu_seconds();
 
-// Hands what a script line (or the debugger's `input`) holds to the headless
-// platform: the button_mask, and the pots as a stick (frontend/analog.h)
-// when the line gives x=N or y=N, an axis it leaves out centred.
-void runner_hold(const runner_input_change& held);
-
 // The two modes; each returns the exit status.
 int runner_run_machine(const runner_options& options);
 int runner_run_cpu(const runner_options& options);
