@@ -33,7 +33,8 @@ cc_title        LDA   ,X+               ; (afterglow-cart has checked the
                 BEQ   cc_tend           ; characters; others draw as spaces)
                 CMPX  #CART_TITLE+CART_TITLE_MAX+1
                 BNE   cc_title
-                BRA   cc_bad
+cc_bad          LDA   #2
+                RTS
 cc_tend         CMPX  #CART_TITLE+2
                 BLO   cc_bad
                 LDD   CART_LENGTH       ; even, at most the whole cartridge area
@@ -48,8 +49,6 @@ cc_tend         CMPX  #CART_TITLE+2
                 CMPD  CART_LENGTH
                 BHS   cc_bad
                 LDA   #1                ; the words are added up under the title
-                RTS
-cc_bad          LDA   #2
                 RTS
 
 ; boot_frame: the cartridge's title in the middle of the screen while its

@@ -74,7 +74,9 @@ tf_scene        JSR   draw_terrain
                 JSR   ex_bright
                 LDA   #SCALE_TEXT
                 JSR   ex_scale
-                LDX   #str_press
+                TST   cart_bad          ; a cartridge that is not for this
+                BNE   tf_notours        ; ROM: say so instead (both would
+                LDX   #str_press        ; make the frame too long)
                 LDA   #30
                 LDB   #-51
                 JSR   text_at
@@ -86,9 +88,8 @@ tf_scene        JSR   draw_terrain
                 LDU   #hi_cache
                 JSR   num_cached
                 JSR   ex_text
-                TST   cart_bad          ; a cartridge that is not for this
-                BEQ   tf_done           ; ROM: say so under the landscape
-                LDX   #str_notours
+                BRA   tf_done
+tf_notours      LDX   #str_notours      ; under the landscape
                 LDA   #-122
                 LDB   #-97
                 JSR   text_at

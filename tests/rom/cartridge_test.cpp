@@ -156,6 +156,11 @@ TEST_F(Cartridge, HeaderDecidesWhetherTheCartridgeStarts) {
             EXPECT_EQ(address_space[rom_symbol("cart_bad")], 1);
             rom_frame();
             EXPECT_GE(segments_in_units(-98, 100, -123, -113), 40);  // the line under the landscape
+            // The line takes the place of the prompt and the high score, so
+            // the title's frames keep to their 30,000 cycles with it.
+            uint64_t busiest = 0;
+            for (int f = 0; f < 140; ++f) busiest = std::max<uint64_t>(busiest, rom_frame().cycles);
+            EXPECT_LT(busiest, 30000u);
         }
         machine_remove_cartridge();
     }
