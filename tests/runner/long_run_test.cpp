@@ -64,9 +64,18 @@ TEST(RunnerLongRun, ScreensAndSoundMatchTheRecordedRun) {
     std::string line, recorded;
     while (std::getline(golden, line))
         if (line.rfind(rom_field, 0) == 0) recorded = line;
-    if (recorded.empty())
+    if (recorded.empty()) {
+#ifdef AFTERGLOW_OPEN_ROM
+        // The open ROM's every image is recorded: a change to it that comes
+        // without its line would leave the run unchecked.
+        FAIL() << "no run recorded for this image of the open ROM; if its screens and sound are meant to be "
+                  "what they were, check that against the last line and add to tests/runner/long_run.golden:\n"
+               << got;
+#else
         GTEST_SKIP() << "no run recorded for this system ROM; to record it, add to tests/runner/long_run.golden:\n"
                      << got;
+#endif
+    }
     EXPECT_EQ(got, recorded) << "the run no longer matches its record; if the change is meant to alter the picture "
                                 "or the sound, put this line in tests/runner/long_run.golden:\n"
                              << got;
