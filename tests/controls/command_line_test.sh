@@ -63,9 +63,9 @@ unknown option|--nope|afterglow: unknown option '--nope'
 two cartridges|$work/short.bin $work/none.bin|more than one cartridge given
 CASES
 
-  export AFTERGLOW_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+. "$(dirname "$0")/../xvfb.sh"
+xvfb_enter "$@"
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 "$program" --exact --system "$work/line.bin" > "$work/stdout.txt" 2> "$work/stderr.txt" &

@@ -9,9 +9,9 @@ work=$2
 
 if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
   rm -rf "$work" && mkdir -p "$work/home/Pictures"
-  export AFTERGLOW_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+. "$(dirname "$0")/../xvfb.sh"
+xvfb_enter "$@"
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/data" \

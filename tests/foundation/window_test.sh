@@ -11,11 +11,8 @@ program=$1
 work=$2
 rm -rf "$work" && mkdir -p "$work"
 
-if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
-  export AFTERGLOW_IN_XVFB=1
-  # SDL falls back to its dummy sound driver when no sound device exists.
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+. "$(dirname "$0")/../xvfb.sh"
+xvfb_enter "$@"
 
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 "$program" > "$work/stdout.txt" 2> "$work/stderr.txt" &
