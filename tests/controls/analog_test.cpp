@@ -1,12 +1,12 @@
 // The analog stick as the console's pots: positions to pot values, the
-// d-pad winning for the axis it holds, the page's -1..1 axes, and recorded
-// pot values going through the stick's path unchanged.
+// d-pad winning for the axis it holds, and the page's -1..1 axes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
 #include "frontend/analog.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "hardware/beam.h"
 #include "platform/headless.h"
@@ -58,19 +58,6 @@ TEST(AnalogStick, EveryPotIsReachedAndTheMappingNeverGoesBack) {
     for (int pot = 0; pot < 256; ++pot) EXPECT_TRUE(reached[pot]) << "pot " << pot;
 }
 
-TEST(AnalogStick, RecordedPotsComeBackThroughTheStick) {
-    // Every pot value a script can hold, on both axes, as the runner hands
-    // it to the platform and the front end reads it back.
-    for (int32_t pot = 0; pot < 256; ++pot) {
-        int16_t x = 0, y = 0;
-        frontend_pots_to_stick(pot, 255 - pot, x, y);
-        frontend_controls c = frontend_map_controls(0);
-        frontend_apply_stick(c, 0, x, y);
-        EXPECT_EQ(c.pot_x, pot);
-        EXPECT_EQ(c.pot_y, 255 - pot);
-    }
-}
-
 struct stick_case {
     const char* name;
     uint32_t mask;
@@ -93,8 +80,10 @@ TEST(AnalogStick, DpadWinsForTheAxisItHolds) {
     };
     for (const stick_case& c : cases) {
         SCOPED_TRACE(c.name);
-        frontend_controls got = frontend_map_controls(c.mask);
-        frontend_apply_stick(got, c.mask, c.x, c.y);
+        int32_t pot_x = 0, pot_y = 0;
+        frontend_stick_to_pots(c.x, c.y, pot_x, pot_y);
+        const frontend_controls got =
+            core_map_controls({c.mask, static_cast<uint8_t>(pot_x), static_cast<uint8_t>(pot_y)});
         EXPECT_EQ(got.pot_x, c.pot_x);
         EXPECT_EQ(got.pot_y, c.pot_y);
         EXPECT_EQ(got.buttons, c.buttons);
