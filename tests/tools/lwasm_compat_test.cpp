@@ -181,22 +181,63 @@ TEST(LwasmSources, WhatIsNotSupportedIsNamed) {
 
 // Macros that each use the next one twice: 2^24 lines if nothing stopped
 // them. An error, not a hang.
-TEST(LwasmSources, MacrosThatDoubleAreStopped) {
-    std::string source;
+// A macro source that runs into a limit (doubling past the expansion
+// budget, or using itself) is one error at the line that reached it, not
+// one for every line of every expansion around it. Nesting stops only the
+// expansion that went too deep: a macro used after it expands as usual (the
+// budget is the whole pass's, so after the doubling none would).
+TEST(LwasmSources, MacrosThatRunAwayAreOneError) {
+    std::string doubling;
     for (int k = 0; k < 24; ++k) {
         const std::string next = std::to_string(k + 1);
-        source += 'm';
-        source += std::to_string(k);
-        source += " MACRO\n m";
-        source += next;
-        source += "\n m";
-        source += next;
-        source += "\n ENDM\n";
+        doubling += 'm';
+        doubling += std::to_string(k);
+        doubling += " MACRO\n m";
+        doubling += next;
+        doubling += "\n m";
+        doubling += next;
+        doubling += "\n ENDM\n";
     }
-    source += "m24 MACRO\n SPC\n ENDM\n ORG $1000\n m0\n";
+    doubling += "m24 MACRO\n SPC\n ENDM\n ORG $1000\n m0\n";
+    struct runaway_case {
+        const char* name;
+        std::string source;
+        int line;
+        const char* error;
+        bool macros_after;
+    };
+    const runaway_case cases[] = {
+        {"doubling", doubling, 24 * 4 + 5, "macros expand to more than 200000 lines", false},
+        {"using itself", " ORG $1000\nself MACRO\n NOP\n self\n self\n ENDM\n self\n", 7, "macros nested too deeply", true},
+        {"using each other", " ORG $1000\nping MACRO\n pong\n ENDM\npong MACRO\n NOP\n ping\n ENDM\n ping\n", 9,
+         "macros nested too deeply", true},
+    };
+    for (const runaway_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = c.macros_after ? c.source + "byte MACRO\n FCB \\1\n ENDM\nafter byte 7\n" : c.source;
+        const asm_result r = asm_assemble(source, "t.asm");
+        ASSERT_EQ(r.errors.size(), 1u) << r.errors[0] << "\n" << r.errors[1];
+        EXPECT_EQ(r.errors[0], "t.asm:" + std::to_string(c.line) + ": error: " + c.error);
+        if (c.macros_after) {
+            const auto at = r.symbols.find("after");
+            ASSERT_NE(at, r.symbols.end());
+            EXPECT_TRUE(r.written[size_t(at->second)]);
+            EXPECT_EQ(r.memory[size_t(at->second)], 7);
+        }
+    }
+}
+
+// Code run past $FFFF fails on every line after: the first hundred errors
+// are listed and the rest counted, rather than thousands of lines.
+TEST(LwasmSources, ErrorsPastTheFirstHundredAreCounted) {
+    std::string source = " ORG $FFFF\n";
+    for (int k = 0; k < 300; ++k) source += " NOP\n";
     const asm_result r = asm_assemble(source, "t.asm");
-    ASSERT_FALSE(r.errors.empty());
-    EXPECT_EQ(r.errors[0], "t.asm:" + std::to_string(24 * 4 + 5) + ": error: macros expand to more than 200000 lines");
+    ASSERT_EQ(r.errors.size(), 101u);
+    EXPECT_EQ(r.errors[0].rfind("t.asm:3: error: ", 0), 0u) << r.errors[0];
+    EXPECT_EQ(r.errors[99].rfind("t.asm:102: error: ", 0), 0u) << r.errors[99];
+    EXPECT_EQ(r.errors[100], "t.asm: error: 199 more errors not shown");
+    EXPECT_FALSE(r.ok);
 }
 
 }  // namespace

@@ -304,6 +304,9 @@ public:
                 break;
             }
         }
+        if (errors_not_shown_)
+            errors_.push_back(top.name + ": error: " + std::to_string(errors_not_shown_) + " more error" +
+                              (errors_not_shown_ == 1 ? "" : "s") + " not shown");
         asm_result result;
         result.errors = errors_;
         result.ok = errors_.empty();
@@ -347,6 +350,7 @@ private:
     std::string defining_;                        // the macro whose lines are being recorded, or ""
     bool defining_skipped_ = false;               // that MACRO stands in lines not assembled
     int macro_depth_ = 0;
+    bool macro_stopped_ = false;  // an expansion ran into a limit: the macros around it stop too
     size_t macro_lines_ = 0;                      // lines expanded from macros this pass
     int context_ = 0, next_context_ = 0;          // lwasm's local-label blocks
     size_t line_serial_ = 0;                      // statements read this pass
@@ -364,6 +368,7 @@ private:
     void begin_pass() {
         symbols_.clear();
         errors_.clear();
+        errors_not_shown_ = 0;
         memory_.assign(0x10000, 0);
         written_.assign(0x10000, false);
         spans_.clear();
@@ -383,6 +388,7 @@ private:
         macros_.clear();
         defining_.clear();
         macro_depth_ = 0;
+        macro_stopped_ = false;
         macro_lines_ = 0;
         context_ = next_context_ = 0;
         line_serial_ = 0;
@@ -393,7 +399,17 @@ private:
         for (const auto& [name, v] : options_.defines) symbols_[name] = {v, false, false, 0};
     }
 
+    // The first errors are what a reader can act on; a source that fails
+    // on every line (code run past $FFFF) would otherwise bury them under
+    // thousands more. The rest are counted.
+    static constexpr size_t max_errors_shown = 100;
+    size_t errors_not_shown_ = 0;
+
     void error_at(const std::string& file, int line, const std::string& message) {
+        if (errors_.size() >= max_errors_shown) {
+            ++errors_not_shown_;
+            return;
+        }
         errors_.push_back(file + ":" + std::to_string(line) + ": error: " + message);
     }
 
@@ -1006,7 +1022,13 @@ private:
     // separated by commas and end at a space; \, and \  put a comma or a
     // space inside one.
     void expand_macro(const std::string& name, cursor& c, int depth) {
-        if (macro_depth_ >= 32) throw asm_error("macros nested too deeply");
+        // A limit reached stops every expansion it is inside, so that it is
+        // one error at the line that reached it, not one for every line of
+        // every macro around it.
+        if (macro_depth_ >= 32) {
+            macro_stopped_ = true;
+            throw asm_error("macros nested too deeply");
+        }
         std::vector<std::string> args;
         while (!c.at_end() && !is_space(c.peek())) {
             std::string arg;
@@ -1022,7 +1044,10 @@ private:
         // A macro that uses itself twice doubles at every level: a budget
         // keeps such a source an error rather than a hang.
         macro_lines_ += m.lines.size();
-        if (macro_lines_ > 200000) throw asm_error("macros expand to more than 200000 lines");
+        if (macro_lines_ > 200000) {
+            macro_stopped_ = true;
+            throw asm_error("macros expand to more than 200000 lines");
+        }
         std::vector<std::string> lines;
         for (const std::string& line : m.lines) {
             std::string out;
@@ -1059,12 +1084,13 @@ private:
         const int saved_line = line_;
         const source_file* saved_file = file_;
         for (const std::string& line : lines) {
-            if (ended_) break;
+            if (ended_ || macro_stopped_) break;
             file_ = saved_file;
             line_ = saved_line;
             assemble_line(line, depth);
         }
         --macro_depth_;
+        if (macro_depth_ == 0) macro_stopped_ = false;
         context_ = saved_context;
         statement_errors_.clear();
     }
