@@ -23,3 +23,27 @@ xvfb_enter() {
   echo "FAIL: no working Xvfb display in three attempts"
   exit 1
 }
+
+# What the window scripts share once inside: each keeps its files in $work
+# (the program's output in stdout.txt and stderr.txt) and has its own fail.
+
+# xvfb_wait_window PID WHAT: waits, up to 30 s, for a window named
+# Afterglow... and the program's first timing report (100 frames shown);
+# sets `window`. WHAT names the run in the message if the program ends.
+xvfb_wait_window() {
+  window=""
+  for _ in $(seq 1 150); do
+    window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
+    if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then return 0; fi
+    kill -0 "$1" 2>/dev/null || fail "$2 ended early: $(cat "$work/stderr.txt")"
+    sleep 0.2
+  done
+  [ -n "$window" ] || fail "no window named Afterglow appeared"
+  fail "no frames shown: $(cat "$work/stdout.txt")"
+}
+
+# shot NAME: the window as it is now, as $work/NAME.png.
+shot() {
+  xwd -silent -id "$window" > "$work/$1.xwd" || fail "xwd could not dump the window"
+  convert "xwd:$work/$1.xwd" "$work/$1.png" || fail "cannot convert the screenshot"
+}

@@ -71,18 +71,8 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 "$program" --exact --system "$work/line.bin" > "$work/stdout.txt" 2> "$work/stderr.txt" &
 pid=$!
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
-# Wait for the window and the first timing report (100 frames shown).
-window=""
-for _ in $(seq 1 150); do
-  window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
-  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
-  kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/stderr.txt")"
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no window named Afterglow appeared"
-grep -q '^avg ticks: ' "$work/stdout.txt" || fail "no frames shown: $(cat "$work/stdout.txt")"
-xwd -silent -id "$window" > "$work/window.xwd" || fail "xwd could not dump the window"
-convert "xwd:$work/window.xwd" "$work/window.png" || fail "cannot convert the screenshot"
+xvfb_wait_window "$pid" "the program"
+shot window
 # Started with --exact: the 320x240 screen at the largest whole scale that
 # fits the window, centred. lit W H X Y counts lit pixels in a rectangle
 # given in screen pixels.
@@ -108,18 +98,10 @@ wait "$pid" 2>/dev/null
 # 97, 70 pixels long) and its file's name in the title bar.
 "$program" --exact --system "$work/slot_system.bin" "$work/slot_test.bin" > "$work/stdout.txt" 2> "$work/stderr.txt" &
 pid=$!
-window=""
-for _ in $(seq 1 150); do
-  window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
-  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
-  kill -0 "$pid" 2>/dev/null || fail "the cartridge run ended early: $(cat "$work/stderr.txt")"
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no window for the cartridge run"
+xvfb_wait_window "$pid" "the cartridge run"
 name=$(xdotool getwindowname "$window")
 [ "$name" = "Afterglow - slot_test.bin" ] || fail "the title bar reads '$name', not the cartridge's name"
-xwd -silent -id "$window" > "$work/window.xwd" || fail "xwd could not dump the window"
-convert "xwd:$work/window.xwd" "$work/window.png" || fail "cannot convert the screenshot"
+shot window
 stroke=$(lit 60 1 100 120)
 [ "$stroke" -gt $(( 45 * scale * scale )) ] || fail "the cartridge's stroke is not on the screen ($stroke lit pixels)"
 kill "$pid"

@@ -18,19 +18,7 @@ HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home
   "$program" > "$work/stdout.txt" 2> "$work/stderr.txt" &
 pid=$!
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
-# Wait for the window and the first timing report (100 frames shown).
-window=""
-for _ in $(seq 1 150); do
-  window=$(xdotool search --name '^Afterglow' 2>/dev/null | head -1)
-  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
-  kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/stderr.txt")"
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no window named Afterglow appeared"
-shot() {
-  xwd -silent -id "$window" > "$work/$1.xwd" || fail "xwd could not dump the window"
-  convert "xwd:$work/$1.xwd" "$work/$1.png" || fail "cannot convert the screenshot"
-}
+xvfb_wait_window "$pid" "the program"
 shot running-a
 sleep 0.5
 shot running-b

@@ -19,24 +19,13 @@ export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 pid=$!
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
 
-# Wait for the window and for the first timing report (100 frames, 2 s paced).
-window=""
-for _ in $(seq 1 100); do
-  window=$(xdotool search --name '^Afterglow$' 2>/dev/null | head -1)
-  if [ -n "$window" ] && grep -q '^avg ticks: ' "$work/stdout.txt"; then break; fi
-  kill -0 "$pid" 2>/dev/null || fail "the program ended early: $(cat "$work/stderr.txt")"
-  sleep 0.2
-done
-[ -n "$window" ] || fail "no window named Afterglow appeared"
+xvfb_wait_window "$pid" "the program"
+name=$(xdotool getwindowname "$window")
+[ "$name" = "Afterglow" ] || fail "the title bar reads '$name', not Afterglow"
 grep -q '^avg ticks: emu: [0-9]*\.[0-9]ms render: [0-9]*\.[0-9]ms total: [0-9]*\.[0-9]ms$' "$work/stdout.txt" \
   || fail "no timing report: $(cat "$work/stdout.txt")"
 head -3 "$work/stdout.txt" | tr '\n' ' ' | grep -q '^Init Emu reset Start loop $' \
   || fail "start-up lines wrong: $(head -3 "$work/stdout.txt")"
-
-shot() {  # shot NAME: the window as $work/NAME.png
-  xwd -silent -id "$window" > "$work/$1.xwd" || fail "xwd could not dump the window"
-  convert "xwd:$work/$1.xwd" "$work/$1.png" || fail "cannot convert the screenshot"
-}
 
 # The window: portrait, the beam area's 33:41, 80 % of the screen's 1024 rows.
 shot vector
@@ -92,8 +81,7 @@ xdotool keydown --window "$window" a
 sleep 0.3
 xdotool keyup --window "$window" a
 sleep 1.5
-xwd -silent -id "$window" > "$work/pressed.xwd" || fail "xwd could not dump the window"
-convert "xwd:$work/pressed.xwd" "$work/pressed.png" || fail "cannot convert the screenshot"
+shot pressed
 lit_after=$(convert "$work/pressed.png" -crop 330x45+126+159 +repage -colorspace gray -threshold 25% \
   -format '%[fx:round(mean*w*h)]' info:)
 [ "$lit_after" -lt 500 ] || fail "button 1 (key A) did not leave the title ($lit_after lit pixels remain)"
