@@ -23,7 +23,7 @@ int32_t frontend_axis_to_pot(int16_t axis) {
     return 128;
 }
 
-void frontend_stick_to_pots(int16_t x, int16_t y, int32_t& pot_x, int32_t& pot_y) {
-    pot_x = frontend_axis_to_pot(x);
-    pot_y = frontend_axis_to_pot(flip(y));
+void frontend_stick_to_pots(int16_t x, int16_t y, uint8_t& pot_x, uint8_t& pot_y) {
+    pot_x = static_cast<uint8_t>(frontend_axis_to_pot(x));
+    pot_y = static_cast<uint8_t>(frontend_axis_to_pot(flip(y)));
 }

@@ -23,4 +23,4 @@ int32_t frontend_axis_to_pot(int16_t axis);
 
 // A stick as the platform reports it (x growing to the right, y downwards)
 // as the two pot values; up on the stick is the vertical pot's 255 end.
-void frontend_stick_to_pots(int16_t x, int16_t y, int32_t& pot_x, int32_t& pot_y);
+void frontend_stick_to_pots(int16_t x, int16_t y, uint8_t& pot_x, uint8_t& pot_y);

@@ -45,12 +45,7 @@ core_input core_platform_input() {
     // A stick where the platform has one; core_map_controls lets the d-pad
     // win the axis it holds.
     int16_t x = 0, y = 0;
-    if (platform_read_stick(0, x, y)) {
-        int32_t pot_x = 0, pot_y = 0;
-        frontend_stick_to_pots(x, y, pot_x, pot_y);
-        in.pot_x = static_cast<uint8_t>(pot_x);
-        in.pot_y = static_cast<uint8_t>(pot_y);
-    }
+    if (platform_read_stick(0, x, y)) frontend_stick_to_pots(x, y, in.pot_x, in.pot_y);
     return in;
 }
 

@@ -151,10 +151,7 @@ core_input read_pad() {
     const int16_t y = lr.input_state_cb(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y);
     // The RetroPad's y grows downwards as the platforms' sticks do: the
     // shared mapping flips it for the vertical pot (frontend/analog.h).
-    int32_t pot_x = 0, pot_y = 0;
-    frontend_stick_to_pots(x, y, pot_x, pot_y);
-    in.pot_x = static_cast<uint8_t>(pot_x);
-    in.pot_y = static_cast<uint8_t>(pot_y);
+    frontend_stick_to_pots(x, y, in.pot_x, in.pot_y);
     return in;
 }
 

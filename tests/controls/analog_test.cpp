@@ -80,10 +80,9 @@ TEST(AnalogStick, DpadWinsForTheAxisItHolds) {
     };
     for (const stick_case& c : cases) {
         SCOPED_TRACE(c.name);
-        int32_t pot_x = 0, pot_y = 0;
-        frontend_stick_to_pots(c.x, c.y, pot_x, pot_y);
-        const frontend_controls got =
-            core_map_controls({c.mask, static_cast<uint8_t>(pot_x), static_cast<uint8_t>(pot_y)});
+        core_input in{c.mask, 0, 0};
+        frontend_stick_to_pots(c.x, c.y, in.pot_x, in.pot_y);
+        const frontend_controls got = core_map_controls(in);
         EXPECT_EQ(got.pot_x, c.pot_x);
         EXPECT_EQ(got.pot_y, c.pot_y);
         EXPECT_EQ(got.buttons, c.buttons);
