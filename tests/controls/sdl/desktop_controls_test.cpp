@@ -26,6 +26,7 @@
 #include "platform/keys.h"
 #include "platform/platform.h"
 #include "tools/asm/assembler.h"
+#include "tests/virtual_controller.h"
 
 namespace {
 
@@ -218,18 +219,9 @@ void run_stick(const fs::path& dir) {
     int16_t x = 0, y = 0;
     if (platform_read_stick(0, x, y)) fail_child("a stick reported with no controller");
 
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.name = "Virtual Controller";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index < 0) fail_child("cannot attach a virtual controller");
-    SDL_Joystick* stick = SDL_JoystickOpen(index);
-    if (!stick) fail_child("cannot open the virtual controller");
+    int index = -1;
+    SDL_Joystick* stick = attach_virtual_controller(index);
+    if (!stick) fail_child("cannot attach a virtual controller");
     frontend_pass();
 
     struct position {

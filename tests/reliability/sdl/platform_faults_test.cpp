@@ -13,6 +13,7 @@
 
 #include "frontend/frontend.h"
 #include "platform/platform.h"
+#include "tests/virtual_controller.h"
 
 namespace {
 
@@ -64,18 +65,9 @@ void run_with_controller_pulled_out() {
 
     // Plug in a controller; the platform opens it when it sees the event.
     // With its buttons and axes named, SDL maps it as a game controller.
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-    desc.name = "Virtual Controller";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    if (index < 0) fail_child("cannot attach a virtual controller");
-    SDL_Joystick* stick = SDL_JoystickOpen(index);
-    if (!stick) fail_child("cannot open the virtual controller");
+    int index = -1;
+    SDL_Joystick* stick = attach_virtual_controller(index);
+    if (!stick) fail_child("cannot attach a virtual controller");
     run_frames(2);
     SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
     SDL_JoystickUpdate();
