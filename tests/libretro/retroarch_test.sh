@@ -26,7 +26,7 @@ video_fullscreen = "false"
 CFG
 
 shot="$work/title.png"
-timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$retroarch" -L "$core" \
+timeout 120 xvfb-run -n $((100 + RANDOM % 400)) -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$retroarch" -L "$core" \
   --appendconfig="$work/append.cfg" --max-frames=200 --max-frames-ss --max-frames-ss-path="$shot" \
   > "$work/retroarch.txt" 2>&1
 status=$?
