@@ -729,7 +729,7 @@ TEST_F(Cartridge, HelloFollowsTheStickAndBeeps) {
     rom_frame();
     EXPECT_GE(segments_in_units(-64, 40, 76, 104), 14);  // "HELLO", large, at the top: 15 strokes
     EXPECT_NEAR(diamond_x(), -8, 2);                     // the diamond at the centre
-    rom_frames(10, {0, 255, 128});                       // stick right: 126 / 32 = 4 units a frame
+    rom_frames(10, {0, 255, 128});                       // stick right: 127 / 32 = 4 units a frame
     rom_frame();
     EXPECT_NEAR(diamond_x(), -8 + 40, 3);
     rom_frames(5, {0, 0, 128});                          // and left: -128 / 32 = -4
