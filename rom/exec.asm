@@ -297,10 +297,10 @@ ex_controls_r
 
 ; joy_axis: B = port B value selecting the pot's channel. Eight trials
 ; find the largest t with the DAC at t - 1 still below the pot: t is the
-; pot itself (0-255). The trials are kept signed (t XOR $80, which is
-; also what port A takes for the DAC value t), so port A gets t - 1
-; as it is. Out: A = signed position, pot - 128: 0 gives -128, 128
-; gives 0, 255 gives 127.
+; pot itself (0-255). Each trial is kept as t XOR $80, the signed
+; position it stands for; less 1 that is (t - 1) XOR $80, port A's value
+; for the DAC at t - 1. Out: A = signed position, pot - 128: 0 gives
+; -128, 128 gives 0, 255 gives 127.
 joy_axis
                 STB   <VIA_ORB
                 LDA   #$80              ; t = 0
