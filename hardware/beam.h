@@ -11,7 +11,8 @@
 // as its chord), clipping (a segment ending off the beam area is dropped).
 //
 // Beam units: the beam area (display/beam_area.h), X 0-32999 left to right,
-// Y 0-40999 top to bottom; centre (16500, 20500). The rasterizer divides by beam_units_per_pixel (170).
+// Y 0-40999 top to bottom; centre (16500, 20500). The rasterizer divides by
+// beam_units_per_pixel (170).
 #pragma once
 
 #include <cstdint>
