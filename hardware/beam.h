@@ -10,20 +10,18 @@
 // of multiplexer channel 3, any curvature of a stroke (a bent path is drawn
 // as its chord), clipping (a segment ending off the beam area is dropped).
 //
-// Beam units: X 0-32999 left to right, Y 0-40999 top to bottom; centre
-// (16500, 20500). The rasterizer divides by beam_units_per_pixel (170).
+// Beam units: the beam area (display/beam_area.h), X 0-32999 left to right,
+// Y 0-40999 top to bottom; centre (16500, 20500). The rasterizer divides by
+// beam_units_per_pixel (170).
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "display/beam_area.h"
 #include "display/raster.h"
 #include "hardware/via.h"
 
-inline constexpr int32_t BEAM_X_LIMIT = 33000;  // on screen: 0 <= beam_x < BEAM_X_LIMIT
-inline constexpr int32_t BEAM_Y_LIMIT = 41000;  // on screen: 0 <= beam_y < BEAM_Y_LIMIT
-inline constexpr int32_t BEAM_CENTER_X = 16500;
-inline constexpr int32_t BEAM_CENTER_Y = 20500;
 inline constexpr int32_t BEAM_BRIGHTNESS_REFERENCE = 128;  // comparator reference on channels 2 and 3
 
 struct beam_state {
@@ -81,11 +79,7 @@ void beam_update_inputs();
 
 namespace beam_detail {
 
-inline bool on_screen(int32_t x, int32_t y) {
-    // One unsigned compare per axis covers both ends.
-    return static_cast<uint32_t>(x) < static_cast<uint32_t>(BEAM_X_LIMIT) &&
-           static_cast<uint32_t>(y) < static_cast<uint32_t>(BEAM_Y_LIMIT);
-}
+inline bool on_screen(int32_t x, int32_t y) { return beam_area_contains(x, y); }
 
 // The integrators are never clamped; a beam left running for seconds wraps
 // round the 32-bit range instead of overflowing.

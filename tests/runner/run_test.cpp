@@ -134,12 +134,7 @@ psgw    STA   <$01          ; register A = B
         LDA   #$81
         STA   <$00
         RTS
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
+        INCLUDE "frame_wait.asm"
 )";
 
 TEST(RunnerProgram, HeldButtonsReachTheMachine) {

@@ -32,6 +32,7 @@
 #include "tools/png/png.h"
 #include "tools/runner/debug_command.h"
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 #include "tools/runner/symbols.h"
 
 namespace {
