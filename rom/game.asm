@@ -52,8 +52,8 @@ tf_draw         JSR   ex_random              ; keeps the games that follow apart
 tf_phase        LDD   title_idle        ; the second half of the wait shows
                 CMPD  #TABLE_FROM       ; the high-score table instead
                 BLO   tf_scene
-                JSR   draw_title_name
-                JMP   draw_table
+                BSR   draw_title_name
+                BRA   draw_table
 tf_scene        JSR   draw_terrain
                 JSR   draw_stars
                 LDA   frame_count+1     ; a lander hovers under the name,
@@ -68,21 +68,16 @@ tf_scene        JSR   draw_terrain
                 STB   lx
                 STB   lx+1
                 JSR   draw_lander
-                JSR   draw_title_name
-                JSR   ex_begin
-                LDA   #BRI_TEXT
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                BSR   draw_title_name
+                LDD   #BRI_TEXT<<8|SCALE_TEXT
+                JSR   obj_begin
                 TST   cart_bad          ; a cartridge that is not for this
                 BNE   tf_notours        ; ROM: say so instead (both would
                 LDX   #str_press        ; make the frame too long)
-                LDA   #30
-                LDB   #-51
+                LDD   #$1ECD            ; Y 30, X -51
                 JSR   text_at
                 LDX   #str_high
-                LDA   #6
-                LDB   #-36
+                LDD   #$06DC            ; Y 6, X -36
                 JSR   text_at
                 LDD   hiscore
                 LDU   #hi_cache
@@ -90,35 +85,36 @@ tf_scene        JSR   draw_terrain
                 JSR   ex_text
                 BRA   tf_done
 tf_notours      LDX   #str_notours      ; under the landscape
-                LDA   #-122
-                LDB   #-97
+                LDD   #$869F            ; Y -122, X -97
                 JSR   text_at
 tf_done         JMP   ex_end
 
 ; draw_title_name: MOONDROP in large letters at the top.
 draw_title_name
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   #SCALE_BIG
-                JSR   ex_scale
+                LDD   #BRI_FULL<<8|SCALE_BIG
+                JSR   obj_begin
                 LDX   #str_title
-                LDA   #70
-                LDB   #-72
+                LDD   #$46B8            ; Y 70, X -72
                 JSR   print_at
                 JMP   ex_end
+
+; obj_begin: A = brightness, B = scale: an object begins at the centre.
+; The brightness is loaded first, while ZERO still holds the beam; the
+; executive's routines are called directly, as this is in every object
+; of every frame.
+obj_begin
+                JSR   vg_bright         ; keeps B
+                JSR   vg_begin          ; keeps B
+                TFR   B,A
+                JMP   vg_set_scale
 
 ; draw_table: the high-score table under the name: a heading, then
 ; rank, initials and score of the five best, from the text hs_row made.
 draw_table
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                LDD   #BRI_FULL<<8|SCALE_TEXT
+                BSR   obj_begin
                 LDX   #str_table
-                LDA   #44
-                LDB   #-41
+                LDD   #$2CD7            ; Y 44, X -41
                 JSR   print_at
                 LDA   #BRI_TEXT
                 JSR   ex_bright
@@ -179,26 +175,17 @@ hr_lead         LDA   ,U
                 BNE   hr_lead
 hr_done         RTS
 
-; draw_stars: the dots of the sky, a list of (Y, X) moves ended by $80.
+; draw_stars: the dots of the sky: the first where ex_moveto puts it, the
+; others a move each from there (stars, for ex_dots).
 draw_stars
-                JSR   ex_begin
-                LDA   #BRI_TEXT
-                JSR   ex_bright
-                LDA   #31
-                JSR   ex_scale
-                LDX   #stars
-ds_loop         LDA   ,X+
-                CMPA  #$01
-                BEQ   ds_done
-                PSHS  A
-                LDD   ,X++
-                JSR   ex_move
-                PULS  A
-                TSTA
-                BPL   ds_loop
+                LDD   #BRI_TEXT<<8|63
+                JSR   obj_begin
+                LDD   #$FC8C            ; Y -4, X -116
+                JSR   ex_moveto
                 JSR   ex_dot
-                BRA   ds_loop
-ds_done         JMP   ex_end
+                LDX   #stars
+                JSR   ex_dots
+                JMP   ex_end
 
 ; sfx_beep: A = loudest volume (0-15), X = tone period: a beep on
 ; channel B that fades a step a frame (a tick, a thud, a warning).
@@ -1017,14 +1004,11 @@ draw_terrain
                 LBNE  draw_terrain_zoomed
                 LDD   #$807F            ; the whole field is in view
                 STD   zt_l
-                JSR   ex_begin
-                LDA   #BRI_GROUND
-                JSR   ex_bright
+                LDD   #BRI_GROUND<<8|SCALE_TERRAIN
+                JSR   obj_begin
                 LDA   terrain
                 LDB   #-128
                 JSR   ex_moveto
-                LDA   #SCALE_TERRAIN
-                JSR   ex_scale
                 LDX   #terrain
                 LDY   #padmul
                 LDA   #16
@@ -1159,11 +1143,9 @@ bl_done         RTS
 
 draw_lander
                 JSR   build_lander
-                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   zoom_ls
-                JSR   ex_scale
+                LDB   zoom_ls
+                JSR   obj_begin
                 LDA   ly
                 LDB   lx
                 JSR   ex_moveto
@@ -1178,9 +1160,8 @@ draw_explosion
                 CMPA  #60
                 BHI   dx_done
                 STA   tmp0
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
+                LDA   #BRI_FULL         ; (each piece sets its scales)
+                JSR   obj_begin
                 LDA   crash_y
                 LDB   crash_x
                 JSR   ex_moveto
@@ -1209,28 +1190,22 @@ dx_done         RTS
 
 ; draw_hud: score and high score; fuel gauge; a mark for each lander left.
 draw_hud
-                JSR   ex_begin
-                LDA   #BRI_TEXT
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                LDD   #BRI_TEXT<<8|SCALE_TEXT
+                JSR   obj_begin
                 LDD   score
                 LDU   #score_cache
                 JSR   num_cached
-                LDA   #118
-                LDB   #-122
+                LDD   #$7686            ; Y 118, X -122
                 JSR   print_at
                 LDX   #str_hi
-                LDA   #118
-                LDB   #52
+                LDD   #$7634            ; Y 118, X 52
                 JSR   text_at
                 LDD   hiscore
                 LDU   #hi_cache
                 JSR   num_cached
                 JSR   ex_text
                 LDX   #str_fuel
-                LDA   #106
-                LDB   #-122
+                LDD   #$6A86            ; Y 106, X -122
                 JSR   text_at
                 LDA   #SCALE_POS        ; the gauge: 1 unit per 16 fuel
                 JSR   ex_scale
@@ -1256,8 +1231,7 @@ dh_gauge        LDD   fuel
 dh_lives        LDA   #SCALE_TEXT
                 JSR   ex_scale
                 LDX   #str_empty
-                LDA   #106
-                LDB   #90
+                LDD   #$6A5A            ; Y 106, X 90
                 JSR   text_at
                 LDA   lives
                 BEQ   dh_done
@@ -1274,51 +1248,39 @@ dh_done         JMP   ex_end
 
 ; draw_message: the line in the middle of the screen for each state.
 draw_message
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                LDD   #BRI_FULL<<8|SCALE_TEXT
+                JSR   obj_begin
                 TST   attract
                 BEQ   dm_state
                 LDX   #str_demo
-                LDA   #60
-                LDB   #-14
+                LDD   #$3CF2            ; Y 60, X -14
                 JSR   text_at
 dm_state        LDA   gstate
-                CMPA  #GS_READY
-                BNE   dm_1
+                BNE   dm_1              ; GS_READY
                 LDX   #str_level
-                LDA   #40
-                LDB   #-30
+                LDD   #$28E2            ; Y 40, X -30
                 JSR   text_at
                 CLRA
                 LDB   level
-                JSR   num_trim
-                JSR   ex_text
-                JMP   ex_end
+                BRA   dm_number
 dm_1            CMPA  #GS_LANDED
                 BNE   dm_2
                 LDX   #str_landed
-                LDA   #40
-                LDB   #-44
+                LDD   #$28D4            ; Y 40, X -44
                 JSR   text_at
                 LDD   shown_pts
-                LDU   #pts_cache
+dm_number       LDU   #pts_cache
                 JSR   num_cached
                 JSR   ex_text
-                JMP   ex_end
-dm_2            CMPA  #GS_CRASHED
-                BNE   dm_3
-                LDX   #str_crashed
-                LDA   #40
+                BRA   dm_done
+dm_2            LDX   #str_crashed
                 LDB   #-25
-                JSR   text_at
-                JMP   ex_end
-dm_3            CMPA  #GS_OVER
-                BNE   dm_done
+                CMPA  #GS_CRASHED
+                BEQ   dm_line
                 LDX   #str_over
-                LDA   #40
                 LDB   #-33
+                CMPA  #GS_OVER
+                BNE   dm_done
+dm_line         LDA   #40
                 JSR   text_at
 dm_done         JMP   ex_end
