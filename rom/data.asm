@@ -8,6 +8,9 @@ str_notours     FCC   "CARTRIDGE NOT FOR THIS ROM"
                 FCB   0
 str_press       FCC   "PRESS A BUTTON"
                 FCB   0
+str_howto_play  FCC   "THRUST/TURN: SLOW+UPRIGHT ON PAD"
+                FCB   0
+HOWTO_X         EQU   -(32*15/2-2)/2    ; 32 characters of 7.5 units, centred
 str_high        FCC   "HIGH "
                 FCB   0
 str_hi          FCC   "HI "
@@ -88,6 +91,12 @@ tune_title      FDB   title_a
                 FCB   10
                 FDB   title_c
                 FCB   7
+tune_ready      FDB   ready_a           ; a lander appears
+                FCB   12
+                FDB   tune_end
+                FCB   0
+                FDB   tune_end
+                FCB   0
 tune_landed     FDB   landed_a
                 FCB   13
                 FDB   landed_b
@@ -109,6 +118,8 @@ title_c         FCB   N_C4,32,N_E4,32,N_A3,32,N_C4,32
                 FCB   N_E4,32,N_G4,32,N_D4,32,N_B3,32
                 FCB   $FF
 landed_a        FCB   N_C5,6,N_E5,6,N_G5,6,N_C5,4,N_E5,4,N_G5,4,N_C5,30,$FE
+ready_a         FCB   N_G4,5,N_C5,5,N_E5,5,N_G5,12
+tune_end        FCB   $FE
 landed_b        FCB   0,18,N_G4,30,$FE
 landed_c        FCB   0,18,N_E4,30,$FE
 

@@ -53,7 +53,7 @@ tf_phase        LDD   title_idle        ; the second half of the wait shows
                 CMPD  #TABLE_FROM       ; the high-score table instead
                 BLO   tf_scene
                 BSR   draw_title_name
-                BRA   draw_table
+                JMP   draw_table
 tf_scene        JSR   draw_terrain
                 JSR   draw_stars
                 LDA   frame_count+1     ; a lander hovers under the name,
@@ -70,10 +70,12 @@ tf_scene        JSR   draw_terrain
                 JSR   draw_lander
                 BSR   draw_title_name
                 LDD   #BRI_TEXT<<8|SCALE_TEXT
-                JSR   obj_begin
+                BSR   obj_begin
                 TST   cart_bad          ; a cartridge that is not for this
                 BNE   tf_notours        ; ROM: say so instead (both would
-                LDX   #str_press        ; make the frame too long)
+                LDA   title_idle+1      ; make the frame too long); and from
+                BMI   tf_howto          ; 128 idle frames, how to play
+                LDX   #str_press
                 LDD   #$1ECD            ; Y 30, X -51
                 JSR   text_at
                 LDX   #str_high
@@ -84,15 +86,18 @@ tf_scene        JSR   draw_terrain
                 JSR   num_cached
                 JSR   ex_text
                 BRA   tf_done
+tf_howto        LDX   #str_howto_play
+                LDD   #24<<8|(HOWTO_X&$FF) ; Y 24, centred
+                BRA   tf_line
 tf_notours      LDX   #str_notours      ; under the landscape
                 LDD   #$869F            ; Y -122, X -97
-                JSR   text_at
+tf_line         JSR   text_at
 tf_done         JMP   ex_end
 
 ; draw_title_name: MOONDROP in large letters at the top.
 draw_title_name
                 LDD   #BRI_FULL<<8|SCALE_BIG
-                JSR   obj_begin
+                BSR   obj_begin
                 LDX   #str_title
                 LDD   #$46B8            ; Y 70, X -72
                 JSR   print_at
@@ -276,37 +281,44 @@ game_start
                 STA   level
                 LDD   #1500             ; the attract game lasts at most 30 s
                 STD   attract_time
-; new_level: harder gravity, new terrain, a fresh lander.
+; new_level: new terrain, a fresh lander.
 new_level
-                LDA   level
-                ADDA  #3
-                CMPA  #12
-                BLS   nl_grav
-                LDA   #12
-nl_grav         STA   gravity
                 JSR   terrain_new
-; new_lander: at the top, drifting towards the middle, tank refilled.
+; new_lander: high up, clear of the gauges, drifting towards the middle
+; (the first lander of a game waits in the middle, still), its tank
+; refilled, with the level's gravity, a jingle as it appears.
 new_lander
-                JSR   ex_random
-                ANDA  #63
-                ADDA  #32               ; 32-95 units from the middle
-                STA   tmp0
-                JSR   ex_random
-                LDB   #$40
-                TSTA
-                BPL   nla_right
-                NEG   tmp0              ; start on the left, drift right
-                BRA   nla_set
-nla_right       LDB   #$C0              ; start on the right, drift left
-nla_set         LDA   tmp0
-                STA   lx
-                CLR   lx+1
+                LDA   level             ; gravity 3 + level, at most 12;
+                ADDA  #3                ; at level 1, where it is learnt, 2
+                CMPA  #12
+                BLS   nla_grav
+                LDA   #12
+nla_grav        CMPA  #4
+                BNE   nla_g
+                LSRA
+nla_g           STA   gravity
+                LDD   lives             ; lives and level: 3 and 1 is the
+                CMPD  #$0301            ; game's first lander
+                BNE   nla_random
                 CLRA
+                CLRB
+                BRA   nla_set
+nla_random      JSR   ex_random
+                LDB   #$C0              ; on the right, drifting left ...
+                TSTA
+                BPL   nla_side
+                LDB   #$40              ; ... or on the left, drifting right
+nla_side        ANDA  #63
+                ADDA  #32               ; 32-95 units from the middle
                 TSTB
-                BPL   nla_vx
-                LDA   #$FF
-nla_vx          STD   lvx
-                LDA   #LY_TOP
+                BMI   nla_set
+                NEGA
+nla_set         STA   lx
+                CLR   lx+1
+                SEX
+                STD   lvx
+                JSR   zoom_reset        ; seen whole, not through the last one's zoom
+                LDA   #LY_SPAWN
                 STA   ly
                 CLR   ly+1
                 LDD   #0
@@ -329,6 +341,8 @@ nla_fuel        STD   fuel
                 LDA   #75
                 STA   gtimer
                 JSR   build_lander      ; turned now, not in a busy frame
+                LDX   #tune_ready
+                JSR   ex_tune
                 JMP   pick_target
 
 ; terrain_new: the landscape of the current level, the same in every
@@ -525,7 +539,7 @@ pt_loop         TST   B,X
                 TST   B,U               ; not a pad's first segment
                 BNE   pt_next
                 PSHS  B
-                JSR   pad_middle
+                BSR   pad_middle
                 STB   tmp0
                 ASRB                    ; halves keep the distance in a byte
                 LDA   lx
@@ -575,8 +589,9 @@ st_ready        DEC   gtimer
                 BNE   pf_draw
                 LDA   #GS_FLY
                 STA   gstate
+                JSR   ex_silence        ; the jingle is over: the engine's turn
                 BRA   pf_draw
-st_fly          JSR   fly_update
+st_fly          BSR   fly_update
                 BRA   pf_draw
 st_landed       JSR   count_points
                 DEC   gtimer
@@ -623,10 +638,10 @@ fly_update
 fu_player       CLR   ctl_rot
                 CLR   ctl_thrust
                 LDA   joy_x             ; a pot at an end (the d-pad): a step
-                CMPA  #-128             ; every frame
-                BEQ   fu_left
-                CMPA  #126
-                BEQ   fu_right
+                CMPA  #-128             ; every frame (the right end reads
+                BEQ   fu_left           ; 126 or 127, as the reading's centre
+                CMPA  #126              ; is -1 or 0)
+                BGE   fu_right
                 TFR   A,B               ; in between (an analog stick): |x| / 128
                 TSTB                    ; of a step a frame, none near the centre
                 BPL   fu_abs
@@ -784,11 +799,7 @@ touchdown
                 LDA   #13
                 JMP   sfx_beep
 td_land         BSR   landing_points
-                STD   last_points
-                ADDD  score
-                BCC   td_score
-                LDD   #$FFFF
-td_score        STD   score
+                STD   last_points       ; the score takes them as they are counted
                 LDA   tmp0              ; settle on the pad
                 ADDA  #LANDER_FOOT
                 STA   ly
@@ -799,7 +810,6 @@ td_score        STD   score
                 STD   shown_pts
                 CLR   lang
                 CLR   thrusting
-                JSR   update_high
                 LDD   last_points       ; counted up in about 32 frames
                 LSRA
                 RORB
@@ -855,17 +865,26 @@ lp_mul          ADDD  r_acc
                 RTS
 
 ; count_points: while landed, the points shown climb to last_points with a
-; rising tick; when they get there the landing tune plays.
+; rising tick, and the score with them; when they get there the landing
+; tune plays, and from the next frame the high score follows (its
+; digits are not worked out in the same frame as the others').
 count_points
                 LDD   shown_pts
                 CMPD  last_points
-                BEQ   cp_done
+                BEQ   update_high
                 ADDD  count_step
                 BCS   cp_all
                 CMPD  last_points
                 BLO   cp_show
 cp_all          LDD   last_points
-cp_show         STD   shown_pts
+cp_show         PSHS  D
+                SUBD  shown_pts         ; what is added this frame
+                ADDD  score
+                BCC   cp_score
+                LDD   #$FFFF
+cp_score        STD   score
+                PULS  D
+                STD   shown_pts
                 CMPD  last_points
                 BEQ   cp_tune
                 LDB   gtimer            ; a tick every other frame, its

@@ -312,7 +312,7 @@ zz_next         PULS  D
                 DEC   cnt
                 BNE   zz_loop
 zz_right        LDB   zt_i1             ; the last point to the right edge
-                JSR   zt_bright
+                BSR   zt_bright
                 LDD   zt_y
                 ADDD  #16
                 ASRA
