@@ -71,8 +71,8 @@ tf_scene        JSR   draw_terrain
                 BSR   draw_title_name
                 LDD   #BRI_TEXT<<8|SCALE_TEXT
                 BSR   obj_begin
-                TST   cart_bad          ; a cartridge that is not for this
-                BNE   tf_notours        ; ROM: say so instead (both would
+                TST   cart_bad          ; a cartridge that did not start or
+                BNE   tf_notours        ; crashed: say why instead (both would
                 LDA   title_idle+1      ; make the frame too long); and from
                 BMI   tf_howto          ; 128 idle frames, how to play
                 LDX   #str_press
@@ -88,10 +88,9 @@ tf_scene        JSR   draw_terrain
                 BRA   tf_done
 tf_howto        LDX   #str_howto_play
                 LDD   #24<<8|(HOWTO_X&$FF) ; Y 24, centred
-                BRA   tf_line
-tf_notours      LDX   #str_notours      ; under the landscape
-                LDD   #$869F            ; Y -122, X -97
-tf_line         JSR   text_at
+                JSR   text_at
+                BRA   tf_done
+tf_notours      JSR   cart_why          ; under the landscape: why not
 tf_done         JMP   ex_end
 
 ; draw_title_name: MOONDROP in large letters at the top.
@@ -638,10 +637,10 @@ fly_update
 fu_player       CLR   ctl_rot
                 CLR   ctl_thrust
                 LDA   joy_x             ; a pot at an end (the d-pad): a step
-                CMPA  #-128             ; every frame (the right end reads
-                BEQ   fu_left           ; 126 or 127, as the reading's centre
-                CMPA  #126              ; is -1 or 0)
-                BGE   fu_right
+                CMPA  #-128             ; every frame
+                BEQ   fu_left
+                CMPA  #127
+                BEQ   fu_right
                 TFR   A,B               ; in between (an analog stick): |x| / 128
                 TSTB                    ; of a step a frame, none near the centre
                 BPL   fu_abs
