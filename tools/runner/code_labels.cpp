@@ -49,7 +49,9 @@ std::string code_label(const runner_symbols& symbols, uint16_t address) {
         --it;
         if (address - *it > 4096) break;
         const char* name = runner_symbol_at(symbols, *it);
-        if (!name || !has_lower(name)) continue;
+        // The kit's table names stand for their entries only: the code
+        // after them is the system ROM's own, named by its symbols.
+        if (!name || !has_lower(name) || code_table_name(*it)) continue;
         if (*it == address) return name;
         return std::string(name) + "+" + std::to_string(address - *it);
     }

@@ -97,7 +97,7 @@ uint32_t routine_outside(uint16_t pc) {
     if (it != pf.outside.end()) return it->second;
     std::string name = code_label(pf.symbols, pc);
     name = name.substr(0, name.find('+'));
-    const uint32_t id = routine_named(name.empty() ? "(no label)" : name);
+    const uint32_t id = routine_named(name.empty() ? "(unlabelled)" : name);
     pf.outside.emplace(pc, id);
     return id;
 }
