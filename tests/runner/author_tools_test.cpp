@@ -122,8 +122,11 @@ beep            FDB   140
         EXPECT_EQ(r.status, 5) << r.err;
         const std::vector<std::string> lines = check_lines(r.out);
         ASSERT_FALSE(lines.empty()) << r.out;
-        if (c.lines == 0) EXPECT_GT(lines.size(), 50u) << r.out;
-        if (c.lines == 1) EXPECT_EQ(lines.size(), 1u) << r.out;
+        if (c.lines == 0) {
+            EXPECT_GT(lines.size(), 50u) << r.out;
+        } else if (c.lines == 1) {
+            EXPECT_EQ(lines.size(), 1u) << r.out;
+        }
         for (size_t i = 0; i < (c.lines < 0 ? 1 : lines.size()); ++i)
             EXPECT_TRUE(std::regex_match(lines[i], std::regex(c.line))) << lines[i];
         // Without --checks the same run says nothing and ends well.
@@ -133,8 +136,8 @@ beep            FDB   140
     }
 }
 
-// Games that make none of these mistakes: the kit's hello, NEEDLE RUN
-// played from its title into the game and to its end, and MOONDROP.
+// Games that make none of these mistakes: the kit's hello and ORBIT, NEEDLE
+// RUN played from its title into the game and to its end, and MOONDROP.
 TEST(RunnerChecks, CleanGamesReportNothing) {
     const std::string built = AFTERGLOW_BINARY_DIR;
     struct clean_case {
@@ -148,6 +151,9 @@ TEST(RunnerChecks, CleanGamesReportNothing) {
          {"--cart", built + "/cartridges/needle.bin", "--frames", "3000"},
          "100 b1\n102 none\n150 x=255\n300 x=0 y=255\n500 y=0\n700 x=128 y=128\n900 x=255 y=255\n1200 b1\n1202 "
          "none\n1300 x=0\n"},
+        {"ORBIT, the kit's fuller example, through a game",
+         {"--cart", built + "/cartridges/orbit.bin", "--frames", "1900"},
+         "120 b1\n122 none\n130 x=255\n160 b1 x=255\n162 x=255\n200 b1\n202 none\n240 b1\n242 none\n"},
         {"MOONDROP", {"--frames", "1500"}, "60 b1\n62 none\n100 up\n300 left up\n500 none\n"},
     };
     for (const clean_case& c : cases) {

@@ -30,7 +30,8 @@ struct routine {
 
 struct call {
     uint32_t routine;
-    uint16_t s;  // S right after the call: a return leaves S above it
+    uint16_t s;         // S right after the call: a return leaves S above it
+    bool table_entry;   // inside a call of the routine table: the system ROM's calls count as the entry's
 };
 
 struct busy_frame {
@@ -187,10 +188,20 @@ void before_instruction(uint32_t frame_cycles) {
         // What the last instruction did to the calls.
         if (is_call(m, pf.last_pc)) {
             if (pf.stack.size() == MAX_DEPTH) pf.stack.erase(pf.stack.begin());
-            pf.stack.push_back({routine_called(cpu.pc), cpu.s});
-            ++pf.routines[pf.stack.back().routine].calls;
+            if (!pf.stack.empty() && pf.stack.back().table_entry && cpu.pc >= SYSTEM_ROM_BASE) {
+                pf.stack.push_back({pf.stack.back().routine, cpu.s, true});
+            } else {
+                pf.stack.push_back({routine_called(cpu.pc), cpu.s, code_table_name(cpu.pc) != nullptr});
+                ++pf.routines[pf.stack.back().routine].calls;
+            }
         } else if (is_return(m, pf.last_pc)) {
             while (!pf.stack.empty() && cpu.s > pf.stack.back().s) pf.stack.pop_back();
+        } else if (pf.last_pc < SYSTEM_ROM_BASE && code_table_name(cpu.pc)) {
+            // A jump into the table (a tail call, JMP ex_...): the entry's
+            // RTS returns for both.
+            if (pf.stack.size() == MAX_DEPTH) pf.stack.erase(pf.stack.begin());
+            pf.stack.push_back({routine_called(cpu.pc), cpu.s, true});
+            ++pf.routines[pf.stack.back().routine].calls;
         }
     }
     pf.last_pc = cpu.pc;

@@ -4,6 +4,8 @@
 // A routine is what a JSR, BSR or LBSR calls, named by its label from the
 // --symbols files (the routine table's entries by their kit names, ex_...);
 // code that no call reached is counted under the nearest label before it.
+// A call of the table counts whole, the executive's own calls below it
+// included, as the entry's own cycles: what the entry costs the caller.
 // For each routine: the calls; the cycles spent in its own instructions
 // (exclusive) and in it and everything it called (inclusive), each in all,
 // per frame on average and in the frame where it was most. The table is
