@@ -252,3 +252,42 @@ fast            NOP
 }
 
 }  // namespace
+
+namespace {
+
+// The debugger's `checks on` and `checks off`: the same lines from the
+// instruction after, none while off; the exit status follows them.
+TEST(RunnerChecks, TheDebuggerSwitchesThemOnAndOff) {
+    const fs::path dir = fresh_dir("debugger");
+    build_cart(dir, R"(
+start           JSR   ex_frame
+                LDA   #7
+poke            STA   $C0F0
+                BRA   start
+)");
+    struct switch_case {
+        const char* script;
+        int status;
+        size_t lines;
+    };
+    const switch_case cases[] = {
+        {"until 100\nchecks on\ncontinue\n", 5, 1},
+        {"checks off\ncontinue\n", 0, 0},
+    };
+    for (const switch_case& c : cases) {
+        SCOPED_TRACE(c.script);
+        std::ofstream(dir / "session.txt") << c.script;
+        const run_result r = run(dir, {"--cart", "cart.bin", "--symbols", "cart.sym", "--frames", "150",
+                                       "--debug-script", "session.txt"});
+        EXPECT_EQ(r.status, c.status) << r.out << r.err;
+        const std::vector<std::string> lines = check_lines(r.out);
+        ASSERT_EQ(lines.size(), c.lines) << r.out;
+        if (c.lines) {
+            EXPECT_NE(r.out.find("(debug) checks on\nchecks on\n"), std::string::npos) << r.out;
+            EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(check: frame 10\d, PC \$0017 \(poke\): wrote \$07 to \$C0F0, .*)")))
+                << lines[0];
+        }
+    }
+}
+
+}  // namespace
