@@ -113,6 +113,20 @@ beep            FDB   140
                 FCB   0,10,0
 )",
          R"(check: frame \d+, PC \$001F \(bad\): ex_sincos with A \(the angle\) = 70, outside 0-63)", 1},
+        {"a tune note out of range", R"(
+start           LDX   #tune
+bad             JSR   ex_tune
+loop            JSR   ex_frame
+                BRA   loop
+tune            FDB   notes             ; channel A, then B and C silent
+                FCB   12
+                FDB   0
+                FCB   0
+                FDB   0
+                FCB   0
+notes           FCB   10,20,60,20,TUNE_LOOP
+)",
+         R"(check: frame \d+, PC \$0015 \(bad\): ex_tune with channel A's note at \$00[0-9A-F]{2} = 60, outside 0-48 \(0 a rest\))", 1},
     };
     for (const mistake_case& c : cases) {
         SCOPED_TRACE(c.name);

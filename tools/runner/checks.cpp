@@ -178,7 +178,8 @@ void check_range(const arg_range& r, uint16_t caller) {
                     report("%s: ex_tune with channel %c's volume = %d, outside 0-%d", where(caller).c_str(), name,
                            volume, TUNE_VOLUME_LAST);
             }
-            for (int pair = 0; pair < TUNE_PAIRS_SCANNED; ++pair, data = static_cast<uint16_t>(data + 2)) {
+            // Channel data at 0: the channel stays silent.
+            for (int pair = 0; data && pair < TUNE_PAIRS_SCANNED; ++pair, data = static_cast<uint16_t>(data + 2)) {
                 const uint8_t note = m[data];
                 if (note == TUNE_LOOP || note == TUNE_END) break;
                 if (note > TUNE_NOTE_LAST) {
