@@ -8,7 +8,8 @@
 // opened to where the beam is on the first stepped cycle with the beam
 // blanked. Not modelled: integrator drift and settling, the sound output
 // of multiplexer channel 3, any curvature of a stroke (a bent path is drawn
-// as its chord), clipping (a segment ending off the beam area is dropped).
+// as its chord), clipping in the exact picture (a segment ending off the beam
+// area is dropped there; the vector picture shows it up to the edge).
 //
 // Beam units: the beam area (display/beam_area.h), X 0-32999 left to right,
 // Y 0-40999 top to bottom; centre (16500, 20500). The rasterizer divides by
@@ -65,8 +66,10 @@ extern uint32_t beam_segment_count;
 using beam_segment_observer = void (*)(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t intensity);
 extern beam_segment_observer beam_observer;
 
-// Called once per segment beside beam_observer, with the same five values;
-// null (the default) calls nothing. The front end points it at the vector
+// Called once per segment beside beam_observer, with the same five values,
+// and also for a stroke that ends off the beam area, which the exact picture
+// drops (its end point is then off the area: the sink clips); null (the
+// default) calls nothing. The front end points it at the vector
 // picture's recorder (display/vector.h), which keeps the segments of the
 // last frames to draw them at the display's own resolution.
 extern beam_segment_observer beam_picture_sink;

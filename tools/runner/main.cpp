@@ -17,6 +17,8 @@
 #include "platform/platform.h"
 #include "sound/wav.h"
 #include "tools/png/png.h"
+#include "tools/runner/checks.h"
+#include "tools/runner/profile.h"
 #include "tools/runner/runner_main.h"
 #include "tools/runner/support.h"
 #ifdef AFTERGLOW_RUNNER_DEBUG
@@ -175,6 +177,9 @@ int runner_run_machine(const runner_options& o) {
         if (!state_load_file(o.load_state_path, error)) runner_fail(error);
         if (!o.bench) headless_set_ticks(frontend_frame_count() * RUNNER_TICKS_PER_FRAME);
     }
+    if (o.checks || o.debug || !o.debug_script.empty())
+        checks_attach(o.symbols_paths, cartridge.size(), o.checks, !o.load_state_path.empty());
+    if (!o.profile_path.empty()) profile_attach(o.symbols_paths, o.profile_path);
     const uint32_t first_frame = frontend_frame_count() + 1;
     const uint64_t last_frame = static_cast<uint64_t>(first_frame) + o.frames - 1;
     if (last_frame > 0xFFFFFFFFull) runner_fail("--frames: the frame numbers would pass 4294967295");
@@ -247,6 +252,7 @@ int runner_run_machine(const runner_options& o) {
         runner_trace_commit();
     }
 #endif
+    profile_finish();
     if (!o.save_state_path.empty()) {
         std::string error;
         if (!state_save_file(o.save_state_path, error)) runner_fail(error);
@@ -257,9 +263,9 @@ int runner_run_machine(const runner_options& o) {
 
     if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);
 #ifdef AFTERGLOW_RUNNER_DEBUG
-    return debugger_exit_status(RUNNER_EXIT_OK);
+    return checks_exit_status(debugger_exit_status(RUNNER_EXIT_OK));
 #else
-    return RUNNER_EXIT_OK;
+    return checks_exit_status(RUNNER_EXIT_OK);
 #endif
 }
 
