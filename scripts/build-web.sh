@@ -25,18 +25,18 @@ cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_DESKTOP=OFF -DAFTER
   -DAFTERGLOW_SYSTEM_ROM="${AFTERGLOW_SYSTEM_ROM:-}" "${launcher[@]}" > /dev/null
 cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_needle > /dev/null
 
-# The core and the front end as they are, the page's platform and main, and
-# the runner's input script and hashes for the test mode.
-sources=(cpu/*.cpp hardware/*.cpp display/*.cpp sound/*.cpp
-         frontend/core.cpp frontend/frontend.cpp frontend/rom_image.cpp frontend/pass.cpp frontend/state.cpp
-         frontend/screenshot.cpp frontend/analog.cpp frontend/rewind.cpp frontend/web_main.cpp platform/web.cpp
-         tools/runner/input_script.cpp tools/runner/frame_hash.cpp
-         "$host/generated/system_rom_data.cpp")
+# The core, the front end from its one list (cmake/frontend_sources.cmake,
+# which the native build uses too), the page's platform and main.
+mapfile -t frontend_sources < <(sed -n '/^set(AFTERGLOW_FRONTEND_FILES/,/)/p' cmake/frontend_sources.cmake |
+                                  sed 's/#.*//' | grep -o 'frontend/[a-z_]*\.cpp')
+[ "${#frontend_sources[@]}" -gt 0 ] || { echo "build-web: no front-end sources in cmake/frontend_sources.cmake" >&2; exit 1; }
+sources=(cpu/*.cpp hardware/*.cpp display/*.cpp sound/*.cpp "${frontend_sources[@]}"
+         frontend/web_main.cpp platform/web.cpp "$host/generated/system_rom_data.cpp")
 flags=(-std=c++20 -O2 -Wall -Wextra -Werror=return-type -I. -DNDEBUG)
 
 mkdir -p "$objects"
 # One object a source, rebuilt when the source or any header is newer, two at a time.
-newest_header=$(find cpu hardware display sound frontend platform tools/runner -name '*.h' -printf '%T@\n' | sort -n | tail -1)
+newest_header=$(find cpu hardware display sound frontend platform -name '*.h' -printf '%T@\n' | sort -n | tail -1)
 compile() {
   local src=$1 obj
   obj=$objects/$(echo "$src" | tr '/' '_').o

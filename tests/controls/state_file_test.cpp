@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/state.h"
 #include "platform/headless.h"
