@@ -28,7 +28,7 @@ cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_
 # The core and the front end as they are, the page's platform and main, and
 # the runner's input script and hashes for the test mode.
 sources=(cpu/*.cpp hardware/*.cpp display/*.cpp sound/*.cpp
-         frontend/core.cpp frontend/frontend.cpp frontend/rom_image.cpp frontend/pass.cpp frontend/state.cpp
+         frontend/core.cpp frontend/frontend.cpp frontend/rom_image.cpp frontend/pass.cpp frontend/state.cpp frontend/crc32.cpp
          frontend/screenshot.cpp frontend/analog.cpp frontend/rewind.cpp frontend/web_main.cpp platform/web.cpp
          tools/runner/input_script.cpp tools/runner/frame_hash.cpp
          "$host/generated/system_rom_data.cpp")

@@ -17,7 +17,7 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 install() { DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$@" > /dev/null; }
 
 $SUDO apt-get update -qq
-install g++ cmake make libsdl2-dev libpng-dev zlib1g-dev libedit-dev
+install g++ cmake make libsdl2-dev libpng-dev libedit-dev
 if [ "$test_tools" = 1 ]; then
   install libgtest-dev libbenchmark-dev \
     xvfb x11-apps x11-utils xdotool imagemagick \
