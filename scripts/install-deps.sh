@@ -24,7 +24,8 @@ if [ "$test_tools" = 1 ]; then
     g++-arm-linux-gnueabi qemu-user \
     clang libclang-rt-14-dev \
     emscripten node-acorn chromium python3 \
-    retroarch-dev retroarch dbus
+    retroarch-dev retroarch dbus \
+    g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev
   # npm fetches the page test's puppeteer-core; a node that brings its own
   # npm needs no Debian one.
   command -v npm > /dev/null || install npm

@@ -48,4 +48,4 @@ if [ "$bench" = 1 ]; then
   exit 0
 fi
 node web/test/page_test.mjs "http://127.0.0.1:$port/" build-web/host/tools/runner/afterglow-run \
-  build-web/host/generated/system_rom.bin "$work" "$served"
+  build-web/host/generated/system_rom.bin "$work" "$served" build-web
