@@ -68,5 +68,5 @@ cmp -s "$work/hello.bin" "$root/usr/share/afterglow/cartridges/hello.bin" \
   || fail "the hello cartridge assembled from the installed kit is not the installed hello.bin"
 "$bin/afterglow-run" --cart "$work/hello.bin" --frames 50 --hash > "$work/hello.txt" 2>&1 \
   || fail "afterglow-run did not run the hello cartridge: $(cat "$work/hello.txt")"
-echo "afterglow: $(cat "$work/version.txt"); afterglow-run: $(cat "$work/run.txt"); hello: $(cat "$work/hello.txt")"
+echo "afterglow: $(cat "$work/version.txt"); afterglow-run: $(grep "^hash:" "$work/run.txt"), as the build's; hello: $(grep "^hash:" "$work/hello.txt")"
 echo "PASS"

@@ -461,7 +461,8 @@ await test('a cartridge from the file picker restarts the machine with it, named
 // last linked cartridge must come from what the service worker kept.
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
   '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.bin': 'application/octet-stream' };
-function startSite() {
+// nextBuild: serve sw.js as a new build's, with another version.
+function startSite(port = 0, nextBuild = false) {
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
     const file = path === '' ? 'index.html' : path;
@@ -472,13 +473,15 @@ function startSite() {
       response.writeHead(404).end();
       return;
     }
+    if (nextBuild && file === 'sw.js') body = body.toString().replace(/const VERSION = '[^']*'/, "const VERSION = 'next-build'");
     response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' }).end(body);
   });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
 }
 
-await test('installed: manifest and icons drawn by the page\'s own picture; offline the page, NEEDLE RUN and the last linked cartridge play', async () => {
+await test('installed: manifest and icons drawn by the page\'s own picture; offline the page, NEEDLE RUN and the last linked cartridge play; a new build replaces the old', async () => {
   const site = await startSite();
+  let next = null;
   const origin = `http://127.0.0.1:${site.address().port}/`;
   const page = await browser.newPage();
   const errors = [];
@@ -547,11 +550,25 @@ await test('installed: manifest and icons drawn by the page\'s own picture; offl
     const offline = await waitFor('the last linked cartridge\'s hashes, offline', 60000,
       () => page.evaluate(() => Module.afterglowPage.testResult));
     check(offline === expected, `offline: ${offline}, runner: ${expected}`);
+
+    // A new build on the site: the next visit keeps its files and drops the old ones.
+    const kept = (await page.evaluate(() => caches.keys())).filter((k) => k.startsWith('afterglow-page-'));
+    check(kept.length === 1, `the page's caches before the new build: ${kept}`);
+    await page.setOfflineMode(false);
+    next = await startSite(site.address().port, true);
+    await page.goto(origin + '?exact', { waitUntil: 'load' });
+    await waitFor('the new build\'s files kept and the old ones dropped', 20000, async () => {
+      const keys = await page.evaluate(() => caches.keys());
+      return keys.includes('afterglow-page-next-build') && !keys.includes(kept[0]);
+    });
+    await page.reload({ waitUntil: 'load' });
+    await waitFor('the title from the new build', 5000, async () => (await titleLit(page)) > 100);
     check(errors.length === 0, `console errors: ${errors.join('; ')}`);
   } finally {
     await page.setOfflineMode(false);
     await page.close();
     site.close();
+    if (next) next.close();
   }
 });
 
