@@ -34,7 +34,10 @@ const browser = await puppeteer.launch({
 });
 
 let passed = 0, failed = 0;
+// PAGE_TEST_ONLY=TEXT runs only the tests whose names hold TEXT.
+const only = process.env.PAGE_TEST_ONLY || '';
 async function test(name, body) {
+  if (!name.includes(only)) return;
   try {
     await body();
     console.log(`PASS ${name}`);
@@ -482,11 +485,16 @@ function startSite(port = 0, nextBuild = false) {
 await test('installed: manifest and icons drawn by the page\'s own picture; offline the page, NEEDLE RUN and the last linked cartridge play; a new build replaces the old', async () => {
   const site = await startSite();
   let next = null;
-  const origin = `http://127.0.0.1:${site.address().port}/`;
+  const port = site.address().port;
+  const origin = `http://127.0.0.1:${port}/`;
   const page = await browser.newPage();
   const errors = [];
+  const log = { lines: [] };
   page.on('pageerror', (e) => errors.push('page error: ' + e.message));
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(m.text()); });
+  page.on('console', (m) => {
+    if (m.type() === 'log') log.lines.push(m.text());
+    if (m.type() === 'error') errors.push(m.text());
+  });
   const linked = '?frames=100&system=test-cartridges/slot_system.bin&cart=test-cartridges/slot_test.bin';
   const expected = execFileSync(runner, ['--system', join(served, 'slot_system.bin'), '--cart',
     join(served, 'slot_test.bin'), '--frames', '100', '--hash'], { encoding: 'utf8' })
@@ -532,15 +540,11 @@ await test('installed: manifest and icons drawn by the page\'s own picture; offl
     // No network at all.
     await new Promise((resolve) => { site.closeAllConnections(); site.close(resolve); });
     await page.setOfflineMode(true);
+    log.lines.length = 0;
     await page.goto(origin + '?exact', { waitUntil: 'load' });
     await waitFor('the title, offline', 5000, async () => (await titleLit(page)) > 100);
-    await page.keyboard.down('a');
-    await new Promise((r) => setTimeout(r, 300));
-    await page.keyboard.up('a');
-    await waitFor('the game, offline (the title gone after key A, the picture lit)', 5000, async () => {
-      const title = await titleLit(page);
-      return title >= 0 && title < 50 && (await litPixels(page, 0, 0, 320, 240)) > 200;
-    });
+    await pressA(page, log);
+    await waitFor('the game\'s picture, offline', 5000, async () => (await litPixels(page, 0, 0, 320, 240)) > 200);
     await page.goto(origin + '?frames=200&cart=cartridges/needle.bin', { waitUntil: 'load' });
     const needle = await waitFor('NEEDLE RUN\'s hashes, offline', 60000, () => page.evaluate(() => Module.afterglowPage.testResult));
     const needleExpected = execFileSync(runner, ['--cart', join(pageDir, 'cartridges', 'needle.bin'), '--frames', '200', '--hash'],
@@ -555,7 +559,7 @@ await test('installed: manifest and icons drawn by the page\'s own picture; offl
     const kept = (await page.evaluate(() => caches.keys())).filter((k) => k.startsWith('afterglow-page-'));
     check(kept.length === 1, `the page's caches before the new build: ${kept}`);
     await page.setOfflineMode(false);
-    next = await startSite(site.address().port, true);
+    next = await startSite(port, true);
     await page.goto(origin + '?exact', { waitUntil: 'load' });
     await waitFor('the new build\'s files kept and the old ones dropped', 20000, async () => {
       const keys = await page.evaluate(() => caches.keys());
