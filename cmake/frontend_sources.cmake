@@ -3,7 +3,7 @@
 # (afterglow_frontend), the fuzz targets and the page.
 set(AFTERGLOW_FRONTEND_FILES
   frontend/frontend.cpp                                   # 1 the frame
-  frontend/state.cpp frontend/rom_image.cpp frontend/screenshot.cpp
+  frontend/state.cpp frontend/crc32.cpp frontend/rom_image.cpp frontend/screenshot.cpp
   frontend/analog.cpp frontend/input_script.cpp frontend/frame_hash.cpp  # 2 files and replay pieces
   frontend/rewind.cpp                                     # 3 the rewind
   frontend/core.cpp                                       # 4 the session

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Builds the page into build-web/ (index.html, page.js, style.css,
-# afterglow.js, afterglow.wasm, cartridges/) with Emscripten; any static server serves it:
+# afterglow.js, afterglow.wasm, cartridges/, and for installing it and
+# playing offline manifest.webmanifest, icon-*.png, sw.js) with Emscripten;
+# any static server serves it:
 #   python3 -m http.server -d build-web
 # The system ROM image comes from our own assembler, a host program, built
 # first in build-web/host (with the headless runner that the page's test
@@ -57,6 +59,8 @@ cp web/index.html web/page.js web/style.css "$out/"
 # The games on cartridges, which the page's links open with ?cart=.
 mkdir -p "$out/cartridges"
 cp "$host/cartridges/needle.bin" "$out/cartridges/"
+# Installable and offline: the manifest, the icons and the service worker.
+scripts/web-offline.sh "$out" "$host/tools/runner/afterglow-run"
 wasm_bytes=$(stat -c %s "$out/afterglow.wasm")
 gzip_bytes=$(gzip -9 -c "$out/afterglow.wasm" | wc -c)
 echo "build-web: $out/index.html; afterglow.wasm $wasm_bytes bytes ($gzip_bytes gzipped)"
