@@ -1,0 +1,102 @@
+// A statement's bytes into the image, the operand-size classes kept across
+// passes, and the listing.
+#include <cstdio>
+
+#include "tools/asm/asm_internal.h"
+
+namespace asm_detail {
+
+// The size class this statement uses: never smaller than in earlier
+// passes, so that the passes cannot oscillate.
+int assembler::form(int needed) {
+    size_t index = pass_.statement++;
+    if (index >= run_.forms.size()) run_.forms.resize(index + 1, 0);
+    if (needed > run_.forms[index]) {
+        run_.forms[index] = uint8_t(needed);
+        pass_.forms_changed = true;
+    }
+    return run_.forms[index];
+}
+
+// "file:line" of the latest earlier statement that wrote `address`. Only
+// wanted for an error, so a search beats a 64 KiB table kept every pass.
+std::string assembler::first_writer(int64_t address) const {
+    for (size_t k = pass_.spans.size() - 1; k-- > 0;) {
+        const written_span& w = pass_.spans[k];
+        if (address >= w.start && address < w.start + int64_t(w.length)) return w.file + ":" + std::to_string(w.line);
+    }
+    return "?";
+}
+
+void assembler::flush_bytes() {
+    bool reported_range = false, reported_wrap = false, reported_twice = false;
+    const std::vector<uint8_t>& bytes = stmt_.bytes;
+    if (!bytes.empty()) pass_.spans.push_back({stmt_.pc, bytes.size(), stmt_.file->name, stmt_.line});
+    for (size_t k = 0; k < bytes.size(); ++k) {
+        int64_t address = stmt_.pc + int64_t(k);
+        if (address < 0 || address > 0xFFFF) {
+            if (!reported_wrap) error("address beyond $FFFF");
+            reported_wrap = true;
+            continue;
+        }
+        if (options_.limit_range && (address < options_.origin || address >= int64_t(options_.origin) + options_.size)) {
+            if (!reported_range)
+                error("address " + asm_hex(uint32_t(address), 4) + " outside the image " + asm_hex(options_.origin, 4) + "-" +
+                      asm_hex(uint32_t(options_.origin + options_.size - 1), 4));
+            reported_range = true;
+            continue;
+        }
+        // Two statements writing one address is a layout mistake (code
+        // grown into a fixed routine or the vectors): the first would be
+        // lost without a word.
+        if (pass_.written[size_t(address)] && !reported_twice) {
+            error("address " + asm_hex(uint32_t(address), 4) + " is assembled twice (first at " + first_writer(address) + ")");
+            reported_twice = true;
+        }
+        pass_.memory[size_t(address)] = bytes[k];
+        pass_.written[size_t(address)] = true;
+    }
+    pass_.pc = stmt_.pc + int64_t(bytes.size());
+}
+
+namespace {
+
+// Up to five bytes from `from` as "12 34 56".
+std::string byte_column(const std::vector<uint8_t>& bytes, size_t from) {
+    std::string b;
+    char buffer[4];
+    for (size_t j = from; j < bytes.size() && j < from + 5; ++j) {
+        std::snprintf(buffer, sizeof buffer, "%02X", bytes[j]);
+        if (j > from) b += ' ';
+        b += buffer;
+    }
+    return b;
+}
+
+}  // namespace
+
+void assembler::list(const std::string& text, bool show_address, const std::string& value_column) {
+    // A pass with errors never yields a listing (a failed build writes
+    // none), so it builds none: a few lines of FILL $00,65535 aimed at
+    // the same addresses would otherwise list millions of lines per pass.
+    if (!pass_.errors.empty()) return;
+    char buffer[64];
+    std::string head;
+    if (!value_column.empty()) {
+        std::snprintf(buffer, sizeof buffer, "%-6s%-16s", "", value_column.c_str());
+        head = buffer;
+    } else if (show_address) {
+        std::snprintf(buffer, sizeof buffer, "%04X  %-16s", unsigned(stmt_.pc & 0xFFFF), byte_column(stmt_.bytes, 0).c_str());
+        head = buffer;
+    } else {
+        head = std::string(22, ' ');
+    }
+    pass_.listing += head + text + "\n";
+    for (size_t k = 5; k < stmt_.bytes.size(); k += 5) {
+        std::snprintf(buffer, sizeof buffer, "%04X  %s\n", unsigned((stmt_.pc + int64_t(k)) & 0xFFFF),
+                      byte_column(stmt_.bytes, k).c_str());
+        pass_.listing += buffer;
+    }
+}
+
+}  // namespace asm_detail

@@ -1,0 +1,65 @@
+// Symbols and their scopes: labels, EQU/SET, `.name` locals under the last
+// plain label, and lwasm's block-local names.
+#include "tools/asm/asm_internal.h"
+
+namespace asm_detail {
+
+// lwasm's local labels: a name holding `@` or `?` (or `$`, unless pragma
+// nodollarlocal) belongs to its block of lines, which ends at a blank
+// line, at the end of an included file and around a macro's lines.
+bool assembler::is_block_local(const std::string& name) const {
+    return name.find_first_of("@?") != std::string::npos ||
+           (pass_.pragmas.dollarlocal && name.find('$', 1) != std::string::npos);
+}
+
+std::string assembler::full_name(const std::string& name) const {
+    std::string n = !name.empty() && name[0] == '.' ? pass_.scope + name : name;
+    if (is_block_local(n)) {
+        n += '\x01';
+        n += std::to_string(pass_.context);
+    }
+    return n;
+}
+
+std::string assembler::spelt_name(const std::string& name) { return name.substr(0, name.find('\x01')); }
+
+value assembler::lookup(const std::string& spelt) {
+    std::string name = full_name(spelt);
+    auto it = pass_.symbols.find(name);
+    // A label on the statement's own line is not known yet when lwasm
+    // sizes the statement: it counts as a forward reference.
+    if (it != pass_.symbols.end())
+        return {it->second.value, true, it->second.forward || it->second.line_serial == pass_.line_serial};
+    if (pass_.in_condition) return lookup_in_condition(name);
+    auto p = run_.previous.find(name);
+    if (p != run_.previous.end()) return {p->second, true, true};
+    error("undefined symbol '" + spelt_name(name) + "'");
+    return {0, false, true};
+}
+
+// A condition decides which lines exist, so it cannot wait for a later
+// pass: a symbol defined further down is an error there.
+value assembler::lookup_in_condition(const std::string& name) {
+    if (pass_.pragmas.condundefzero) return {0, true, false};
+    error(run_.previous.count(name) ? "symbol '" + spelt_name(name) + "' is used in a condition before it is defined"
+                                    : "undefined symbol '" + spelt_name(name) + "'");
+    return {0, false, true};
+}
+
+void assembler::define(const std::string& spelt, int64_t v, bool redefinable, bool forward) {
+    std::string name = full_name(spelt);
+    auto it = pass_.symbols.find(name);
+    if (it != pass_.symbols.end() && !(redefinable && it->second.redefinable)) {
+        error("duplicate symbol '" + spelt_name(name) + "'");
+        return;
+    }
+    pass_.symbols[name] = {int32_t(v), redefinable, forward, pass_.line_serial};
+}
+
+void assembler::define_label(const std::string& label) {
+    if (label.empty()) return;
+    if (label[0] != '.' && !is_block_local(label)) pass_.scope = label;
+    define(label, pass_.pc, false, pass_.pc_forward);
+}
+
+}  // namespace asm_detail
