@@ -249,9 +249,6 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         {"ELSE without IF", " ELSE\n", "t.asm:1: error: ELSE without IF"},
         {"IF without ENDIF", " NOP\n IF 1\n NOP\n", "t.asm:2: error: IF without ENDIF"},
         {"past the end of memory", " ORG $FFFF\n FDB 1\n", "t.asm:2: error: address beyond $FFFF"},
-        {"assembled twice", " ORG $10\n FCB 1,2\n ORG $11\n FCB 3,4\n", "t.asm:4: error: address $0011 is assembled twice (first at t.asm:2)"},
-        {"code grown into a fixed address", " ORG $F19C\n FDB 1,2\n ORG $F19E\n NOP\n",
-         "t.asm:4: error: address $F19E is assembled twice (first at t.asm:2)"},
         {"missing bracket", " LDA [,X\n", "t.asm:1: error: syntax error: missing ']'"},
         {"unknown index register", " LDA 1,Q\n", "t.asm:1: error: syntax error: index register expected"},
         {"TFR with one register", " TFR A\n", "t.asm:1: error: syntax error: TFR needs two registers"},
@@ -273,6 +270,33 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         ASSERT_EQ(r.errors.size(), 1u) << r.errors[0] << (r.errors.size() > 1 ? "\n" + r.errors[1] : "");
         EXPECT_EQ(r.errors[0], c.message);
     }
+}
+
+// Two statements writing one address: with overlap_is_error (the system
+// ROM's and the cartridges' builds) an error naming both lines; by default
+// a warning, the later bytes kept, as lwasm keeps them.
+TEST(Assembler, OverlapIsAnErrorWhenAsked) {
+    const error_case cases[] = {
+        {"assembled twice", " ORG $10\n FCB 1,2\n ORG $11\n FCB 3,4\n", "t.asm:4: error: address $0011 is assembled twice (first at t.asm:2)"},
+        {"code grown into a fixed address", " ORG $F19C\n FDB 1,2\n ORG $F19E\n NOP\n",
+         "t.asm:4: error: address $F19E is assembled twice (first at t.asm:2)"},
+    };
+    asm_options strict;
+    strict.overlap_is_error = true;
+    for (const error_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "t.asm", strict);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0], c.message);
+        const asm_result kept = asm_assemble(c.source, "t.asm");
+        ASSERT_TRUE(kept.ok);
+        ASSERT_EQ(kept.warnings.size(), 1u);
+        EXPECT_EQ(kept.warnings[0], std::string(c.message).replace(std::string(c.message).find("error"), 5, "warning") + "; the later bytes are kept, as lwasm does");
+    }
+    const asm_result kept = asm_assemble(cases[0].source, "t.asm");
+    EXPECT_EQ(kept.memory[0x10], 1);
+    EXPECT_EQ(kept.memory[0x11], 3);
+    EXPECT_EQ(kept.memory[0x12], 4);
 }
 
 }  // namespace

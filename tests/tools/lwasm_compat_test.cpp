@@ -90,6 +90,107 @@ TEST(LwasmSources, GiveLwasmsBytes) {
     }
 }
 
+// The forms lwasm has that this assembler took later, each with lwasm
+// 4.18's bytes.
+const lwasm_case lwasm_forms[] = {
+    {"anonymous labels back and ahead", " ORG $1000\n! NOP\n BRA <\n BRA >\n NOP\n! NOP\n", "@1000: 12 20 FD 20 01 12 12"},
+    {"a ! line's own label is neither < nor >", " ORG $1000\n! NOP\n! BRA <\n! BRA >\n! NOP\n", "@1000: 12 20 FD 20 00 12"},
+    {"anonymous labels in a macro, each expansion its own",
+     " ORG $1000\nm MACRO\n! DECA\n BNE <\n BEQ >\n ENDM\n m\n NOP\n! NOP\n m\n!\n NOP\n",
+     "@1000: 4A 26 FD 27 01 12 12 4A 26 FD 27 00 12"},
+    {"anonymous labels across local blocks", " ORG $1000\nx@ NOP\n! NOP\n\n BRA <\n BRA >\n\n! NOP\n", "@1000: 12 12 20 FD 20 00 12"},
+    {"anonymous labels as values", " ORG $1000\n! NOP\n LDX #<\n LDX #>\n FDB <,>\n! NOP\n",
+     "@1000: 12 8E 10 00 8E 10 0B 10 00 10 0B 12"},
+    {"m80ext: 'AB in 16-bit immediates", " ORG $1000\n PRAGMA m80ext\n LDD #'FN\n LDX #'AB'\n LDX #'F'\n LDA #'F\n CMPU #\"HI\"\n",
+     "@1000: CC 46 4E 8E 41 42 8E 46 27 86 46 11 83 48 49"},
+    {"two-character constants with a closing quote", " ORG $1000\n FDB \"AB\"\n LDD #\"CD\n", "@1000: 41 42 CC 43 44"},
+    {"cescapes", " ORG $1000\n PRAGMA cescapes\n FCC \"a\\r\\n\\t\\x41\\101\\0\"\n FCN /\\a\\b\\f\\v/\n FCS /\\\\\\e\\12x/\n",
+     "@1000: 61 0D 0A 09 41 41 00 07 08 0C 0B 00 5C 5C 0A F8"},
+    {"without cescapes a backslash is a backslash", " ORG $1000\n FCC \"a\\r\\n\"\n", "@1000: 61 5C 72 5C 6E"},
+    {"# opens a comment in the operation field", " ORG $1000\n\t\t#LDA\tPIA0+3\nlab #LDA 3\n FDB lab\n", "@1000: 10 00"},
+    {"ORG back over assembled bytes: the later byte wins", " ORG $1000\n JMP $1234\n ORG $1001\n FCB $56\n", "@1000: 7E 56 34"},
+    {"IFP1 and IFP2: both assembled", " ORG $1000\n IFP1\n FCB 1\n ELSE\n FCB 2\n ENDC\n IFP2\n FCB 3\n ENDC\n", "@1000: 01 03"},
+    {"STRUCT offsets and sizeof",
+     " ORG $1000\npt STRUCT\nx RMB 2\ny RMB 1\n ENDSTRUCT\nrec STRUCT\na RMB 1\np pt\nb RMD 1\n ENDSTRUCT\n"
+     " FCB sizeof{pt},pt.x,pt.y,sizeof{rec},rec.p,rec.p.y,rec.b,sizeof{rec.p}\nv rec\n FDB v,v.p.y,v.b\n LDA rec.b,X\n LDA pt.x,Y\n",
+     "@1000: 03 00 02 06 01 03 04 03 @100E: 10 08 10 0B 10 0C A6 04 A6 A4"},
+    {"STRUCT with ENDS and RMQ", " ORG $1000\ns STRUCT\nw RMQ 1\nq RMB 3\n ENDS\n FCB s.q,sizeof{s}\n", "@1000: 04 07"},
+};
+
+TEST(LwasmSources, LaterFormsGiveLwasmsBytes) {
+    for (const lwasm_case& c : lwasm_forms) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "l.asm");
+        ASSERT_TRUE(r.ok) << r.errors[0];
+        EXPECT_EQ(assembled(r), c.expected);
+    }
+}
+
+// What lwasm warns about, or takes where this assembler used to refuse it,
+// is a warning that names the line: the bytes are still lwasm's.
+TEST(LwasmSources, WarningsNameTheLines) {
+    const asm_result overlap = asm_assemble(" ORG $1000\n JMP $1234\n ORG $1001\n FCB $56\n IFP1\n ENDC\n", "w.asm");
+    ASSERT_TRUE(overlap.ok);
+    ASSERT_EQ(overlap.warnings.size(), 2u);
+    EXPECT_EQ(overlap.warnings[0],
+              "w.asm:4: warning: address $1001 is assembled twice (first at w.asm:2); the later bytes are kept, as lwasm does");
+    EXPECT_EQ(overlap.warnings[1], "w.asm:5: warning: IFP1 is not supported: its lines are assembled (as lwasm does)");
+    // For an image laid out by ORG (the system ROM, the cartridges) the
+    // overlap is the layout mistake it usually is there.
+    asm_options strict;
+    strict.overlap_is_error = true;
+    const asm_result refused = asm_assemble(" ORG $F19C\n FDB 1,2\n ORG $F19E\n NOP\n", "w.asm", strict);
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_EQ(refused.errors[0], "w.asm:4: error: address $F19E is assembled twice (first at w.asm:2)");
+}
+
+// INCLUDEBIN: the file's bytes as they are (a zero, $FF, CR LF and ^Z among
+// them), found as INCLUDE finds files; lwasm 4.18's bytes.
+TEST(LwasmSources, IncludebinTakesAFilesBytes) {
+    asm_options options;
+    options.include_dirs = {AFTERGLOW_SOURCE_DIR "/tests/tools/fixtures"};
+    const asm_result r = asm_assemble(" ORG $1000\ndata INCLUDEBIN six_bytes.bin\nend FDB data,end\n INCLUDEBIN \"six_bytes.bin\"\n", "b.asm", options);
+    ASSERT_TRUE(r.ok) << r.errors[0];
+    EXPECT_EQ(assembled(r), "@1000: 00 FF 41 0D 0A 1A 10 00 10 06 00 FF 41 0D 0A 1A");
+    const asm_result missing = asm_assemble(" INCLUDEBIN none.bin\n", "b.asm", options);
+    ASSERT_EQ(missing.errors.size(), 1u);
+    EXPECT_EQ(missing.errors[0], "b.asm:1: error: cannot open binary file 'none.bin'");
+    options.allow_include = false;
+    const asm_result refused = asm_assemble(" INCLUDEBIN six_bytes.bin\n", "b.asm", options);
+    ASSERT_EQ(refused.errors.size(), 1u);
+    EXPECT_EQ(refused.errors[0], "b.asm:1: error: INCLUDEBIN is not allowed here ('six_bytes.bin')");
+}
+
+// The new forms' mistakes, each named.
+TEST(LwasmSources, MistakesInTheLaterForms) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"< with no ! before", " ORG $1000\n BRA <\n! NOP\n", "t.asm:2: error: no anonymous label ('!') before this line for '<'"},
+        {"> with no ! after", "! NOP\n BRA >\n", "t.asm:2: error: no anonymous label ('!') after this line for '>'"},
+        {"<< is not lwasm's", "! NOP\n BRA <<\n",
+         "t.asm:2: error: syntax error: '<<' is not an anonymous label reference (lwasm takes only '<' and '>')"},
+        {"'A in a 16-bit operand under m80ext", " PRAGMA m80ext\n LDX #'F\n",
+         "t.asm:2: error: syntax error: ' needs two characters in a 16-bit operand under pragma m80ext"},
+        {"'AB without m80ext", " LDD #'FN\n", "t.asm:1: error: syntax error: unexpected 'N'"},
+        {"\\x without digits", " PRAGMA cescapes\n FCC /\\xg/\n", "t.asm:2: error: syntax error: \\x needs hex digits"},
+        {"STRUCT left open", "s STRUCT\nx RMB 1\n", "t.asm:1: error: STRUCT without ENDSTRUCT"},
+        {"ENDSTRUCT alone", " ENDSTRUCT\n", "t.asm:1: error: ENDSTRUCT without STRUCT"},
+        {"code inside STRUCT", "s STRUCT\n FCB 1\n ENDS\n", "t.asm:2: error: only RMB, RMD, RMQ and structure names go inside STRUCT, not FCB"},
+        {"STRUCT without a name", " STRUCT\n ENDS\n", "t.asm:1: error: STRUCT needs a name in the label field"},
+        {"sizeof of what is no structure", "s STRUCT\nx RMB 1\n ENDS\n FCB sizeof{s.x}\n", "t.asm:4: error: undefined symbol 'sizeof{s.x}'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "t.asm");
+        EXPECT_FALSE(r.ok);
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.errors[0], c.message);
+    }
+}
+
 TEST(LwasmSources, LocalLabelsStayInTheirBlock) {
     const asm_result r = asm_assemble(" ORG $1000\nloop@ NOP\n\n BRA loop@\n", "l.asm");
     ASSERT_EQ(r.errors.size(), 1u);
@@ -112,9 +213,10 @@ TEST(LwasmSources, DefinesAndPragmasFromTheCommandLine) {
     EXPECT_EQ(asm_pragma_error("6800COMPAT"), "");
     EXPECT_EQ(asm_pragma_error("noforwardrefmax"), "");
     EXPECT_EQ(asm_pragma_error("frob"), "unknown pragma 'frob'");
-    EXPECT_EQ(asm_pragma_error("cescapes"), "pragma 'cescapes' is not supported");
+    EXPECT_EQ(asm_pragma_error("cescapes"), "");
+    EXPECT_EQ(asm_pragma_error("shadow"), "pragma 'shadow' is not supported");
     // Turning off what is not supported, or on what is always so, is fine.
-    EXPECT_EQ(asm_pragma_error("nocescapes"), "");
+    EXPECT_EQ(asm_pragma_error("noshadow"), "");
     EXPECT_EQ(asm_pragma_error("symbolcase"), "");
     EXPECT_EQ(asm_pragma_error("6809"), "");
     EXPECT_EQ(asm_pragma_error("no6809"), "pragma 'no6809' is not supported: the console's CPU is an MC6809");
@@ -144,18 +246,17 @@ TEST(LwasmSources, WhatIsNotSupportedIsNamed) {
         const char* source;
         const char* message;
     } cases[] = {
-        {"structures", "s STRUCT\n", "t.asm:1: error: directive STRUCT is not supported"},
         {"sections", " SECTION code\n", "t.asm:1: error: directive SECTION is not supported"},
-        {"binary includes", " INCLUDEBIN data.bin\n", "t.asm:1: error: directive INCLUDEBIN is not supported"},
+        {"exports", " EXPORT start\n", "t.asm:1: error: directive EXPORT is not supported"},
         {"HD6309 instructions", " LDW #1\n", "t.asm:1: error: HD6309 instruction 'LDW' is not supported: the console's CPU is an MC6809"},
         {"a 6800 instruction without its pragma", " INX\n",
          "t.asm:1: error: unknown operation 'INX' (a 6800 instruction: PRAGMA 6800compat takes it)"},
         {"a convenience instruction without its pragma", " CLRD\n", "t.asm:1: error: unknown operation 'CLRD' (PRAGMA 6809conv takes it)"},
-        {"an unsupported pragma", " PRAGMA cescapes\n", "t.asm:1: error: pragma 'cescapes' is not supported"},
-        {"an unsupported pragma in OPT", " OPT cescapes\n", "t.asm:1: error: pragma 'cescapes' is not supported"},
+        {"an unsupported pragma", " PRAGMA shadow\n", "t.asm:1: error: pragma 'shadow' is not supported"},
+        {"an unsupported pragma in OPT", " OPT shadow\n", "t.asm:1: error: pragma 'shadow' is not supported"},
         {"the 6309 pragma", " PRAGMA 6309\n", "t.asm:1: error: pragma '6309' is not supported: the console's CPU is an MC6809"},
         {"an unknown pragma", " PRAGMA frob\n", "t.asm:1: error: unknown pragma 'frob'"},
-        {"pass conditionals", " IFP1\n ENDC\n", "t.asm:1: error: directive IFP1 is not supported"},
+        {"pragma conditionals", " IFPRAGMA m80ext\n ENDC\n", "t.asm:1: error: directive IFPRAGMA is not supported"},
         {"ENDM alone", " ENDM\n", "t.asm:1: error: ENDM without MACRO"},
         {"a macro left open", " NOP\nm MACRO\n NOP\n", "t.asm:2: error: MACRO without ENDM"},
         {"a macro without a name", " MACRO\n ENDM\n", "t.asm:1: error: MACRO needs a name in the label field"},

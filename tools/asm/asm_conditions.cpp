@@ -10,7 +10,7 @@ namespace {
 // sources written for lwasm use, all closed by ENDC or ENDIF.
 bool is_conditional_opener(const std::string& op) {
     return op == "IF" || op == "IFEQ" || op == "IFNE" || op == "IFGT" || op == "IFGE" || op == "IFLT" || op == "IFLE" ||
-           op == "IFDEF" || op == "IFNDEF";
+           op == "IFDEF" || op == "IFNDEF" || op == "IFP1" || op == "IFP2";
 }
 
 }  // namespace
@@ -57,6 +57,13 @@ bool assembler::condition(const std::string& op, cursor& c) {
         value v = expression(c);
         expect_end(c);
         return v.v != 0;
+    }
+    // lwasm's passes are not this assembler's: as lwasm does, both are
+    // taken, with a warning.
+    if (op == "IFP1" || op == "IFP2") {
+        expect_end(c);
+        warning(op + " is not supported: its lines are assembled (as lwasm does)");
+        return true;
     }
     if (op == "IFDEF" || op == "IFNDEF") {
         size_t start = c.i;

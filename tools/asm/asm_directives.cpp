@@ -1,7 +1,10 @@
 // Directives: a table from each name (and lwasm's other names for it) to
 // one small function. Each defines the line's label where lwasm does,
 // assembles, and lists the line.
+#include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "tools/asm/asm_internal.h"
 
@@ -25,6 +28,35 @@ std::string canonical(const std::string& op) {
 
 }  // namespace
 
+// One character of a string under pragma cescapes, from text[k] (k moves
+// past it): C's escapes \a \b \f \n \r \t \v, \xhh, octal \0 to \377,
+// and, as lwasm reads them, a backslash for any other escape (the
+// character after it dropped) or at the end of the string.
+uint8_t asm_escape(const std::string& text, size_t& k, size_t end) {
+    if (text[k] != '\\' || k + 1 >= end) return uint8_t(text[k++]);
+    const char e = text[k + 1];
+    k += 2;
+    static const char simple[][2] = {{'a', 7}, {'b', 8}, {'f', 12}, {'n', 10}, {'r', 13}, {'t', 9}, {'v', 11}};
+    for (const auto& s : simple)
+        if (e == s[0]) return uint8_t(s[1]);
+    if (e == 'x') {
+        int v = 0, digits = 0;
+        while (digits < 2 && k < end && std::isxdigit(static_cast<unsigned char>(text[k]))) {
+            const char d = char(std::tolower(static_cast<unsigned char>(text[k++])));
+            v = v * 16 + (d <= '9' ? d - '0' : d - 'a' + 10);
+            ++digits;
+        }
+        if (!digits) throw asm_error("syntax error: \\x needs hex digits");
+        return uint8_t(v);
+    }
+    if (e >= '0' && e <= '3') {
+        int v = e - '0';
+        for (int digits = 1; digits < 3 && k < end && text[k] >= '0' && text[k] <= '7'; ++digits) v = v * 8 + (text[k++] - '0');
+        return uint8_t(v);
+    }
+    return '\\';
+}
+
 // Runs the directive `op` names; false when it names none.
 bool assembler::directive(const std::string& name, cursor& c) {
     using handler = void (assembler::*)(cursor&);
@@ -32,9 +64,9 @@ bool assembler::directive(const std::string& name, cursor& c) {
         {"NAM", &assembler::d_listing_only},  {"TTL", &assembler::d_listing_only},   {"PAG", &assembler::d_listing_only},
         {"SPC", &assembler::d_listing_only},  {"WARNING", &assembler::d_listing_only}, {"ERROR", &assembler::d_error},
         {"PRAGMA", &assembler::d_pragma},     {"*PRAGMA", &assembler::d_pragma},     {"*PRAGMAPUSH", &assembler::d_pragma},
-        {"*PRAGMAPOP", &assembler::d_pragma}, {"IFPRAGMA", &assembler::d_pass_conditional},
-        {"IFOPT", &assembler::d_pass_conditional}, {"IFSTR", &assembler::d_pass_conditional},
-        {"IFP1", &assembler::d_pass_conditional},  {"IFP2", &assembler::d_pass_conditional},
+        {"*PRAGMAPOP", &assembler::d_pragma}, {"IFPRAGMA", &assembler::d_unsupported_conditional},
+        {"IFOPT", &assembler::d_unsupported_conditional}, {"IFSTR", &assembler::d_unsupported_conditional},
+        {"INCLUDEBIN", &assembler::d_includebin}, {"STRUCT", &assembler::d_struct},
         {"EQU", &assembler::d_equ},           {"SET", &assembler::d_equ},            {"ORG", &assembler::d_org},
         {"REORG", &assembler::d_reorg},       {"SETDP", &assembler::d_setdp},        {"END", &assembler::d_end},
         {"INCLUDE", &assembler::d_include},   {"RMB", &assembler::d_reserve},        {"RMD", &assembler::d_reserve},
@@ -67,7 +99,7 @@ void assembler::d_pragma(cursor& c) {
     list_statement(false);
 }
 
-void assembler::d_pass_conditional(cursor&) { throw asm_error("directive " + stmt_.op + " is not supported"); }
+void assembler::d_unsupported_conditional(cursor&) { throw asm_error("directive " + stmt_.op + " is not supported"); }
 
 void assembler::d_equ(cursor& c) {
     if (stmt_.label.empty()) throw asm_error(stmt_.op + " needs a label");
@@ -144,6 +176,21 @@ std::string assembler::file_operand(cursor& c) {
     }
     expect_end(c);
     return name;
+}
+
+// INCLUDEBIN: a file's bytes, as they are, found as INCLUDE finds files.
+void assembler::d_includebin(cursor& c) {
+    define_label(stmt_.label);
+    const std::string name = file_operand(c);
+    if (name.empty()) throw asm_error("INCLUDEBIN needs a file name");
+    if (!options_.allow_include) throw asm_error("INCLUDEBIN is not allowed here ('" + name + "')");
+    const std::vector<uint8_t>* bytes = find_binary(name);
+    if (!bytes) throw asm_error("cannot open binary file '" + name + "'");
+    if (bytes->size() > 0x10000)
+        throw asm_error("binary file '" + name + "' is " + std::to_string(bytes->size()) + " bytes: more than 64 KiB");
+    stmt_.bytes = *bytes;
+    flush_bytes();
+    list_statement(true);
 }
 
 void assembler::d_include(cursor& c) {
@@ -254,7 +301,11 @@ void assembler::d_string(cursor& c) {
     if (c.at_end() || delimiter == ';') throw asm_error("syntax error: " + op + " needs a delimited string");
     size_t close = text.find(delimiter, c.i + 1);
     if (close == std::string::npos) throw asm_error("syntax error: missing closing delimiter");
-    for (size_t k = c.i + 1; k < close; ++k) emit(uint8_t(text[k]));
+    if (pass_.pragmas.cescapes) {
+        for (size_t k = c.i + 1; k < close;) emit(asm_escape(text, k, close));
+    } else {
+        for (size_t k = c.i + 1; k < close; ++k) emit(uint8_t(text[k]));
+    }
     if (op == "FCS" && !stmt_.bytes.empty()) stmt_.bytes.back() |= 0x80;
     if (op == "FCN") emit(0);
     c.i = close + 1;

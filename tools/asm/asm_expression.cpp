@@ -128,24 +128,36 @@ value assembler::parse_primary(cursor& c) {
         return {stmt_.pc, true, pass_.pc_forward};
     }
     if (ch == '"' || ch == '\'') return parse_character(c);
+    if (ch == '<' || ch == '>') {
+        if (c.peek(1) == ch)
+            throw asm_error(std::string("syntax error: '") + ch + ch + "' is not an anonymous label reference (lwasm takes only '<' and '>')");
+        ++c.i;
+        return branch_point(ch == '>');
+    }
     if (ch == '$' || ch == '%' || std::isdigit(static_cast<unsigned char>(ch)) ||
         (ch == '@' && c.peek(1) >= '0' && c.peek(1) <= '7') || (ch == '&' && std::isdigit(static_cast<unsigned char>(c.peek(1)))))
         return parse_number(c);
     if (asm_is_symbol_start(ch)) {
         size_t start = c.i;
         while (asm_is_symbol_char(c.peek())) ++c.i;
+        if (c.peek() == '{' && asm_upper(c.s.substr(start, c.i - start)) == "SIZEOF") return parse_sizeof(c);
         return lookup(c.s.substr(start, c.i - start));
     }
     if (c.at_end()) throw asm_error("syntax error: missing operand");
     throw asm_error(std::string("syntax error: unexpected '") + ch + "'");
 }
 
-// "AB: two characters, the first in the high byte. 'A or 'A': one.
+// "AB or "AB": two characters, the first in the high byte. 'A or 'A': one;
+// under pragma m80ext, in a 16-bit immediate operand, 'AB or 'AB' is two.
 value assembler::parse_character(cursor& c) {
-    if (c.peek() == '"') {
-        if (c.i + 2 >= c.s.size()) throw asm_error("syntax error: \" needs two characters");
+    const char quote = c.peek();
+    if (quote == '"' || (pass_.pragmas.m80ext && stmt_.wide_immediate)) {
+        if (c.i + 2 >= c.s.size())
+            throw asm_error(quote == '"' ? "syntax error: \" needs two characters"
+                                         : "syntax error: ' needs two characters in a 16-bit operand under pragma m80ext");
         int64_t v = static_cast<unsigned char>(c.s[c.i + 1]) << 8 | static_cast<unsigned char>(c.s[c.i + 2]);
         c.i += 3;
+        if (c.peek() == quote) ++c.i;
         return {v, true};
     }
     if (c.i + 1 >= c.s.size()) throw asm_error("syntax error: missing character after '");
@@ -210,6 +222,15 @@ value assembler::parse_number(cursor& c) {
     if (c.i == start) throw asm_error("syntax error: missing digits");
     if (asm_is_symbol_char(c.peek())) throw asm_error("syntax error: bad number");
     return {int32_t(uint32_t(v)), true};
+}
+
+// sizeof{name}: the size of a STRUCT, or of a member that is one.
+value assembler::parse_sizeof(cursor& c) {
+    const size_t close = c.s.find('}', c.i);
+    if (close == std::string::npos) throw asm_error("syntax error: missing '}' after sizeof{");
+    const std::string name = c.s.substr(c.i + 1, close - c.i - 1);
+    c.i = close + 1;
+    return lookup("sizeof{" + name + "}");
 }
 
 // After the operands: nothing, or a comment.

@@ -28,6 +28,8 @@ std::string asm_hex(uint32_t value, int digits);
 std::string asm_directory_of(const std::string& path);
 bool asm_read_lines(const std::string& path, std::vector<std::string>& lines);
 std::vector<std::string> asm_split_lines(const std::string& text);
+// One character of an FCC string under pragma cescapes (asm_directives.cpp).
+uint8_t asm_escape(const std::string& text, size_t& k, size_t end);
 
 // A position in an operand field. Inside parentheses spaces are free; at the
 // outer level a space ends the operand (the rest of the line is a comment).
@@ -135,12 +137,26 @@ struct asm_run_state {
     std::map<std::string, int32_t> previous;      // symbol values at the end of the last pass
     std::vector<uint8_t> forms;                   // per statement: the operand size class reached so far
     std::map<std::string, source_file> included;  // include files, read once
+    std::map<std::string, std::vector<uint8_t>> binaries;  // INCLUDEBIN files, read once
+    std::vector<int64_t> branch_points;           // the anonymous labels' addresses in the last pass
+};
+
+// A STRUCT: its size and its members' offsets, nested structures' members
+// flattened ("p.x"); `sized` are the members that are structures themselves.
+struct struct_def {
+    std::string name;  // as spelt on its STRUCT line
+    std::string file;  // where it stands, for "STRUCT without ENDSTRUCT"
+    int line = 0;
+    int64_t size = 0;
+    std::vector<std::pair<std::string, int64_t>> members;
+    std::vector<std::pair<std::string, int64_t>> sized;
 };
 
 // Built afresh by every pass.
 struct asm_pass_state {
     std::map<std::string, symbol> symbols;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     size_t errors_not_shown = 0;
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x10000, 0);
     std::vector<bool> written = std::vector<bool>(0x10000, false);
@@ -170,6 +186,9 @@ struct asm_pass_state {
     int64_t reorg_pc = -1;                   // where REORG goes back to (-1: no ORG yet)
     int64_t line_pc = 0, previous_line_pc = 0;  // the address of this line and of the line before
     int64_t rts_line = -1, rts_target = -1;     // the latest RTS (or ?RTS's own) for ?RTS
+    std::vector<int64_t> branch_points;         // anonymous labels (`!`) met so far, their addresses
+    std::map<std::string, struct_def> structs;  // by upper-case name
+    std::string in_struct;                      // the STRUCT being defined (upper case), or ""
 };
 
 // The statement being assembled.
@@ -181,6 +200,9 @@ struct asm_statement {
     std::string text;       // the line as assembled (a line number in front taken off)
     std::string full_text;  // the line as written, for the listing
     std::string label, op;  // its fields (op in upper case)
+    bool anonymous = false;    // the label field is `!`: an anonymous label
+    size_t branch_points = 0;  // anonymous labels before this line
+    bool wide_immediate = false;  // reading a 16-bit immediate operand (m80ext's 'AB)
     std::vector<uint8_t> bytes;
     std::vector<std::string> errors;
 };
@@ -214,9 +236,12 @@ private:
     bool line_is_active() const;
     void error_at(const std::string& file, int line, const std::string& message);
     void error(const std::string& message);
+    void warning(const std::string& message);
 
     // asm_text.cpp: include files.
+    std::vector<std::string> include_candidates(const std::string& name) const;
     const source_file* find_include(const std::string& name);
+    const std::vector<uint8_t>* find_binary(const std::string& name);
 
     // asm_symbols.cpp
     bool is_block_local(const std::string& name) const;
@@ -226,6 +251,7 @@ private:
     value lookup_in_condition(const std::string& name);
     void define(const std::string& spelt, int64_t v, bool redefinable, bool forward);
     void define_label(const std::string& label);
+    value branch_point(bool ahead);
 
     // asm_expression.cpp
     value expression(cursor& c);
@@ -234,6 +260,7 @@ private:
     value parse_primary(cursor& c);
     value parse_character(cursor& c);
     value parse_number(cursor& c);
+    value parse_sizeof(cursor& c);
     void expect_end(cursor& c);
     bool check_range(const value& v, int64_t low, int64_t high, const char* what);
     template <typename F>
@@ -278,7 +305,7 @@ private:
     void d_listing_only(cursor& c);
     void d_error(cursor& c);
     void d_pragma(cursor& c);
-    void d_pass_conditional(cursor& c);
+    void d_unsupported_conditional(cursor& c);
     void d_equ(cursor& c);
     void d_org(cursor& c);
     void d_reorg(cursor& c);
@@ -291,6 +318,10 @@ private:
     void d_fill(cursor& c);
     void d_values(cursor& c);
     void d_string(cursor& c);
+    void d_includebin(cursor& c);
+    void d_struct(cursor& c);
+    bool struct_line(cursor& c);
+    void place_struct(const struct_def& s, const std::string& prefix, int64_t base, struct_def* into);
     void emit_values(const std::string& op, cursor& c);
 
     // asm_instructions.cpp

@@ -34,7 +34,9 @@ void assembler::memory_operand(const std::string& op, const mnemonic_entry& e, c
 void assembler::immediate(const std::string& op, const mnemonic_entry& e, cursor& c) {
     if (e.code[m_immediate] < 0) asm_bad_mode(op);
     ++c.i;
+    stmt_.wide_immediate = e.immediate16;
     value v = expression(c);
+    stmt_.wide_immediate = false;
     expect_end(c);
     emit_opcode(e.code[m_immediate]);
     if (e.immediate16) {

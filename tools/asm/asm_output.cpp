@@ -46,11 +46,16 @@ void assembler::flush_bytes() {
             reported_range = true;
             continue;
         }
-        // Two statements writing one address is a layout mistake (code
-        // grown into a fixed routine or the vectors): the first would be
-        // lost without a word.
+        // Two statements writing one address: lwasm keeps the later byte
+        // (a source may ORG back to patch one), and so does this assembler,
+        // with a warning naming both lines; for an image laid out by ORG it
+        // is a layout mistake (code grown into a fixed routine or the
+        // vectors), an error under overlap_is_error.
         if (pass_.written[size_t(address)] && !reported_twice) {
-            error("address " + asm_hex(uint32_t(address), 4) + " is assembled twice (first at " + first_writer(address) + ")");
+            const std::string what = "address " + asm_hex(uint32_t(address), 4) + " is assembled twice (first at " +
+                                     first_writer(address) + ")";
+            if (options_.overlap_is_error) error(what);
+            else warning(what + "; the later bytes are kept, as lwasm does");
             reported_twice = true;
         }
         pass_.memory[size_t(address)] = bytes[k];

@@ -17,6 +17,7 @@ const pragma_flag pragma_flags[] = {
     {"qrts", &pragma_state::qrts},                   {"6800compat", &pragma_state::compat6800},
     {"6809conv", &pragma_state::conv6809},           {"autobranchlength", &pragma_state::autobranch},
     {"pcaspcr", &pragma_state::pcaspcr},             {"condundefzero", &pragma_state::condundefzero},
+    {"cescapes", &pragma_state::cescapes},
 };
 
 // Names whose own spelling starts with "no" (not "no" + a pragma).
@@ -61,7 +62,7 @@ std::string asm_apply_pragma(pragma_state* state, std::string name, bool* unknow
     if (name == "6309" || name == "no6809") return "pragma '" + name + "' is not supported: the console's CPU is an MC6809";
     if (name == "nooutput") return "pragma 'nooutput' is not supported";
     if (listing_only(name, base)) return "";
-    static const char* const refused[] = {"cescapes", "importundefexport", "undefextern", "shadow", "export",
+    static const char* const refused[] = {"importundefexport", "undefextern", "shadow", "export",
                                           "symbolnocase", "nosymbolcase", "testmode", "newsource",
                                           "emuext", "6309conv"};
     for (const char* n : refused) {

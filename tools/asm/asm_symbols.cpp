@@ -57,9 +57,27 @@ void assembler::define(const std::string& spelt, int64_t v, bool redefinable, bo
 }
 
 void assembler::define_label(const std::string& label) {
+    if (stmt_.anonymous && pass_.branch_points.size() == stmt_.branch_points) pass_.branch_points.push_back(pass_.pc);
     if (label.empty()) return;
     if (label[0] != '.' && !is_block_local(label)) pass_.scope = label;
     define(label, pass_.pc, false, pass_.pc_forward);
+}
+
+// `<`: the nearest anonymous label on a line before this one; `>`: the
+// nearest on a line after it (its address from the last pass, as a forward
+// reference).
+value assembler::branch_point(bool ahead) {
+    if (!ahead) {
+        if (stmt_.branch_points == 0) {
+            error("no anonymous label ('!') before this line for '<'");
+            return {0, false, false};
+        }
+        return {pass_.branch_points[stmt_.branch_points - 1], true, false};
+    }
+    const size_t index = stmt_.branch_points + (stmt_.anonymous ? 1 : 0);
+    if (index < run_.branch_points.size()) return {run_.branch_points[index], true, true};
+    error("no anonymous label ('!') after this line for '>'");
+    return {0, false, true};
 }
 
 }  // namespace asm_detail

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tools/asm/asm_internal.h"
@@ -67,7 +68,7 @@ void assembler::assemble_file(const source_file& file, int depth) {
 
 // The including file's own folder first, then each -I folder, then the
 // name as given (relative to where the assembler runs).
-const source_file* assembler::find_include(const std::string& name) {
+std::vector<std::string> assembler::include_candidates(const std::string& name) const {
     std::vector<std::string> candidates;
     if (!name.empty() && name[0] == '/') {
         candidates.push_back(name);
@@ -77,12 +78,29 @@ const source_file* assembler::find_include(const std::string& name) {
             candidates.push_back(dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name);
         candidates.push_back(name);
     }
-    for (const std::string& path : candidates) {
+    return candidates;
+}
+
+const source_file* assembler::find_include(const std::string& name) {
+    for (const std::string& path : include_candidates(name)) {
         auto it = run_.included.find(path);
         if (it != run_.included.end()) return &it->second;
         source_file f;
         f.name = path;
         if (asm_read_lines(path, f.lines)) return &run_.included.emplace(path, std::move(f)).first->second;
+    }
+    return nullptr;
+}
+
+// An INCLUDEBIN file, searched for as an include file is.
+const std::vector<uint8_t>* assembler::find_binary(const std::string& name) {
+    for (const std::string& path : include_candidates(name)) {
+        auto it = run_.binaries.find(path);
+        if (it != run_.binaries.end()) return &it->second;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) continue;
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return &run_.binaries.emplace(path, std::move(bytes)).first->second;
     }
     return nullptr;
 }

@@ -21,8 +21,9 @@ asm_result assembler::run(const source_file& top) {
         for (auto& [name, s] : pass_.symbols) values[name] = s.value;
         // Settled: no size grew and every symbol kept its value, so each
         // forward reference of this pass used the final value.
-        bool settled = !pass_.forms_changed && values == run_.previous;
+        bool settled = !pass_.forms_changed && values == run_.previous && pass_.branch_points == run_.branch_points;
         run_.previous = std::move(values);
+        run_.branch_points = pass_.branch_points;
         if (settled) break;
         if (pass == max_passes) {
             pass_.errors.push_back(top.name + ":1: error: instruction sizes did not settle after " + std::to_string(max_passes) +
@@ -48,6 +49,10 @@ void assembler::end_pass_checks() {
         auto m = pass_.macros.find(pass_.defining);
         if (m != pass_.macros.end()) error_at(m->second.file, m->second.line, "MACRO without ENDM");
     }
+    if (!pass_.in_struct.empty()) {
+        const struct_def& s = pass_.structs[pass_.in_struct];
+        error_at(s.file, s.line, "STRUCT without ENDSTRUCT");
+    }
     for (const if_level& level : pass_.if_stack)
         error_at(level.file, level.line, level.opener + (level.opener == "IF" ? " without ENDIF" : " without ENDC"));
 }
@@ -55,13 +60,15 @@ void assembler::end_pass_checks() {
 asm_result assembler::result() const {
     asm_result r;
     r.errors = pass_.errors;
+    r.warnings = pass_.warnings;
     r.ok = pass_.errors.empty();
     r.memory = pass_.memory;
     r.written = pass_.written;
     // Block-local labels (lwasm's name@, name?) are not reachable from
-    // outside their block: the symbol table leaves them out.
+    // outside their block, nor are sizeof{...} names another source could
+    // read: the symbol table leaves them out.
     for (const auto& [name, v] : run_.previous)
-        if (name.find('\x01') == std::string::npos) r.symbols[name] = v;
+        if (name.find_first_of("\x01{") == std::string::npos) r.symbols[name] = v;
     r.listing = pass_.listing;
     r.entry = pass_.entry;
     return r;
@@ -73,6 +80,13 @@ void assembler::error_at(const std::string& file, int line, const std::string& m
         return;
     }
     pass_.errors.push_back(file + ":" + std::to_string(line) + ": error: " + message);
+}
+
+// Warnings do not stop the build; each is given once, from the last pass.
+void assembler::warning(const std::string& message) {
+    const std::string w = stmt_.file->name + ":" + std::to_string(stmt_.line) + ": warning: " + message;
+    if (pass_.warnings.size() < max_errors_shown && std::find(pass_.warnings.begin(), pass_.warnings.end(), w) == pass_.warnings.end())
+        pass_.warnings.push_back(w);
 }
 
 void assembler::error(const std::string& message) {
@@ -88,8 +102,8 @@ size_t assembler::read_fields(const std::string& text) {
     if (!asm_is_space(text[0])) {
         while (i < text.size() && asm_is_symbol_char(text[i])) ++i;
         stmt_.label = text.substr(0, i);
-        // lwasm takes `!` as a label that defines nothing.
-        if (stmt_.label.empty() && text[0] == '!') i = 1;
+        // `!` is an anonymous label, which `<` and `>` refer to.
+        if (stmt_.label.empty() && text[0] == '!') i = 1, stmt_.anonymous = true;
         if (i < text.size() && text[i] == ':') ++i;
         if ((stmt_.label.empty() && text[0] != '!') || std::isdigit(static_cast<unsigned char>(stmt_.label[0])) ||
             (i < text.size() && !asm_is_space(text[i]) && text[i] != ';' && text[i] != '='))
@@ -113,7 +127,8 @@ size_t assembler::read_fields(const std::string& text) {
         size_t start = i;
         while (i < text.size() && !asm_is_space(text[i])) ++i;
         stmt_.op = asm_upper(text.substr(start, i - start));
-    } else if (i < text.size() && text[i] != ';' && text[i] != '*') {
+    } else if (i < text.size() && text[i] != ';' && text[i] != '*' && text[i] != '#') {
+        // As in lwasm, `#` where the operation would start opens a comment.
         size_t start = i;
         while (i < text.size() && !asm_is_space(text[i]) && text[i] != ';') ++i;
         stmt_.op = asm_upper(text.substr(start, i - start));
@@ -127,6 +142,9 @@ void assembler::assemble_line(const std::string& full_text, int depth) {
     stmt_.errors.clear();
     stmt_.label.clear();
     stmt_.op.clear();
+    stmt_.anonymous = false;
+    stmt_.wide_immediate = false;
+    stmt_.branch_points = pass_.branch_points.size();
     stmt_.depth = depth;
     stmt_.pc = pass_.pc;
     stmt_.full_text = full_text;
@@ -175,6 +193,7 @@ void assembler::operation(cursor& c) {
     const std::string op = stmt_.op;
     const std::string& label = stmt_.label;
     try {
+        if (struct_line(c)) return;
         if (op.empty()) {
             define_label(label);
             list(stmt_.full_text, !label.empty());
@@ -193,6 +212,12 @@ void assembler::operation(cursor& c) {
                 emit(uint8_t(std::strtol(b, &end, 16)));
                 b = end;
             }
+        } else if (auto s = pass_.structs.find(op); s != pass_.structs.end()) {
+            define_label(label);
+            place_struct(s->second, label, stmt_.pc, nullptr);
+            pass_.pc = stmt_.pc + s->second.size;
+            list_statement(true);
+            return;
         } else if (pass_.macros.count(op)) {
             define_label(label);
             list(stmt_.full_text, !label.empty());

@@ -15,6 +15,7 @@
 struct asm_result {
     bool ok;                                 // true when there were no errors
     std::vector<std::string> errors;         // each "file:line: error: message"
+    std::vector<std::string> warnings;       // each "file:line: warning: message"; they do not stop the build
     std::vector<uint8_t> memory;             // 65,536 bytes: assembled bytes at their addresses, 0 elsewhere
     std::vector<bool> written;               // 65,536 flags: which addresses were assembled
     std::map<std::string, int32_t> symbols;  // every label and EQU/SET symbol, as spelt in the source
@@ -27,7 +28,10 @@ struct asm_options {
     bool limit_range = false;               // when set, bytes outside [origin, origin + size) are errors
     uint32_t origin = 0;                    // first address of the image
     uint32_t size = 0x10000;                // bytes in the image
-    bool allow_include = true;              // false: INCLUDE is an error and no file is ever read
+    bool allow_include = true;              // false: INCLUDE and INCLUDEBIN are errors and no file is ever read
+    // Two statements writing one address: lwasm keeps the later byte (a
+    // warning here); set, it is an error, for images laid out by ORG.
+    bool overlap_is_error = false;
     // -D NAME[=VALUE]: symbols defined before the first line (as EQU).
     std::vector<std::pair<std::string, int32_t>> defines;
     // --pragma: pragmas in force from the first line (see asm_pragma_error).

@@ -33,9 +33,11 @@ const char usage[] =
     "  --fill BYTE      value of image bytes that no statement assembles (default 0)\n"
     "  --listing FILE   write a listing: address, bytes, source line ('-' = standard output)\n"
     "  --symbols FILE   write every symbol as 'name EQU $hhhh', sorted by name\n"
-    "  -I DIR           search DIR for INCLUDE files (may be repeated)\n"
+    "  -I DIR           search DIR for INCLUDE and INCLUDEBIN files (may be repeated)\n"
     "  -D NAME[=VALUE]  define NAME as VALUE (default 1) before the first line (may be repeated)\n"
     "  --pragma=LIST    lwasm pragmas in force from the first line, separated by commas\n"
+    "  --overlap-error  two statements writing one address is an error (by default the\n"
+    "                   later bytes are kept with a warning, as lwasm keeps them)\n"
     "  -h, --help       show this text\n"
     "\n"
     "Numbers may be written as 57344, 0xE000 or $E000. With --origin, a byte assembled\n"
@@ -126,6 +128,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "afterglow-asm: error: --format '%s' is not raw, srec, ihex or decb\n", v);
                 return 2;
             }
+        } else if (arg == "--overlap-error") {
+            options.overlap_is_error = true;
         } else if (arg == "--listing") {
             listing_path = value_of("--listing");
         } else if (arg == "--symbols") {
@@ -195,6 +199,7 @@ int main(int argc, char** argv) {
     }
 
     asm_result result = asm_assemble_file(source, options);
+    for (const std::string& w : result.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
     if (!result.ok) {
         // A failed build leaves no output behind, not even an older one that
