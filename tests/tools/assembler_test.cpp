@@ -272,6 +272,52 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
     }
 }
 
+// Each error shows where it is: the line and column, the line, a caret
+// under the offending token, and for a name not defined the nearest
+// defined names when one is close. The first line stays the message.
+TEST(Assembler, ErrorsShowWhereTheyAre) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* text;  // asm_error_text of the first error
+    } cases[] = {
+        {"a near-miss name", "start NOP\n\tLDA strat\n",
+         "t.asm:2: error: undefined symbol 'strat'\n    2:6 | \tLDA strat\n        | \t    ^~~~~\n        | did you mean 'start'?"},
+        {"a distant name has no hint", "start NOP\n LDA nowhere_at_all\n",
+         "t.asm:2: error: undefined symbol 'nowhere_at_all'\n    2:6 |  LDA nowhere_at_all\n        |      ^~~~~~~~~~~~~~"},
+        {"two names as near", "ab1 NOP\nab2 NOP\n JMP ab\n",
+         "t.asm:3: error: undefined symbol 'ab'\n    3:6 |  JMP ab\n        |      ^~\n        | did you mean 'ab1' or 'ab2'?"},
+        {"an instruction misspelt", " LDAA #1\n",
+         "t.asm:1: error: unknown operation 'LDAA'\n    1:2 |  LDAA #1\n        |  ^~~~\n        | did you mean 'DAA' or 'LDA'?"},
+        {"a value too large", " LDA #$1FF\n",
+         "t.asm:1: error: value out of range: 511 does not fit in 8 bits\n    1:7 |  LDA #$1FF\n        |       ^~~~"},
+        {"a bad number", " LDX #1x\n", "t.asm:1: error: syntax error: bad number\n    1:7 |  LDX #1x\n        |       ^~"},
+        {"an addressing mode", " STA #1\n",
+         "t.asm:1: error: addressing mode not valid for STA\n    1:6 |  STA #1\n        |      ^~"},
+        {"a label defined twice", "start NOP\nstart NOP\n",
+         "t.asm:2: error: duplicate symbol 'start'\n    2:1 | start NOP\n        | ^~~~~"},
+        {"an index register", " LDA 1,Q\n",
+         "t.asm:1: error: syntax error: index register expected\n    1:8 |  LDA 1,Q\n        |        ^"},
+        {"a register in the wrong list", " PSHS A,S\n",
+         "t.asm:1: error: register S cannot be in the list of PSHS\n    1:9 |  PSHS A,S\n        |         ^"},
+        {"a line number in front counts", "0010  JMP strt\nstart NOP\n",
+         "t.asm:1: error: undefined symbol 'strt'\n    1:11 | 0010  JMP strt\n         |           ^~~~\n         | did you mean 'start'?"},
+        {"junk after the operand", " FCB 1)\n",
+         "t.asm:1: error: syntax error: unexpected ')'\n    1:7 |  FCB 1)\n        |       ^"},
+        {"a branch too far", " BRA far\n RMB 200\nfar NOP\n",
+         "t.asm:1: error: branch out of range (offset 200)\n    1:6 |  BRA far\n        |      ^~~"},
+        {"no place on a line", " IF 1\n", "t.asm:1: error: IF without ENDIF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "t.asm");
+        ASSERT_FALSE(r.errors.empty());
+        ASSERT_EQ(r.places.size(), r.errors.size());
+        EXPECT_EQ(asm_error_text(r, 0), c.text);
+        EXPECT_EQ(asm_error_text(r, 0).substr(0, r.errors[0].size()), r.errors[0]);
+    }
+}
+
 // Two statements writing one address: with overlap_is_error (the system
 // ROM's and the cartridges' builds) an error naming both lines; by default
 // a warning, the later bytes kept, as lwasm keeps them.

@@ -187,12 +187,34 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         run_result r = run(dir, c.args);
         EXPECT_EQ(r.status, c.status);
         if (c.message) {
-            EXPECT_EQ(r.err, c.message);
+            // Each error's first line; where it stands on its line (indented
+            // lines under it) is the ErrorsShowWhereTheyAre test's.
+            std::string first_lines;
+            for (size_t at = 0; at < r.err.size();) {
+                const size_t end = std::min(r.err.find('\n', at), r.err.size() - 1) + 1;
+                if (r.err[at] != ' ') first_lines += r.err.substr(at, end - at);
+                at = end;
+            }
+            EXPECT_EQ(first_lines, c.message);
         } else {
             EXPECT_NE(r.err.find("error:"), std::string::npos) << r.err;
         }
         EXPECT_EQ(outputs(dir), std::vector<std::string>{});
     }
+}
+
+// What the user sees of an error: the message, then the line with a caret
+// under the mistake and a hint; the exit status stays 1.
+TEST(Command, ErrorsShowWhereTheyAre) {
+    fs::path dir = scratch("command-caret");
+    write(dir / "bad.asm", "start NOP\n BRA strat\n");
+    run_result r = run(dir, "bad.asm -o out.bin");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bad.asm:2: error: undefined symbol 'strat'\n"
+                     "    2:6 |  BRA strat\n"
+                     "        |      ^~~~~\n"
+                     "        | did you mean 'start'?\n");
+    EXPECT_EQ(outputs(dir), std::vector<std::string>{});
 }
 
 TEST(Command, AFailedBuildRemovesAnOlderOutput) {

@@ -341,4 +341,22 @@ TEST(LwasmSources, ErrorsPastTheFirstHundredAreCounted) {
     EXPECT_FALSE(r.ok);
 }
 
+// A source that fills all of memory again and again is one error once it
+// has written four times the address space in a pass, and stops there; up
+// to that it assembles (the later bytes kept).
+TEST(LwasmSources, WorkPerSourceIsCapped) {
+    std::string source;
+    for (int k = 0; k < 4; ++k) source += " ORG 0\n FILL " + std::to_string(k + 1) + ",65536\n";
+    const asm_result edge = asm_assemble(source, "f.asm");
+    ASSERT_TRUE(edge.ok) << edge.errors[0];
+    EXPECT_EQ(edge.memory[0], 4);
+    EXPECT_EQ(edge.memory[0xFFFF], 4);
+    for (int k = 0; k < 300; ++k) source += " ORG 0\n FILL 1,65535\n";
+    const asm_result over = asm_assemble(source, "f.asm");
+    ASSERT_EQ(over.errors.size(), 1u);
+    EXPECT_EQ(over.errors[0],
+              "f.asm:10: error: more than 262144 bytes assembled in one pass (four times the address space): the same "
+              "addresses written again and again");
+}
+
 }  // namespace

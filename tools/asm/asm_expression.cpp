@@ -10,7 +10,14 @@ namespace asm_detail {
 // Precedence, loosest first: && ||, comparisons (= == != < <= > >=,
 // giving 1 or 0), | ^ & (! as |), << >>, + -, * / %, then unary - + ~ ^ !;
 // operators of one level group from the left.
-value assembler::expression(cursor& c) { return parse_binary(c, 0); }
+// An error found after the whole expression is read (a value out of
+// range, a branch too far) is about all of it.
+value assembler::expression(cursor& c) {
+    const size_t begin = c.i;
+    value v = parse_binary(c, 0);
+    if (c.depth == 0 && &c.s == &stmt_.text) mark(begin, c.i);
+    return v;
+}
 
 namespace {
 
@@ -111,6 +118,12 @@ value assembler::parse_unary(cursor& c) {
 
 value assembler::parse_primary(cursor& c) {
     char ch = c.peek();
+    // An error here is about this term: a run of name characters, or one.
+    if (&c.s == &stmt_.text) {
+        size_t end = c.i;
+        while (end < c.s.size() && (asm_is_symbol_char(c.s[end]) || (end == c.i && !asm_is_space(c.s[end])))) ++end;
+        mark(c.i, end);
+    }
     if (ch == '(') {
         if (c.depth >= 64) throw asm_error("syntax error: parentheses nested too deeply");
         ++c.i;
@@ -236,6 +249,11 @@ value assembler::parse_sizeof(cursor& c) {
 // After the operands: nothing, or a comment.
 void assembler::expect_end(cursor& c) {
     if (c.at_end() || asm_is_space(c.peek()) || c.peek() == ';') return;
+    if (&c.s == &stmt_.text) {
+        size_t end = c.i;
+        while (end < c.s.size() && !asm_is_space(c.s[end])) ++end;
+        mark(c.i, end);
+    }
     throw asm_error("syntax error: unexpected '" + c.s.substr(c.i, std::min<size_t>(12, c.s.size() - c.i)) + "'");
 }
 

@@ -100,7 +100,10 @@ std::string asm_read_register(cursor& c) {
     return "";
 }
 
-void asm_bad_mode(const std::string& op) { throw asm_error("addressing mode not valid for " + op); }
+void assembler::bad_mode(const std::string& op) {
+    mark_operands();
+    throw asm_error("addressing mode not valid for " + op);
+}
 
 void assembler::emit_opcode(int code) {
     if (code >> 8) emit(uint8_t((code >> 8) == 1 ? 0x10 : 0x11));
@@ -190,6 +193,7 @@ void assembler::branch(const std::string& op, const mnemonic_entry& e, cursor& c
 
 // TFR and EXG.
 void assembler::register_pair(const std::string& op, int code, cursor& c) {
+    mark_operands();
     std::string first_name = asm_read_register(c);
     int first = first_name == "PCR" ? -1 : register_code(first_name);
     if (first < 0 || c.peek() != ',') throw asm_error("syntax error: " + op + " needs two registers");
@@ -217,7 +221,9 @@ void assembler::register_list(const std::string& op, const mnemonic_entry& e, cu
     }
     int mask = 0;
     for (;;) {
+        const size_t register_at = c.i;
         std::string r = asm_read_register(c);
+        mark(register_at, std::max(c.i, register_at + 1));
         int bit = r == "CC" ? 0x01 : r == "A" ? 0x02 : r == "B" ? 0x04 : r == "D" ? 0x06 : r == "DP" ? 0x08
                 : r == "X" ? 0x10 : r == "Y" ? 0x20 : r == "PC" ? 0x80
                 : r == (on_s ? "U" : "S") ? 0x40 : 0;

@@ -139,6 +139,8 @@ struct asm_run_state {
     std::map<std::string, source_file> included;  // include files, read once
     std::map<std::string, std::vector<uint8_t>> binaries;  // INCLUDEBIN files, read once
     std::vector<int64_t> branch_points;           // the anonymous labels' addresses in the last pass
+    size_t bytes_assembled = 0;                   // over all passes, against max_bytes_per_run
+    bool stopped = false;                         // a work limit was reached: no further pass
 };
 
 // A STRUCT: its size and its members' offsets, nested structures' members
@@ -156,8 +158,10 @@ struct struct_def {
 struct asm_pass_state {
     std::map<std::string, symbol> symbols;
     std::vector<std::string> errors;
+    std::vector<asm_error_place> places;  // one per error, when it has one
     std::vector<std::string> warnings;
     size_t errors_not_shown = 0;
+    size_t bytes_assembled = 0;  // this pass, against max_bytes_per_pass
     std::vector<uint8_t> memory = std::vector<uint8_t>(0x10000, 0);
     std::vector<bool> written = std::vector<bool>(0x10000, false);
     std::vector<written_span> spans;  // statements that wrote bytes, in order
@@ -205,6 +209,10 @@ struct asm_statement {
     bool wide_immediate = false;  // reading a 16-bit immediate operand (m80ext's 'AB)
     std::vector<uint8_t> bytes;
     std::vector<std::string> errors;
+    size_t operands = 0;                    // where the operand field starts in text
+    size_t op_begin = 0, op_end = 0;        // the operation field in text
+    size_t mark_begin = 0, mark_end = 0;    // the token an error would be about (in text); empty: none
+    std::string hint;                       // said under the next error ("did you mean ...")
 };
 
 class assembler {
@@ -222,6 +230,13 @@ private:
     // on every line (code run past $FFFF) would otherwise bury them under
     // thousands more. The rest are counted.
     static constexpr size_t max_errors_shown = 100;
+    // The work one source may ask for: four times the address space in a
+    // pass, 32 times over all passes. A real program writes each address
+    // about once; a source that FILLs all of memory again and again would
+    // otherwise cost seconds (and a listing of millions of lines).
+    static constexpr size_t max_bytes_per_pass = 4 * 0x10000;
+    static constexpr size_t max_bytes_per_run = 32 * 0x10000;
+    bool over_budget(size_t bytes);
 
     // assembler.cpp: the pass loop and one line.
     void begin_pass();
@@ -237,6 +252,10 @@ private:
     void error_at(const std::string& file, int line, const std::string& message);
     void error(const std::string& message);
     void warning(const std::string& message);
+    void mark(size_t begin, size_t end) { stmt_.mark_begin = begin, stmt_.mark_end = end; }
+    void mark_operands();
+    std::string near_names(const std::string& name, bool operations) const;
+    [[noreturn]] void bad_mode(const std::string& op);
 
     // asm_text.cpp: include files.
     std::vector<std::string> include_candidates(const std::string& name) const;
@@ -347,6 +366,5 @@ private:
 
 bool asm_try_word(cursor& c, const char* word);
 std::string asm_read_register(cursor& c);
-[[noreturn]] void asm_bad_mode(const std::string& op);
 
 }  // namespace asm_detail

@@ -18,7 +18,10 @@ struct assembler::operand {
 
 void assembler::memory_operand(const std::string& op, const mnemonic_entry& e, cursor& c) {
     if (c.peek() == '#') return immediate(op, e, c);
-    if (c.at_end() || c.peek() == ';') throw asm_error("syntax error: " + op + " needs an operand");
+    if (c.at_end() || c.peek() == ';') {
+        mark(stmt_.op_begin, stmt_.op_end);
+        throw asm_error("syntax error: " + op + " needs an operand");
+    }
     operand o;
     o.indirect = c.peek() == '[';
     if (o.indirect) {
@@ -32,7 +35,7 @@ void assembler::memory_operand(const std::string& op, const mnemonic_entry& e, c
 }
 
 void assembler::immediate(const std::string& op, const mnemonic_entry& e, cursor& c) {
-    if (e.code[m_immediate] < 0) asm_bad_mode(op);
+    if (e.code[m_immediate] < 0) bad_mode(op);
     ++c.i;
     stmt_.wide_immediate = e.immediate16;
     value v = expression(c);
@@ -88,10 +91,11 @@ void assembler::direct_or_extended(const std::string& op, const mnemonic_entry& 
     const int* code = e.code;
     if (o.indirect) {
         c.skip_spaces();
+        mark(c.i, c.i + 1);
         if (c.peek() != ']') throw asm_error("syntax error: missing ']'");
         ++c.i;
         expect_end(c);
-        if (code[m_indexed] < 0 || o.force == 8 || o.force == 5) asm_bad_mode(op);
+        if (code[m_indexed] < 0 || o.force == 8 || o.force == 5) bad_mode(op);
         check_range(o.offset, 0, 0xFFFF, "an address");
         form(0);
         emit_opcode(code[m_indexed]);
@@ -100,13 +104,13 @@ void assembler::direct_or_extended(const std::string& op, const mnemonic_entry& 
         return;
     }
     expect_end(c);
-    if (o.force == 5) asm_bad_mode(op);
+    if (o.force == 5) bad_mode(op);
     bool can_direct = code[m_direct] >= 0, can_extended = code[m_extended] >= 0;
-    if (!can_direct && !can_extended) asm_bad_mode(op);
+    if (!can_direct && !can_extended) bad_mode(op);
     if (o.force == 8) {
         // Forced direct takes the address's low byte whatever its page, as
         // lwasm does.
-        if (!can_direct) asm_bad_mode(op);
+        if (!can_direct) bad_mode(op);
         check_range(o.offset, 0, 0xFFFF, "an address");
         form(0);
         emit_opcode(code[m_direct]);
@@ -133,15 +137,21 @@ void assembler::direct_or_extended(const std::string& op, const mnemonic_entry& 
 // After the comma: [-[-]]R[+[+]], with the offset read before it.
 void assembler::indexed(const std::string& op, const mnemonic_entry& e, operand& o, cursor& c) {
     const int opcode = e.code[m_indexed];
-    if (opcode < 0) asm_bad_mode(op);
+    if (opcode < 0) bad_mode(op);
     int pre_dec = 0;
     if (c.peek() == '-') {
         pre_dec = 1;
         ++c.i;
         if (c.peek() == '-') pre_dec = 2, ++c.i;
     }
+    const size_t register_at = c.i;
     std::string r = asm_read_register(c);
     int rbits = r == "X" ? 0x00 : r == "Y" ? 0x20 : r == "U" ? 0x40 : r == "S" ? 0x60 : -1;
+    if (rbits < 0 && r != "PCR" && r != "PC") {
+        size_t end = register_at;
+        while (end < c.s.size() && (asm_is_symbol_char(c.s[end]) || end == register_at) && !asm_is_space(c.s[end])) ++end;
+        mark(register_at, end);
+    }
     bool pcr = r == "PCR" || r == "PC";
     if (r == "PC" && pass_.pragmas.pcaspcr) r = "PCR";
     if (rbits < 0 && !pcr) throw asm_error("syntax error: index register expected");
@@ -152,18 +162,19 @@ void assembler::indexed(const std::string& op, const mnemonic_entry& e, operand&
         if (c.peek() == '+') post_inc = 2, ++c.i;
     }
     if (o.indirect) {
+        mark(c.i, c.i + 1);
         if (c.peek() != ']') throw asm_error("syntax error: missing ']'");
         ++c.i;
     }
     expect_end(c);
     const int indirect_bit = o.indirect ? 0x10 : 0;
     if (pre_dec || post_inc) {
-        if (o.has_offset || o.accumulator || pcr || (pre_dec && post_inc)) asm_bad_mode(op);
+        if (o.has_offset || o.accumulator || pcr || (pre_dec && post_inc)) bad_mode(op);
         int post = 0x80 | rbits | (post_inc == 1 ? 0x00 : post_inc == 2 ? 0x01 : pre_dec == 1 ? 0x02 : 0x03);
         emit_opcode(opcode);
         emit(uint8_t(post | indirect_bit));
     } else if (o.accumulator) {
-        if (pcr) asm_bad_mode(op);
+        if (pcr) bad_mode(op);
         emit_opcode(opcode);
         emit(uint8_t(o.accumulator | rbits | indirect_bit));
     } else if (pcr) {
@@ -179,7 +190,7 @@ void assembler::indexed(const std::string& op, const mnemonic_entry& e, operand&
 // n,PCR counts from the end of the instruction; n,PC takes the offset as
 // written.
 void assembler::pc_relative(const std::string& op, int opcode, const operand& o, const std::string& r) {
-    if (o.force == 5) asm_bad_mode(op);
+    if (o.force == 5) bad_mode(op);
     const int prefix_length = opcode >> 8 ? 2 : 1;
     const int indirect_bit = o.indirect ? 0x10 : 0;
     auto relative = [&](int offset_bytes) {
@@ -226,7 +237,7 @@ void assembler::constant_offset(const std::string& op, int opcode, const operand
     const value& offset = o.offset;
     int needed = 0;
     if (o.force == 5) {
-        if (o.indirect) asm_bad_mode(op);
+        if (o.indirect) bad_mode(op);
         check_range(offset, -16, 15, "5 bits");
     } else if (o.force == 8) {
         check_range(offset, -128, 127, "8 bits");

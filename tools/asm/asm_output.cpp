@@ -28,9 +28,26 @@ std::string assembler::first_writer(int64_t address) const {
     return "?";
 }
 
+// Counts `bytes` against the work limits; true (with one error, the pass
+// ended and no other to follow) when they are passed.
+bool assembler::over_budget(size_t bytes) {
+    pass_.bytes_assembled += bytes;
+    run_.bytes_assembled += bytes;
+    const bool pass_over = pass_.bytes_assembled > max_bytes_per_pass;
+    if (!pass_over && run_.bytes_assembled <= max_bytes_per_run) return false;
+    error(pass_over ? "more than " + std::to_string(max_bytes_per_pass) +
+                          " bytes assembled in one pass (four times the address space): the same addresses written again and again"
+                    : "more than " + std::to_string(max_bytes_per_run) + " bytes assembled over the passes before the sizes settled");
+    pass_.ended = true;
+    run_.stopped = true;
+    return true;
+}
+
 void assembler::flush_bytes() {
     bool reported_range = false, reported_wrap = false, reported_twice = false;
     const std::vector<uint8_t>& bytes = stmt_.bytes;
+    if (over_budget(bytes.size())) return;
+    if (!bytes.empty()) mark(stmt_.op_begin, stmt_.op_end);
     if (!bytes.empty()) pass_.spans.push_back({stmt_.pc, bytes.size(), stmt_.file->name, stmt_.line});
     for (size_t k = 0; k < bytes.size(); ++k) {
         int64_t address = stmt_.pc + int64_t(k);

@@ -33,6 +33,7 @@ value assembler::lookup(const std::string& spelt) {
     if (pass_.in_condition) return lookup_in_condition(name);
     auto p = run_.previous.find(name);
     if (p != run_.previous.end()) return {p->second, true, true};
+    stmt_.hint = near_names(name, false);
     error("undefined symbol '" + spelt_name(name) + "'");
     return {0, false, true};
 }
@@ -50,6 +51,7 @@ void assembler::define(const std::string& spelt, int64_t v, bool redefinable, bo
     std::string name = full_name(spelt);
     auto it = pass_.symbols.find(name);
     if (it != pass_.symbols.end() && !(redefinable && it->second.redefinable)) {
+        if (spelt == stmt_.label && !stmt_.label.empty()) mark(0, stmt_.label.size());
         error("duplicate symbol '" + spelt_name(name) + "'");
         return;
     }

@@ -24,7 +24,7 @@ asm_result assembler::run(const source_file& top) {
         bool settled = !pass_.forms_changed && values == run_.previous && pass_.branch_points == run_.branch_points;
         run_.previous = std::move(values);
         run_.branch_points = pass_.branch_points;
-        if (settled) break;
+        if (settled || run_.stopped) break;
         if (pass == max_passes) {
             pass_.errors.push_back(top.name + ":1: error: instruction sizes did not settle after " + std::to_string(max_passes) +
                                    " passes");
@@ -60,6 +60,8 @@ void assembler::end_pass_checks() {
 asm_result assembler::result() const {
     asm_result r;
     r.errors = pass_.errors;
+    r.places = pass_.places;
+    r.places.resize(r.errors.size());
     r.warnings = pass_.warnings;
     r.ok = pass_.errors.empty();
     r.memory = pass_.memory;
@@ -74,27 +76,6 @@ asm_result assembler::result() const {
     return r;
 }
 
-void assembler::error_at(const std::string& file, int line, const std::string& message) {
-    if (pass_.errors.size() >= max_errors_shown) {
-        ++pass_.errors_not_shown;
-        return;
-    }
-    pass_.errors.push_back(file + ":" + std::to_string(line) + ": error: " + message);
-}
-
-// Warnings do not stop the build; each is given once, from the last pass.
-void assembler::warning(const std::string& message) {
-    const std::string w = stmt_.file->name + ":" + std::to_string(stmt_.line) + ": warning: " + message;
-    if (pass_.warnings.size() < max_errors_shown && std::find(pass_.warnings.begin(), pass_.warnings.end(), w) == pass_.warnings.end())
-        pass_.warnings.push_back(w);
-}
-
-void assembler::error(const std::string& message) {
-    if (std::find(stmt_.errors.begin(), stmt_.errors.end(), message) != stmt_.errors.end()) return;
-    stmt_.errors.push_back(message);
-    error_at(stmt_.file->name, stmt_.line, message);
-}
-
 // Splits the line into label and operation (stmt_.label, stmt_.op);
 // returns where the operands start.
 size_t assembler::read_fields(const std::string& text) {
@@ -102,6 +83,7 @@ size_t assembler::read_fields(const std::string& text) {
     if (!asm_is_space(text[0])) {
         while (i < text.size() && asm_is_symbol_char(text[i])) ++i;
         stmt_.label = text.substr(0, i);
+        mark(0, std::max<size_t>(i, text.find_first_of(" \t") == std::string::npos ? text.size() : text.find_first_of(" \t")));
         // `!` is an anonymous label, which `<` and `>` refer to.
         if (stmt_.label.empty() && text[0] == '!') i = 1, stmt_.anonymous = true;
         if (i < text.size() && text[i] == ':') ++i;
@@ -133,7 +115,11 @@ size_t assembler::read_fields(const std::string& text) {
         while (i < text.size() && !asm_is_space(text[i]) && text[i] != ';') ++i;
         stmt_.op = asm_upper(text.substr(start, i - start));
     }
+    stmt_.op_end = i;
+    stmt_.op_begin = stmt_.op.empty() ? i : i - std::min(i, stmt_.op.size());
+    mark(stmt_.op_begin, stmt_.op_end);
     while (i < text.size() && asm_is_space(text[i])) ++i;
+    stmt_.operands = i;
     return i;
 }
 
@@ -142,6 +128,8 @@ void assembler::assemble_line(const std::string& full_text, int depth) {
     stmt_.errors.clear();
     stmt_.label.clear();
     stmt_.op.clear();
+    stmt_.hint.clear();
+    mark(0, 0);
     stmt_.anonymous = false;
     stmt_.wide_immediate = false;
     stmt_.branch_points = pass_.branch_points.size();
@@ -224,7 +212,10 @@ void assembler::operation(cursor& c) {
             expand_macro(op, c, stmt_.depth);
             return;
         } else {
-            throw asm_error(unknown_operation(op));
+            mark(stmt_.op_begin, stmt_.op_end);
+            const std::string problem = unknown_operation(op);
+            if (problem == "unknown operation '" + op + "'") stmt_.hint = near_names(op, true);
+            throw asm_error(problem);
         }
     } catch (const asm_error& e) {
         error(e.what());

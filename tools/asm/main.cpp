@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
 
     asm_result result = asm_assemble_file(source, options);
     for (const std::string& w : result.warnings) std::fprintf(stderr, "%s\n", w.c_str());
-    for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (size_t i = 0; i < result.errors.size(); ++i) std::fprintf(stderr, "%s\n", asm_error_text(result, i).c_str());
     if (!result.ok) {
         // A failed build leaves no output behind, not even an older one that
         // a later step could mistake for the result of this source.
