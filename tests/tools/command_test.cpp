@@ -167,7 +167,7 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         {"unknown option", " NOP\n", "bad.asm -o out.bin --frob", 2, "afterglow-asm: error: unknown option '--frob' (try --help)\n"},
         {"size without origin", " NOP\n", "bad.asm -o out.bin --size 16", 2, "afterglow-asm: error: --size needs --origin\n"},
         {"unknown format", " NOP\n", "bad.asm -o out.bin --format elf", 2,
-         "afterglow-asm: error: --format 'elf' is not raw, srec, ihex or decb\n"},
+         "afterglow-asm: error: --format 'elf' is not raw, srec, ihex, decb or os9\n"},
         {"define without a name", " NOP\n", "bad.asm -o out.bin -D =3", 2,
          "afterglow-asm: error: -D '=3' does not start with a symbol name\n"},
         {"define with a bad value", " NOP\n", "bad.asm -o out.bin -DLEVEL=x", 2,

@@ -247,6 +247,7 @@ TEST(LwasmSources, WhatIsNotSupportedIsNamed) {
         const char* message;
     } cases[] = {
         {"sections", " SECTION code\n", "t.asm:1: error: directive SECTION is not supported"},
+        {"OS-9 directives outside --format=os9", " OS9 $8C\n", "t.asm:1: error: directive OS9 is only for OS-9 modules (--format=os9)"},
         {"exports", " EXPORT start\n", "t.asm:1: error: directive EXPORT is not supported"},
         {"HD6309 instructions", " LDW #1\n", "t.asm:1: error: HD6309 instruction 'LDW' is not supported: the console's CPU is an MC6809"},
         {"a 6800 instruction without its pragma", " INX\n",
@@ -339,6 +340,38 @@ TEST(LwasmSources, ErrorsPastTheFirstHundredAreCounted) {
     EXPECT_EQ(r.errors[99].rfind("t.asm:102: error: ", 0), 0u) << r.errors[99];
     EXPECT_EQ(r.errors[100], "t.asm: error: 199 more errors not shown");
     EXPECT_FALSE(r.ok);
+}
+
+// lwasm's OS-9 target: MOD's header (sync bytes, size, name offset, type,
+// attributes, parity, exec offset, data size) at address 0 whatever came
+// before, EMOD's CRC, OS9's SWI2 call; RMB, ORG and `.` in a module are the
+// data address. lwasm 4.18 -9 --format=os9's bytes.
+TEST(LwasmSources, Os9ModulesGiveLwasmsBytes) {
+    const lwasm_case cases[] = {
+        {"a program module", " MOD eom,name,$11,$81,start,256\nname FCS /Hi/\nstart LDA #1\n OS9 $8C\n CLRB\n EMOD\neom EQU *\n",
+         "@0000: 87 CD 00 18 00 0D 11 81 30 00 0F 01 00 48 E9 86 01 10 3F 8C 5F EB 6D 01"},
+        {"MOD starts again at 0", " ORG $100\n MOD eom,name,$11,$81,start,256\nname FCS /Hi/\nstart RTS\n EMOD\neom EQU *\n",
+         "@0000: 87 CD 00 13 00 0D 11 81 3B 00 0F 01 00 48 E9 39 26 CA 2C"},
+        {"data offsets from RMB, ORG and .",
+         " ORG $400\n MOD eom,name,$11,$81,start,size\nname FCS /Prog/\n ORG 0\ncount RMB 2\nbuf RMB 16\nsize EQU .\n"
+         "start LEAX buf,U\n LDD #count\n OS9 $06\n RTS\n EMOD\neom EQU *\n",
+         "@0000: 87 CD 00 1D 00 0D 11 81 35 00 11 00 12 50 72 6F E7 30 42 CC 00 00 10 3F 06 39 9F F5 B3"},
+    };
+    asm_options os9;
+    os9.os9 = true;
+    for (const lwasm_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "m.asm", os9);
+        ASSERT_TRUE(r.ok) << r.errors[0];
+        EXPECT_EQ(assembled(r), c.expected);
+    }
+    // Outside the OS-9 target the directives are refused, as lwasm refuses them.
+    const asm_result refused = asm_assemble(cases[0].source, "m.asm");
+    ASSERT_FALSE(refused.errors.empty());
+    EXPECT_EQ(refused.errors[0], "m.asm:1: error: directive MOD is only for OS-9 modules (--format=os9)");
+    const asm_result open = asm_assemble(" MOD 0,0,0,0,0,0\n NOP\n", "m.asm", os9);
+    ASSERT_FALSE(open.errors.empty());
+    EXPECT_EQ(open.errors[0], "m.asm:2: error: MOD without EMOD");
 }
 
 // A source that fills all of memory again and again is one error once it

@@ -67,6 +67,7 @@ bool assembler::directive(const std::string& name, cursor& c) {
         {"*PRAGMAPOP", &assembler::d_pragma}, {"IFPRAGMA", &assembler::d_unsupported_conditional},
         {"IFOPT", &assembler::d_unsupported_conditional}, {"IFSTR", &assembler::d_unsupported_conditional},
         {"INCLUDEBIN", &assembler::d_includebin}, {"STRUCT", &assembler::d_struct},
+        {"MOD", &assembler::d_mod},           {"EMOD", &assembler::d_emod},          {"OS9", &assembler::d_os9},
         {"EQU", &assembler::d_equ},           {"SET", &assembler::d_equ},            {"ORG", &assembler::d_org},
         {"REORG", &assembler::d_reorg},       {"SETDP", &assembler::d_setdp},        {"END", &assembler::d_end},
         {"INCLUDE", &assembler::d_include},   {"RMB", &assembler::d_reserve},        {"RMD", &assembler::d_reserve},
@@ -118,6 +119,12 @@ void assembler::d_org(cursor& c) {
     // REORG returns to the address of the line before this ORG line, as
     // lwasm takes it (its start, not its end).
     pass_.reorg_pc = pass_.previous_line_pc;
+    // In an OS-9 module ORG moves only the data address, as lwasm does.
+    if (pass_.in_module) {
+        if (check_range(v, 0, 0xFFFF, "an address")) pass_.data_pc = v.v;
+        if (!stmt_.label.empty()) define(stmt_.label, pass_.data_pc, false, v.forward);
+        return list_statement(false);
+    }
     // An address outside memory would send the next byte outside it too.
     if (check_range(v, 0, 0xFFFF, "an address")) pass_.pc = stmt_.pc = v.v;
     pass_.pc_forward = v.forward;
@@ -216,12 +223,19 @@ void assembler::d_include(cursor& c) {
 // RMB, RMD, RMQ reserve; ZMB, ZMD, ZMQ write zeros.
 void assembler::d_reserve(cursor& c) {
     const std::string& op = stmt_.op;
-    define_label(stmt_.label);
+    if (!(pass_.in_module && op[0] == 'R')) define_label(stmt_.label);
     value v = expression(c);
     expect_end(c);
     const int unit = op[2] == 'B' ? 1 : op[2] == 'D' ? 2 : 4;
     const bool fits = check_range(v, 0, 0x10000 / unit, unit == 1 ? "a byte count" : "a count");
     const int64_t count = v.known && fits ? v.v * unit : 0;
+    if (pass_.in_module && op[0] == 'R') {
+        // In an OS-9 module RMB reserves data, not code: its label is an
+        // offset in the data area and the code address stays.
+        if (!stmt_.label.empty()) define(stmt_.label, pass_.data_pc, false, v.forward);
+        pass_.data_pc += count;
+        return list_statement(false);
+    }
     pass_.pc_forward = pass_.pc_forward || v.forward;
     if (op[0] == 'Z') {
         stmt_.bytes.assign(size_t(count), 0);

@@ -135,9 +135,11 @@ value assembler::parse_primary(cursor& c) {
         --c.depth;
         return v;
     }
-    // `*`, and in lwasm also a `.` standing alone, is this statement's address.
+    // `*`, and in lwasm also a `.` standing alone, is this statement's
+    // address; in an OS-9 module `.` is the data address.
     if (ch == '*' || (ch == '.' && !asm_is_symbol_char(c.peek(1)))) {
         ++c.i;
+        if (ch == '.' && pass_.in_module) return {pass_.data_pc, true, false};
         return {stmt_.pc, true, pass_.pc_forward};
     }
     if (ch == '"' || ch == '\'') return parse_character(c);

@@ -262,7 +262,7 @@ std::string assembler::unknown_operation(const std::string& op) const {
         if (op == n) return "HD6309 instruction '" + op + "' is not supported: the console's CPU is an MC6809";
     static const char* const unsupported[] = {
         "SECTION", "SECT", "ENDSECT", "ENDSECTION", ".AREA", "EXPORT", ".GLOBL",
-        "IMPORT", "EXTERN", "EXTERNAL", "EXTDEP", "OS9", "MOD", "EMOD", "DTS", "DTB", "FDBS"};
+        "IMPORT", "EXTERN", "EXTERNAL", "EXTDEP", "DTS", "DTB", "FDBS"};
     for (const char* n : unsupported)
         if (op == n) return "directive " + op + " is not supported";
     return "unknown operation '" + op + "'";

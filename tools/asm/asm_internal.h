@@ -193,6 +193,8 @@ struct asm_pass_state {
     std::vector<int64_t> branch_points;         // anonymous labels (`!`) met so far, their addresses
     std::map<std::string, struct_def> structs;  // by upper-case name
     std::string in_struct;                      // the STRUCT being defined (upper case), or ""
+    bool in_module = false;                     // between MOD and EMOD
+    int64_t data_pc = 0;                        // in a module: the data address RMB and ORG move
 };
 
 // The statement being assembled.
@@ -338,6 +340,10 @@ private:
     void d_values(cursor& c);
     void d_string(cursor& c);
     void d_includebin(cursor& c);
+    void d_mod(cursor& c);
+    void d_emod(cursor& c);
+    void d_os9(cursor& c);
+    void os9_only();
     void d_struct(cursor& c);
     bool struct_line(cursor& c);
     void place_struct(const struct_def& s, const std::string& prefix, int64_t base, struct_def* into);

@@ -39,6 +39,7 @@ asm_result assembler::run(const source_file& top) {
 
 void assembler::begin_pass() {
     pass_ = asm_pass_state{};
+    if (options_.os9) pass_.pragmas.dollarlocal = false;
     for (const std::string& p : options_.pragmas) asm_apply_pragma(&pass_.pragmas, p);
     for (const auto& [name, v] : options_.defines) pass_.symbols[name] = {v, false, false, 0};
 }
@@ -53,6 +54,7 @@ void assembler::end_pass_checks() {
         const struct_def& s = pass_.structs[pass_.in_struct];
         error_at(s.file, s.line, "STRUCT without ENDSTRUCT");
     }
+    if (pass_.in_module) error_at(stmt_.file->name, stmt_.line, "MOD without EMOD");
     for (const if_level& level : pass_.if_stack)
         error_at(level.file, level.line, level.opener + (level.opener == "IF" ? " without ENDIF" : " without ENDC"));
 }

@@ -41,6 +41,9 @@ struct asm_options {
     // Two statements writing one address: lwasm keeps the later byte (a
     // warning here); set, it is an error, for images laid out by ORG.
     bool overlap_is_error = false;
+    // lwasm's OS-9 target (--format=os9): MOD, EMOD and OS9 are taken, and a
+    // `$` does not make a name local unless pragma dollarlocal says so.
+    bool os9 = false;
     // -D NAME[=VALUE]: symbols defined before the first line (as EQU).
     std::vector<std::pair<std::string, int32_t>> defines;
     // --pragma: pragmas in force from the first line (see asm_pragma_error).

@@ -27,7 +27,7 @@ const char usage[] =
     "  --format F       raw (default): the bytes alone; srec: S1 records and an S9 record\n"
     "                   with the start address (END's operand); ihex: Intel hex;\n"
     "                   decb: the disk binary that LOADM reads (each run of bytes, then\n"
-    "                   the start address)\n"
+    "                   the start address); os9: an OS-9 module (MOD, EMOD and OS9 taken)\n"
     "  --origin ADDR    first address of the image (default: the lowest address assembled)\n"
     "  --size N         bytes in the image, with --origin (default: up to the highest address assembled)\n"
     "  --fill BYTE      value of image bytes that no statement assembles (default 0)\n"
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
             const char* v = arg == "--format" ? value_of("--format") : argv[i] + 9;
             if (!asm_parse_format(v, format)) {
-                std::fprintf(stderr, "afterglow-asm: error: --format '%s' is not raw, srec, ihex or decb\n", v);
+                std::fprintf(stderr, "afterglow-asm: error: --format '%s' is not raw, srec, ihex, decb or os9\n", v);
                 return 2;
             }
         } else if (arg == "--overlap-error") {
@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
         options.size = uint32_t(size >= 0 ? size : 0x10000 - origin);
     }
 
+    options.os9 = format == asm_format::os9;
     asm_result result = asm_assemble_file(source, options);
     for (const std::string& w : result.warnings) std::fprintf(stderr, "%s\n", w.c_str());
     for (size_t i = 0; i < result.errors.size(); ++i) std::fprintf(stderr, "%s\n", asm_error_text(result, i).c_str());
@@ -241,7 +242,7 @@ int main(int argc, char** argv) {
     if (image.empty())
         std::fprintf(stderr, "afterglow-asm: warning: %s assembles no bytes; %s holds no data\n", source.c_str(),
                      output.c_str());
-    if (format == asm_format::raw) {
+    if (format == asm_format::raw || format == asm_format::os9) {
         stage(output, image.data(), image.size());
     } else if (format == asm_format::decb) {
         // Each run of assembled bytes in the image is a block of its own;
