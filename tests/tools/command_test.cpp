@@ -316,6 +316,21 @@ TEST(Command, DiskBinaryDefinesAndPragmas) {
     EXPECT_EQ(read(dir / "q.bin"), std::string("\x00\x00\x01\x10\x00\x12\xFF\x00\x00\x00\x00", 11));
 }
 
+// An OS-9 module: the file lwasm 4.18 -9 --format=os9 writes for the same
+// source (header with its parity byte, the code, the CRC). Without the
+// format, MOD is an error naming it.
+TEST(Command, Os9Module) {
+    fs::path dir = scratch("command-os9");
+    write(dir / "m.asm", " MOD eom,name,$11,$81,start,256\nname FCS /Hi/\nstart LDA #1\n OS9 $8C\n CLRB\n EMOD\neom EQU *\n");
+    ASSERT_EQ(run(dir, "m.asm -o m.bin --format=os9").status, 0);
+    const std::string expected("\x87\xCD\x00\x18\x00\x0D\x11\x81\x30\x00\x0F\x01\x00\x48\xE9\x86\x01\x10\x3F\x8C\x5F\xEB\x6D\x01", 24);
+    EXPECT_EQ(read(dir / "m.bin"), expected);
+    run_result plain = run(dir, "m.asm -o p.bin");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err.rfind("m.asm:1: error: directive MOD is only for OS-9 modules (--format=os9)\n", 0), 0u) << plain.err;
+    EXPECT_FALSE(fs::exists(dir / "p.bin"));
+}
+
 TEST(Command, ASourceWithoutBytesWritesAnEmptyImage) {
     fs::path dir = scratch("command-empty");
     write(dir / "e.asm", " ORG $C880\nX EQU 3\n RMB 4\n");
