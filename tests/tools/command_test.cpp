@@ -174,8 +174,9 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
          "afterglow-asm: error: -D 'LEVEL=x': 'x' is not a number\n"},
         {"unknown pragma", " NOP\n", "bad.asm -o out.bin --pragma=6800compat,frob", 2,
          "afterglow-asm: error: --pragma: unknown pragma 'frob'\n"},
-        {"unsupported pragma", " NOP\n", "bad.asm -o out.bin --pragma shadow", 2,
-         "afterglow-asm: error: --pragma: pragma 'shadow' is not supported\n"},
+        {"unsupported pragma", " NOP\n", "bad.asm -o out.bin --pragma undefextern", 2,
+         "afterglow-asm: error: --pragma: pragma 'undefextern' is only for object files (lwasm's --format=obj), which are not "
+         "supported\n"},
         {"format without a name", " NOP\n", "bad.asm -o out.bin --format", 2, "afterglow-asm: error: --format needs a value\n"},
         {"S-records of a bad source", " JMP nowhere\n", "bad.asm -o out.s19 --format srec", 1,
          "bad.asm:1: error: undefined symbol 'nowhere'\n"},

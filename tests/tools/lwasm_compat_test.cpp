@@ -114,6 +114,24 @@ const lwasm_case lwasm_forms[] = {
      " ORG $1000\npt STRUCT\nx RMB 2\ny RMB 1\n ENDSTRUCT\nrec STRUCT\na RMB 1\np pt\nb RMD 1\n ENDSTRUCT\n"
      " FCB sizeof{pt},pt.x,pt.y,sizeof{rec},rec.p,rec.p.y,rec.b,sizeof{rec.p}\nv rec\n FDB v,v.p.y,v.b\n LDA rec.b,X\n LDA pt.x,Y\n",
      "@1000: 03 00 02 06 01 03 04 03 @100E: 10 08 10 0B 10 0C A6 04 A6 A4"},
+    {"pragma shadow: a macro in an instruction's or directive's place",
+     " ORG $1000\n PRAGMA shadow\nlda MACRO\n FCB \\1\n ENDM\n lda 5\n PRAGMA noshadow\n lda 5\nfcb MACRO\n FDB \\1\n ENDM\n"
+     " PRAGMA shadow\n fcb 7\n",
+     "@1000: 05 96 05 00 07"},
+    {"pragma symbolnocase", " ORG $1000\n PRAGMA symbolnocase\nFoo NOP\n PRAGMA nosymbolnocase\n FDB foo,FOO,Foo\n FDB later,LATER\n"
+     " PRAGMA symbolnocase\nLater NOP\n",
+     "@1000: 12 10 00 10 00 10 00 10 0B 10 0B 12"},
+    {"pragma nooutput: the address moves, nothing is written", " ORG $1000\n PRAGMA nooutput\n LDA #1\n PRAGMA output\nx FCB 2\n FDB x\n",
+     "@1002: 02 10 02"},
+    {"pragma newsource: spaces inside operands",
+     " ORG $1000\n PRAGMA newsource\n LDA # 1 + 2\n FCB 1 , 2 ; c\n LDX 3 , Y\n PSHS A , B\n LDA #' \n FCC \"a b\"\n"
+     " PRAGMA nonewsource\n FCB 1 , 2\n",
+     "@1000: 86 03 01 02 AE 23 34 06 86 20 61 20 62 01"},
+    {"pragma emuext", " ORG $1000\n PRAGMA emuext\n BREAK\n LOG\n FDB 0\n", "@1000: 11 3E 10 3E 00 00"},
+    {"pragma testmode", " ORG $1000\n PRAGMA testmode\n LDA #1 ;.8601\n FDB * ;.1002\n FROB 1 ;.E:32\n NOP ;.12\n",
+     "@1000: 86 01 10 02 12"},
+    {"pragma 6309conv leaves 6809conv's instructions", " ORG $1000\n PRAGMA 6309conv,6809conv\n ASRD\n TSTD\n", "@1000: 47 56 ED 7E"},
+    {"pragma nolist", " ORG $1000\n PRAGMA nolist\nhid NOP\n PRAGMA list\nshown FDB hid\n", "@1000: 12 10 00"},
     {"STRUCT with ENDS and RMQ", " ORG $1000\ns STRUCT\nw RMQ 1\nq RMB 3\n ENDS\n FCB s.q,sizeof{s}\n", "@1000: 04 07"},
 };
 
@@ -124,6 +142,24 @@ TEST(LwasmSources, LaterFormsGiveLwasmsBytes) {
         ASSERT_TRUE(r.ok) << r.errors[0];
         EXPECT_EQ(assembled(r), c.expected);
     }
+}
+
+// Pragma nolist, as lwasm: the lines under it that assemble no bytes stay
+// out of the listing, and the symbols defined under it out of the symbol
+// table and the symbol file.
+TEST(LwasmSources, NolistHidesLinesAndSymbols) {
+    const asm_result r = asm_assemble(
+        " ORG $1000\n PRAGMA nolist\nhid NOP\nquiet EQU 5\n* hidden remark\n PRAGMA list\nshown FDB hid\n* seen remark\n", "n.asm");
+    ASSERT_TRUE(r.ok) << r.errors[0];
+    EXPECT_EQ(r.symbols.count("hid"), 0u);
+    EXPECT_EQ(r.symbols.count("quiet"), 0u);
+    EXPECT_EQ(r.symbols.at("shown"), 0x1001);
+    EXPECT_EQ(asm_symbol_file(r), "shown EQU $1001\n");
+    EXPECT_NE(r.listing.find("hid NOP"), std::string::npos);
+    EXPECT_EQ(r.listing.find("quiet"), std::string::npos);
+    EXPECT_EQ(r.listing.find("hidden remark"), std::string::npos);
+    EXPECT_NE(r.listing.find("shown FDB hid"), std::string::npos);
+    EXPECT_NE(r.listing.find("seen remark"), std::string::npos);
 }
 
 // What lwasm warns about, or takes where this assembler used to refuse it,
@@ -214,9 +250,10 @@ TEST(LwasmSources, DefinesAndPragmasFromTheCommandLine) {
     EXPECT_EQ(asm_pragma_error("noforwardrefmax"), "");
     EXPECT_EQ(asm_pragma_error("frob"), "unknown pragma 'frob'");
     EXPECT_EQ(asm_pragma_error("cescapes"), "");
-    EXPECT_EQ(asm_pragma_error("shadow"), "pragma 'shadow' is not supported");
+    EXPECT_EQ(asm_pragma_error("export"), "pragma 'export' is only for object files (lwasm's --format=obj), which are not supported");
     // Turning off what is not supported, or on what is always so, is fine.
-    EXPECT_EQ(asm_pragma_error("noshadow"), "");
+    EXPECT_EQ(asm_pragma_error("noexport"), "");
+    EXPECT_EQ(asm_pragma_error("shadow"), "");
     EXPECT_EQ(asm_pragma_error("symbolcase"), "");
     EXPECT_EQ(asm_pragma_error("6809"), "");
     EXPECT_EQ(asm_pragma_error("no6809"), "pragma 'no6809' is not supported: the console's CPU is an MC6809");
@@ -253,8 +290,25 @@ TEST(LwasmSources, WhatIsNotSupportedIsNamed) {
         {"a 6800 instruction without its pragma", " INX\n",
          "t.asm:1: error: unknown operation 'INX' (a 6800 instruction: PRAGMA 6800compat takes it)"},
         {"a convenience instruction without its pragma", " CLRD\n", "t.asm:1: error: unknown operation 'CLRD' (PRAGMA 6809conv takes it)"},
-        {"an unsupported pragma", " PRAGMA shadow\n", "t.asm:1: error: pragma 'shadow' is not supported"},
-        {"an unsupported pragma in OPT", " OPT shadow\n", "t.asm:1: error: pragma 'shadow' is not supported"},
+        {"an object-file pragma", " PRAGMA undefextern\n",
+         "t.asm:1: error: pragma 'undefextern' is only for object files (lwasm's --format=obj), which are not supported"},
+        {"an object-file pragma in OPT", " OPT importundefexport\n",
+         "t.asm:1: error: pragma 'importundefexport' is only for object files (lwasm's --format=obj), which are not supported"},
+        {"an HD6309 convenience instruction", " PRAGMA 6309conv\n ASRQ\n",
+         "t.asm:2: error: HD6309 instruction 'ASRQ' is not supported: the console's CPU is an MC6809 (PRAGMA 6309conv gives "
+         "HD6309 code for it)"},
+        {"6309conv's instructions without it", " LSLE\n", "t.asm:1: error: unknown operation 'LSLE'"},
+        {"emuext's instructions without it", " BREAK\n", "t.asm:1: error: unknown operation 'BREAK' (PRAGMA emuext takes it)"},
+        {"newsource: two terms without an operator", " PRAGMA newsource\n FCB 1 2\n", "t.asm:2: error: syntax error: unexpected '2'"},
+        {"symbolnocase: a name twice in two cases", " PRAGMA symbolnocase\nFoo NOP\n PRAGMA nosymbolnocase\nfoo NOP\n",
+         "t.asm:4: error: duplicate symbol 'foo'"},
+        {"symbolnocase: a later name in another case", "Foo NOP\n PRAGMA symbolnocase\nfoo NOP\n",
+         "t.asm:3: error: duplicate symbol 'foo'"},
+        {"without symbolnocase case counts", "Foo NOP\n FDB foo\n", "t.asm:2: error: undefined symbol 'foo'"},
+        {"testmode: other bytes than the comment says", " PRAGMA testmode\n LDA #1 ;.8602\n",
+         "t.asm:2: error: testmode: incorrect assembly"},
+        {"testmode: an error expected", " PRAGMA testmode\n NOP ;.E:32\n",
+         "t.asm:2: error: testmode: expected error 32 but assembled OK"},
         {"the 6309 pragma", " PRAGMA 6309\n", "t.asm:1: error: pragma '6309' is not supported: the console's CPU is an MC6809"},
         {"an unknown pragma", " PRAGMA frob\n", "t.asm:1: error: unknown pragma 'frob'"},
         {"pragma conditionals", " IFPRAGMA m80ext\n ENDC\n", "t.asm:1: error: directive IFPRAGMA is not supported"},
@@ -262,7 +316,8 @@ TEST(LwasmSources, WhatIsNotSupportedIsNamed) {
         {"a macro left open", " NOP\nm MACRO\n NOP\n", "t.asm:2: error: MACRO without ENDM"},
         {"a macro without a name", " MACRO\n ENDM\n", "t.asm:1: error: MACRO needs a name in the label field"},
         {"a macro defined twice", "m MACRO\n ENDM\nm MACRO\n ENDM\n", "t.asm:3: error: duplicate macro 'm'"},
-        {"a macro named as an instruction", "lda MACRO\n ENDM\n", "t.asm:1: error: macro 'lda' has the name of an instruction"},
+        {"a macro named as an instruction", "lda MACRO\n ENDM\n",
+         "t.asm:1: error: macro 'lda' has the name of an instruction (PRAGMA shadow lets it take its place)"},
         {"a macro that calls itself", "m MACRO\n m\n ENDM\n m\n", "t.asm:4: error: macros nested too deeply"},
         {"a macro used before its definition", " m\nm MACRO\n ENDM\n", "t.asm:1: error: unknown operation 'M'"},
         {"ERROR", " ERROR too big\n", "t.asm:1: error: ERROR too big"},

@@ -63,17 +63,19 @@ int register_code(const std::string& name) {
 
 // As lwasm assembles them: the 6800's (pragma 6800compat: INX is LEAX 1,X,
 // TAB is TFR A,B then TSTA, ABA goes through the stack) and the D-register
-// conveniences (pragma 6809conv).
+// conveniences (pragma 6809conv), and lwasm's emulator traps (pragma
+// emuext: BREAK and LOG, undefined opcodes on the console's CPU).
 const fixed_sequence fixed_sequences[] = {
-    {"ABA", "34 04 AB E0", false}, {"CBA", "34 04 A1 E0", false}, {"CLC", "1C FE", false}, {"CLF", "1C BF", false},
-    {"CLI", "1C EF", false},       {"CLIF", "1C AF", false},      {"CLV", "1C FD", false}, {"DES", "32 7F", false},
-    {"DEX", "30 1F", false},       {"DEY", "31 3F", false},       {"INS", "32 61", false}, {"INX", "30 01", false},
-    {"INY", "31 21", false},       {"SBA", "34 04 A0 E0", false}, {"SEC", "1A 01", false}, {"SEF", "1A 40", false},
-    {"SEI", "1A 10", false},       {"SEIF", "1A 50", false},      {"SEV", "1A 02", false}, {"TAB", "1F 89 4D", false},
-    {"TAP", "1F 8A", false},       {"TBA", "1F 98 4D", false},    {"TPA", "1F A8", false}, {"TSX", "1F 41", false},
-    {"TXS", "1F 14", false},       {"WAI", "3C FF", false},       {"ASRD", "47 56", true}, {"CLRD", "4F 5F", true},
-    {"COMD", "43 53", true},       {"LSLD", "58 49", true},       {"LSRD", "44 56", true}, {"NEGD", "43 53 83 FF FF", true},
-    {"TSTD", "ED 7E", true},
+    {"ABA", "34 04 AB E0", seq_6800}, {"CBA", "34 04 A1 E0", seq_6800}, {"CLC", "1C FE", seq_6800}, {"CLF", "1C BF", seq_6800},
+    {"CLI", "1C EF", seq_6800},       {"CLIF", "1C AF", seq_6800},      {"CLV", "1C FD", seq_6800}, {"DES", "32 7F", seq_6800},
+    {"DEX", "30 1F", seq_6800},       {"DEY", "31 3F", seq_6800},       {"INS", "32 61", seq_6800}, {"INX", "30 01", seq_6800},
+    {"INY", "31 21", seq_6800},       {"SBA", "34 04 A0 E0", seq_6800}, {"SEC", "1A 01", seq_6800}, {"SEF", "1A 40", seq_6800},
+    {"SEI", "1A 10", seq_6800},       {"SEIF", "1A 50", seq_6800},      {"SEV", "1A 02", seq_6800}, {"TAB", "1F 89 4D", seq_6800},
+    {"TAP", "1F 8A", seq_6800},       {"TBA", "1F 98 4D", seq_6800},    {"TPA", "1F A8", seq_6800}, {"TSX", "1F 41", seq_6800},
+    {"TXS", "1F 14", seq_6800},       {"WAI", "3C FF", seq_6800},       {"ASRD", "47 56", seq_6809conv}, {"CLRD", "4F 5F", seq_6809conv},
+    {"COMD", "43 53", seq_6809conv},       {"LSLD", "58 49", seq_6809conv},       {"LSRD", "44 56", seq_6809conv}, {"NEGD", "43 53 83 FF FF", seq_6809conv},
+    {"TSTD", "ED 7E", seq_6809conv},
+    {"BREAK", "11 3E", seq_emuext}, {"LOG", "10 3E", seq_emuext},
 };
 
 }  // namespace
@@ -240,7 +242,10 @@ void assembler::register_list(const std::string& op, const mnemonic_entry& e, cu
 // A 6800 or convenience instruction, when its pragma is in force.
 const fixed_sequence* assembler::sequence(const std::string& op) const {
     for (const fixed_sequence& f : fixed_sequences)
-        if (op == f.name && (f.conv ? pass_.pragmas.conv6809 : pass_.pragmas.compat6800)) return &f;
+        if (op == f.name && (f.kind == seq_6800        ? pass_.pragmas.compat6800
+                             : f.kind == seq_6809conv ? pass_.pragmas.conv6809
+                                                      : pass_.pragmas.emuext))
+            return &f;
     return nullptr;
 }
 
@@ -249,8 +254,17 @@ const fixed_sequence* assembler::sequence(const std::string& op) const {
 std::string assembler::unknown_operation(const std::string& op) const {
     for (const fixed_sequence& f : fixed_sequences)
         if (op == f.name)
-            return "unknown operation '" + op + "' (" + (f.conv ? "PRAGMA 6809conv" : "a 6800 instruction: PRAGMA 6800compat") +
+            return "unknown operation '" + op + "' (" +
+                   (f.kind == seq_6800 ? "a 6800 instruction: PRAGMA 6800compat" : f.kind == seq_6809conv ? "PRAGMA 6809conv" : "PRAGMA emuext") +
                    " takes it)";
+    // lwasm's 6309conv instructions are HD6309 code even for the 6809.
+    static const char* const conv6309[] = {"ASRQ", "CLRQ", "COMQ", "LSLE", "LSLF", "LSLQ",
+                                           "LSRQ", "NEGE", "NEGF", "NEGW", "NEGQ", "TSTQ"};
+    if (pass_.pragmas.conv6309)
+        for (const char* n : conv6309)
+            if (op == n)
+                return "HD6309 instruction '" + op +
+                       "' is not supported: the console's CPU is an MC6809 (PRAGMA 6309conv gives HD6309 code for it)";
     static const char* const hd6309[] = {
         "LDW", "STW", "LDE", "STE", "LDF", "STF", "LDQ", "STQ", "ADDW", "SUBW", "CMPW", "ADDE", "ADDF", "SUBE",
         "SUBF", "CMPE", "CMPF", "ADCD", "SBCD", "ANDD", "ORD", "EORD", "BITD", "TFM", "ADDR", "ADCR", "SUBR", "SBCR",

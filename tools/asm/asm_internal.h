@@ -64,12 +64,13 @@ struct mnemonic_entry {
 // The mnemonic map, built once from the shared opcode tables.
 const std::map<std::string, mnemonic_entry>& asm_mnemonics();
 
-// Instructions that stand for a fixed sequence of 6809 ones (pragmas
-// 6800compat and 6809conv).
+// Instructions that stand for a fixed sequence of bytes, each under its
+// pragma: 6800compat, 6809conv, emuext.
+enum sequence_kind { seq_6800, seq_6809conv, seq_emuext };
 struct fixed_sequence {
     const char* name;
     const char* bytes;
-    bool conv;  // 6809conv rather than 6800compat
+    sequence_kind kind;
 };
 
 // ---- Pragmas (asm_pragmas.cpp) ----
@@ -88,6 +89,14 @@ struct pragma_state {
     bool dollarlocal = true;     // a $ inside a name makes it local
     bool condundefzero = false;  // a symbol not yet defined is 0 in a condition
     bool cescapes = false;       // C escapes (\n, \x41...) in FCC, FCN and FCS strings
+    bool conv6309 = false;       // ASRQ, LSLE...: named in their error (their bytes are HD6309 code)
+    bool emuext = false;         // BREAK and LOG, an emulator's debugger traps
+    bool nolist = false;         // lines stay out of the listing, symbols out of the symbol table
+    bool symbolnocase = false;   // symbols defined now match in any case
+    bool shadow = false;         // a macro may have an instruction's or directive's name, and wins
+    bool nooutput = false;       // bytes are not written (the address still moves)
+    bool newsource = false;      // spaces inside operands; a comment needs ';'
+    bool testmode = false;       // ';.' comments say the bytes (or error) expected
 };
 
 // Sets the pragma `name` (any case). Returns "" or why it was refused;
@@ -141,6 +150,7 @@ struct asm_run_state {
     std::vector<int64_t> branch_points;           // the anonymous labels' addresses in the last pass
     size_t bytes_assembled = 0;                   // over all passes, against max_bytes_per_run
     bool stopped = false;                         // a work limit was reached: no further pass
+    std::map<std::string, std::string> nocase_previous;  // symbolnocase names of the last pass, by upper case
 };
 
 // A STRUCT: its size and its members' offsets, nested structures' members
@@ -157,6 +167,8 @@ struct struct_def {
 // Built afresh by every pass.
 struct asm_pass_state {
     std::map<std::string, symbol> symbols;
+    std::map<std::string, std::string> nocase;  // symbols defined under symbolnocase: upper case -> name
+    std::vector<std::string> unlisted;          // symbols defined under nolist: not in the symbol table
     std::vector<std::string> errors;
     std::vector<asm_error_place> places;  // one per error, when it has one
     std::vector<std::string> warnings;
@@ -250,6 +262,8 @@ private:
     size_t read_fields(const std::string& text);
     bool conditional_line(cursor& c, bool active);
     void operation(cursor& c);
+    void new_source_operands();
+    void check_test_comment(size_t errors_before);
     bool line_is_active() const;
     void error_at(const std::string& file, int line, const std::string& message);
     void error(const std::string& message);
@@ -269,6 +283,8 @@ private:
     std::string full_name(const std::string& name) const;
     static std::string spelt_name(const std::string& name);
     value lookup(const std::string& spelt);
+    std::string nocase_name(const std::string& name) const;
+    bool clashes_in_case(const std::string& name) const;
     value lookup_in_condition(const std::string& name);
     void define(const std::string& spelt, int64_t v, bool redefinable, bool forward);
     void define_label(const std::string& label);

@@ -15,7 +15,8 @@ void assembler::macro_line() {
         pass_.defining = asm_upper(label);
         pass_.defining_skipped = !active;
         if (active) {
-            if (asm_mnemonics().count(pass_.defining)) throw asm_error("macro '" + label + "' has the name of an instruction");
+            if (asm_mnemonics().count(pass_.defining) && !pass_.pragmas.shadow)
+                throw asm_error("macro '" + label + "' has the name of an instruction (PRAGMA shadow lets it take its place)");
             if (!pass_.macros.emplace(pass_.defining, macro_def{label, {}, stmt_.file->name, stmt_.line}).second)
                 throw asm_error("duplicate macro '" + label + "'");
         }

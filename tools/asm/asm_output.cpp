@@ -47,6 +47,11 @@ void assembler::flush_bytes() {
     bool reported_range = false, reported_wrap = false, reported_twice = false;
     const std::vector<uint8_t>& bytes = stmt_.bytes;
     if (over_budget(bytes.size())) return;
+    // Pragma nooutput: the address moves on, nothing is written (as lwasm).
+    if (pass_.pragmas.nooutput) {
+        pass_.pc = stmt_.pc + int64_t(bytes.size());
+        return;
+    }
     if (!bytes.empty()) mark(stmt_.op_begin, stmt_.op_end);
     if (!bytes.empty()) pass_.spans.push_back({stmt_.pc, bytes.size(), stmt_.file->name, stmt_.line});
     for (size_t k = 0; k < bytes.size(); ++k) {
@@ -102,6 +107,8 @@ void assembler::list(const std::string& text, bool show_address, const std::stri
     // none), so it builds none: a few lines of FILL $00,65535 aimed at
     // the same addresses would otherwise list millions of lines per pass.
     if (!pass_.errors.empty()) return;
+    // Under pragma nolist, as in lwasm, only lines that assemble bytes are listed.
+    if (pass_.pragmas.nolist && stmt_.bytes.empty()) return;
     char buffer[64];
     std::string head;
     if (!value_column.empty()) {

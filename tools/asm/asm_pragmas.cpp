@@ -8,67 +8,67 @@ namespace asm_detail {
 
 namespace {
 
-struct pragma_flag {
-    const char* name;
+// lwasm's pragmas by their two spellings (in force, not in force), as its
+// own table has them; those with no field change only lwasm's listing or
+// warnings and are taken with no effect.
+struct pragma_name {
+    const char* on;
+    const char* off;
     bool pragma_state::*field;
 };
-const pragma_flag pragma_flags[] = {
-    {"forwardrefmax", &pragma_state::forwardrefmax}, {"m80ext", &pragma_state::m80ext},
-    {"qrts", &pragma_state::qrts},                   {"6800compat", &pragma_state::compat6800},
-    {"6809conv", &pragma_state::conv6809},           {"autobranchlength", &pragma_state::autobranch},
-    {"pcaspcr", &pragma_state::pcaspcr},             {"condundefzero", &pragma_state::condundefzero},
-    {"cescapes", &pragma_state::cescapes},
+const pragma_name pragma_names[] = {
+    {"forwardrefmax", "noforwardrefmax", &pragma_state::forwardrefmax},
+    {"index0tonone", "noindex0tonone", &pragma_state::index0tonone},
+    {"dollarlocal", "nodollarlocal", &pragma_state::dollarlocal},
+    {"nodollarnotlocal", "dollarnotlocal", &pragma_state::dollarlocal},
+    {"m80ext", "nom80ext", &pragma_state::m80ext},
+    {"qrts", "noqrts", &pragma_state::qrts},
+    {"6800compat", "no6800compat", &pragma_state::compat6800},
+    {"6809conv", "no6809conv", &pragma_state::conv6809},
+    {"6309conv", "no6309conv", &pragma_state::conv6309},
+    {"autobranchlength", "noautobranchlength", &pragma_state::autobranch},
+    {"pcaspcr", "nopcaspcr", &pragma_state::pcaspcr},
+    {"condundefzero", "nocondundefzero", &pragma_state::condundefzero},
+    {"cescapes", "nocescapes", &pragma_state::cescapes},
+    {"emuext", "noemuext", &pragma_state::emuext},
+    {"nolist", "list", &pragma_state::nolist},
+    {"symbolnocase", "nosymbolnocase", &pragma_state::symbolnocase},
+    {"nosymbolcase", "symbolcase", &pragma_state::symbolnocase},
+    {"shadow", "noshadow", &pragma_state::shadow},
+    {"nooutput", "output", &pragma_state::nooutput},
+    {"newsource", "nonewsource", &pragma_state::newsource},
+    {"nooldsource", "oldsource", &pragma_state::newsource},
+    {"testmode", "notestmode", &pragma_state::testmode},
+    {"6809", "no6309", nullptr},
+    {"c", "noc", nullptr},
+    {"cc", "nocc", nullptr},
+    {"cd", "nocd", nullptr},
+    {"ct", "noct", nullptr},
+    {"operandsizewarning", "nooperandsizewarning", nullptr},
+    {"noexpandcond", "expandcond", nullptr},
 };
 
-// Names whose own spelling starts with "no" (not "no" + a pragma).
-bool listed_with_no(const std::string& name) {
-    static const char* const names[] = {"noindex0tonone", "nodollarlocal", "nooldsource", "nosymbolcase", "nooutput",
-                                        "noexpandcond"};
-    for (const char* n : names)
-        if (name == n) return true;
-    return false;
-}
-
-// Pragmas that change no byte: taken, with no effect.
-bool listing_only(const std::string& name, const std::string& base) {
-    static const char* const names[] = {"c", "cc", "cd", "ct", "list", "nolist", "operandsizewarning",
-                                        "expandcond", "noexpandcond", "oldsource", "nooldsource"};
-    for (const char* n : names)
-        if (base == n || name == n) return true;
-    return name == "6809" || name == "no6309" || name == "output" || name == "symbolcase";
-}
+// Pragmas for lwasm's object files (its --format=obj and lwlink), which
+// this assembler does not write.
+const char* const object_file_pragmas[] = {"undefextern", "importundefexport", "export"};
 
 }  // namespace
 
 std::string asm_apply_pragma(pragma_state* state, std::string name, bool* unknown) {
     for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     if (unknown) *unknown = false;
-    bool on = true;
-    std::string base = name;
-    if (!listed_with_no(name) && name.size() > 2 && name.compare(0, 2, "no") == 0) on = false, base = name.substr(2);
-    if (base == "index0tonone" || base == "noindex0tonone") {
-        if (state) state->index0tonone = (base == "index0tonone") == on;
+    for (const pragma_name& p : pragma_names) {
+        const bool on = name == p.on;
+        if (!on && name != p.off) continue;
+        if (state && p.field) state->*p.field = on;
         return "";
     }
-    if (base == "dollarlocal" || base == "nodollarlocal" || base == "dollarnotlocal") {
-        if (state) state->dollarlocal = (base == "dollarlocal") == on;
-        return "";
-    }
-    for (const pragma_flag& f : pragma_flags)
-        if (base == f.name) {
-            if (state) state->*f.field = on;
-            return "";
-        }
     if (name == "6309" || name == "no6809") return "pragma '" + name + "' is not supported: the console's CPU is an MC6809";
-    if (name == "nooutput") return "pragma 'nooutput' is not supported";
-    if (listing_only(name, base)) return "";
-    static const char* const refused[] = {"importundefexport", "undefextern", "shadow", "export",
-                                          "symbolnocase", "nosymbolcase", "testmode", "newsource",
-                                          "emuext", "6309conv"};
-    for (const char* n : refused) {
+    for (const char* n : object_file_pragmas) {
         // Turning one of these off is what is assembled anyway.
-        if (base == n && !on) return "";
-        if (base == n) return "pragma '" + name + "' is not supported";
+        if (name == std::string("no") + n) return "";
+        if (name == n)
+            return "pragma '" + name + "' is only for object files (lwasm's --format=obj), which are not supported";
     }
     if (unknown) *unknown = true;
     return "unknown pragma '" + name + "'";

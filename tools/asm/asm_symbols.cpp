@@ -28,10 +28,15 @@ value assembler::lookup(const std::string& spelt) {
     auto it = pass_.symbols.find(name);
     // A label on the statement's own line is not known yet when lwasm
     // sizes the statement: it counts as a forward reference.
+    if (it == pass_.symbols.end() && !pass_.nocase.empty()) {
+        auto n = pass_.nocase.find(asm_upper(name));
+        if (n != pass_.nocase.end()) it = pass_.symbols.find(n->second);
+    }
     if (it != pass_.symbols.end())
         return {it->second.value, true, it->second.forward || it->second.line_serial == pass_.line_serial};
     if (pass_.in_condition) return lookup_in_condition(name);
     auto p = run_.previous.find(name);
+    if (p == run_.previous.end()) p = run_.previous.find(nocase_name(name));
     if (p != run_.previous.end()) return {p->second, true, true};
     stmt_.hint = near_names(name, false);
     error("undefined symbol '" + spelt_name(name) + "'");
@@ -47,13 +52,36 @@ value assembler::lookup_in_condition(const std::string& name) {
     return {0, false, true};
 }
 
+// A name defined under pragma symbolnocase in the last pass that `name`
+// matches in another case, or "".
+std::string assembler::nocase_name(const std::string& name) const {
+    auto n = run_.nocase_previous.find(asm_upper(name));
+    return n == run_.nocase_previous.end() ? "" : n->second;
+}
+
+// Under symbolnocase a name may not differ only in case from one defined
+// before, nor may any name from one defined under it (as in lwasm).
+bool assembler::clashes_in_case(const std::string& name) const {
+    const std::string upper = asm_upper(name);
+    auto n = pass_.nocase.find(upper);
+    if (n != pass_.nocase.end() && n->second != name) return true;
+    if (!pass_.pragmas.symbolnocase) return false;
+    for (const auto& [other, s] : pass_.symbols)
+        if (other != name && !s.redefinable && asm_upper(other) == upper) return true;
+    return false;
+}
+
 void assembler::define(const std::string& spelt, int64_t v, bool redefinable, bool forward) {
     std::string name = full_name(spelt);
     auto it = pass_.symbols.find(name);
-    if (it != pass_.symbols.end() && !(redefinable && it->second.redefinable)) {
+    if ((it != pass_.symbols.end() && !(redefinable && it->second.redefinable)) || clashes_in_case(name)) {
         if (spelt == stmt_.label && !stmt_.label.empty()) mark(0, stmt_.label.size());
         error("duplicate symbol '" + spelt_name(name) + "'");
         return;
+    }
+    if (it == pass_.symbols.end()) {
+        if (pass_.pragmas.symbolnocase) pass_.nocase[asm_upper(name)] = name;
+        if (pass_.pragmas.nolist) pass_.unlisted.push_back(name);
     }
     pass_.symbols[name] = {int32_t(v), redefinable, forward, pass_.line_serial};
 }

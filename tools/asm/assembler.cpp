@@ -24,6 +24,7 @@ asm_result assembler::run(const source_file& top) {
         bool settled = !pass_.forms_changed && values == run_.previous && pass_.branch_points == run_.branch_points;
         run_.previous = std::move(values);
         run_.branch_points = pass_.branch_points;
+        run_.nocase_previous = pass_.nocase;
         if (settled || run_.stopped) break;
         if (pass == max_passes) {
             pass_.errors.push_back(top.name + ":1: error: instruction sizes did not settle after " + std::to_string(max_passes) +
@@ -71,8 +72,11 @@ asm_result assembler::result() const {
     // Block-local labels (lwasm's name@, name?) are not reachable from
     // outside their block, nor are sizeof{...} names another source could
     // read: the symbol table leaves them out.
+    // Nor are names defined under pragma nolist, as lwasm leaves them out
+    // of its symbol list.
     for (const auto& [name, v] : run_.previous)
         if (name.find_first_of("\x01{") == std::string::npos) r.symbols[name] = v;
+    for (const std::string& name : pass_.unlisted) r.symbols.erase(name);
     r.listing = pass_.listing;
     r.entry = pass_.entry;
     return r;
@@ -170,6 +174,15 @@ void assembler::assemble_line(const std::string& full_text, int depth) {
         list(full_text, false);
         return;
     }
+    if (pass_.pragmas.newsource) {
+        try {
+            new_source_operands();
+        } catch (const asm_error& e) {
+            if (active) error(e.what());
+            list(full_text, false);
+            return;
+        }
+    }
     cursor c{text, operands};
     if (stmt_.op == "MACRO" || stmt_.op == "MACR") return macro_line();
     if (conditional_line(c, active)) return;
@@ -182,6 +195,7 @@ void assembler::assemble_line(const std::string& full_text, int depth) {
 void assembler::operation(cursor& c) {
     const std::string op = stmt_.op;
     const std::string& label = stmt_.label;
+    const size_t errors_before = pass_.errors.size();
     try {
         if (struct_line(c)) return;
         if (op.empty()) {
@@ -190,6 +204,14 @@ void assembler::operation(cursor& c) {
             return;
         }
         if (op == "ENDM") throw asm_error("ENDM without MACRO");
+        // Pragma shadow: a macro takes the place of the instruction or
+        // directive of its name.
+        if (pass_.pragmas.shadow && pass_.macros.count(op)) {
+            define_label(label);
+            list(stmt_.full_text, !label.empty());
+            expand_macro(op, c, stmt_.depth);
+            return;
+        }
         if (directive(op, c)) return;
         auto it = asm_mnemonics().find(op);
         if (it != asm_mnemonics().end()) {
@@ -223,8 +245,81 @@ void assembler::operation(cursor& c) {
         error(e.what());
         stmt_.bytes.clear();
     }
+    if (pass_.pragmas.testmode) check_test_comment(errors_before);
     flush_bytes();
     list(stmt_.full_text, true);
+}
+
+// Pragma newsource: spaces may stand inside the operand field, which runs
+// to a `;` comment. The spaces are taken out, except inside character
+// constants; one between two terms (`FCB 1 2`) is an error, as in lwasm.
+// Operands that are text (strings, file names, messages, pragma names,
+// macro arguments) are left as written.
+void assembler::new_source_operands() {
+    static const char* const text_operands[] = {"FCC", ".ASCII", ".STR", "FCN", "FCZ", ".ASCIZ", ".STRZ", "FCS",
+                                                ".ASCIS", ".STRS", "INCLUDE", "INCL", "USE", "INCLUDEBIN", "ERROR",
+                                                "WARNING", "MSG", "NAM", "TTL", "PRAGMA", "OPT", "*PRAGMA",
+                                                "*PRAGMAPUSH", "*PRAGMAPOP", "MACRO", "MACR"};
+    const std::string& op = stmt_.op;
+    if (op.empty() || pass_.macros.count(op)) return;
+    for (const char* t : text_operands)
+        if (op == t) return;
+    std::string& text = stmt_.text;
+    std::string out;
+    auto word = [](char ch) { return asm_is_symbol_char(ch) || ch == ')' || ch == '\'' || ch == '"'; };
+    size_t k = stmt_.operands;
+    while (k < text.size() && text[k] != ';') {
+        const char ch = text[k];
+        if (ch == '\'' || ch == '"') {
+            // A character constant: the quote and one (') or two (") characters as written.
+            const size_t n = std::min(text.size() - k, size_t(ch == '"' ? 3 : 2));
+            out.append(text, k, n);
+            k += n;
+            if (k < text.size() && text[k] == ch) out += text[k++];
+            continue;
+        }
+        if (!asm_is_space(ch)) {
+            out += ch;
+            ++k;
+            continue;
+        }
+        while (k < text.size() && asm_is_space(text[k])) ++k;
+        if (!out.empty() && k < text.size() && word(out.back()) && asm_is_symbol_char(text[k]) && text[k] != ';') {
+            mark(k, text.find_first_of(" \t;", k) == std::string::npos ? text.size() : text.find_first_of(" \t;", k));
+            throw asm_error("syntax error: unexpected '" + text.substr(k, std::min<size_t>(12, text.size() - k)) + "'");
+        }
+    }
+    std::string rest = text.substr(k);
+    text.resize(stmt_.operands);
+    text.append(out);
+    if (!rest.empty()) text.append(1, ' ').append(rest);
+}
+
+// Pragma testmode (lwasm's own tests): a `;.` comment holds the bytes the
+// line must assemble to in hex (`;.8601`), or `;.E:` and an lwasm error
+// number for a line that must fail; such a line's errors are dropped and it
+// assembles nothing. lwasm's error numbers are its own: any error counts.
+void assembler::check_test_comment(size_t errors_before) {
+    const size_t at = stmt_.text.find(";.");
+    if (at == std::string::npos) return;
+    std::string data = stmt_.text.substr(at + 2);
+    data = data.substr(0, data.find_first_of(" \t"));
+    if (data.find(':') != std::string::npos) {
+        if (pass_.errors.size() > errors_before) {
+            pass_.errors.resize(errors_before);
+            pass_.places.resize(errors_before);
+            stmt_.bytes.clear();
+        } else {
+            error("testmode: expected error " + data.substr(data.find(':') + 1) + " but assembled OK");
+        }
+        return;
+    }
+    if (data.size() % 2 != 0 || data.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return error("testmode: bad test data '" + data + "'");
+    std::vector<uint8_t> expected;
+    for (size_t k = 0; k < data.size(); k += 2) expected.push_back(uint8_t(std::stoi(data.substr(k, 2), nullptr, 16)));
+    if (expected.size() != stmt_.bytes.size()) error("testmode: incorrect assembly (wrong length)");
+    else if (expected != stmt_.bytes) error("testmode: incorrect assembly");
 }
 
 }  // namespace asm_detail
