@@ -306,7 +306,13 @@ TEST(Assembler, ErrorsShowWhereTheyAre) {
          "t.asm:1: error: syntax error: unexpected ')'\n    1:7 |  FCB 1)\n        |       ^"},
         {"a branch too far", " BRA far\n RMB 200\nfar NOP\n",
          "t.asm:1: error: branch out of range (offset 200)\n    1:6 |  BRA far\n        |      ^~~"},
-        {"no place on a line", " IF 1\n", "t.asm:1: error: IF without ENDIF"},
+        // Found at the end of the source, shown at the line that opened the block.
+        {"an IF never closed", " NOP\n\tIF 1\n NOP\n", "t.asm:2: error: IF without ENDIF\n    2:2 | \tIF 1\n        | \t^~"},
+        {"an IFEQ never closed", " IFNE 0\n", "t.asm:1: error: IFNE without ENDC\n    1:2 |  IFNE 0\n        |  ^~~~"},
+        {"a MACRO never closed", " NOP\nm MACRO\n NOP\n",
+         "t.asm:2: error: MACRO without ENDM\n    2:3 | m MACRO\n        |   ^~~~~"},
+        {"a STRUCT never closed", "s STRUCT\nx RMB 1\n",
+         "t.asm:1: error: STRUCT without ENDSTRUCT\n    1:3 | s STRUCT\n        |   ^~~~~~"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

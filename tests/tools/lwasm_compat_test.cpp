@@ -124,9 +124,9 @@ const lwasm_case lwasm_forms[] = {
     {"pragma nooutput: the address moves, nothing is written", " ORG $1000\n PRAGMA nooutput\n LDA #1\n PRAGMA output\nx FCB 2\n FDB x\n",
      "@1002: 02 10 02"},
     {"pragma newsource: spaces inside operands",
-     " ORG $1000\n PRAGMA newsource\n LDA # 1 + 2\n FCB 1 , 2 ; c\n LDX 3 , Y\n PSHS A , B\n LDA #' \n FCC \"a b\"\n"
+     " ORG $1000\n PRAGMA newsource\n LDA # 1 + 2\n FCB 1 , 2 ; c\n FCB 3;c\n LDX 3 , Y\n PSHS A , B\n LDA #' \n FCC \"a b\"\n"
      " PRAGMA nonewsource\n FCB 1 , 2\n",
-     "@1000: 86 03 01 02 AE 23 34 06 86 20 61 20 62 01"},
+     "@1000: 86 03 01 02 03 AE 23 34 06 86 20 61 20 62 01"},
     {"pragma emuext", " ORG $1000\n PRAGMA emuext\n BREAK\n LOG\n FDB 0\n", "@1000: 11 3E 10 3E 00 00"},
     {"pragma testmode", " ORG $1000\n PRAGMA testmode\n LDA #1 ;.8601\n FDB * ;.1002\n FROB 1 ;.E:32\n NOP ;.12\n",
      "@1000: 86 01 10 02 12"},
@@ -300,6 +300,8 @@ TEST(LwasmSources, WhatIsNotSupportedIsNamed) {
         {"6309conv's instructions without it", " LSLE\n", "t.asm:1: error: unknown operation 'LSLE'"},
         {"emuext's instructions without it", " BREAK\n", "t.asm:1: error: unknown operation 'BREAK' (PRAGMA emuext takes it)"},
         {"newsource: two terms without an operator", " PRAGMA newsource\n FCB 1 2\n", "t.asm:2: error: syntax error: unexpected '2'"},
+        {"newsource: a comment needs ';'", " PRAGMA newsource\n NOP hello\n", "t.asm:2: error: syntax error: unexpected 'hello'"},
+        {"newsource: no line numbers", " PRAGMA newsource\n0010 NOP\n", "t.asm:2: error: syntax error: bad label"},
         {"symbolnocase: a name twice in two cases", " PRAGMA symbolnocase\nFoo NOP\n PRAGMA nosymbolnocase\nfoo NOP\n",
          "t.asm:4: error: duplicate symbol 'foo'"},
         {"symbolnocase: a later name in another case", "Foo NOP\n PRAGMA symbolnocase\nfoo NOP\n",
@@ -445,6 +447,33 @@ TEST(LwasmSources, WorkPerSourceIsCapped) {
     EXPECT_EQ(over.errors[0],
               "f.asm:10: error: more than 262144 bytes assembled in one pass (four times the address space): the same "
               "addresses written again and again");
+}
+
+// The passes together are capped too: a chain of EQUs defined further down
+// settles one link per pass, and each pass fills most of memory again
+// (under the cap of one pass). Six links settle under the cap, with the
+// chain's value in every byte; seven pass it: one error, at the FILL that
+// went over, and assembly stops.
+TEST(LwasmSources, WorkOverThePassesIsCapped) {
+    auto chain = [](int links) {
+        std::string source;
+        char line[32];
+        for (int k = 1; k <= links; ++k) {
+            std::snprintf(line, sizeof line, "s%d EQU s%d\n", k, k + 1);
+            source += line;
+        }
+        std::snprintf(line, sizeof line, "s%d EQU 7\n", links + 1);
+        source += line;
+        for (int k = 0; k < 4; ++k) source += " ORG 0\n FILL s1,60000\n";
+        return source;
+    };
+    const asm_result under = asm_assemble(chain(6), "p.asm");
+    ASSERT_TRUE(under.ok) << under.errors[0];
+    EXPECT_EQ(under.memory[0], 7);
+    EXPECT_EQ(under.memory[59999], 7);
+    const asm_result over = asm_assemble(chain(7), "p.asm");
+    ASSERT_EQ(over.errors.size(), 1u);
+    EXPECT_EQ(over.errors[0], "p.asm:14: error: more than 2097152 bytes assembled over the passes before the sizes settled");
 }
 
 }  // namespace

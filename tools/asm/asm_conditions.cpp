@@ -27,7 +27,7 @@ bool assembler::conditional_line(cursor& c, bool active) {
     if (!is_conditional_opener(op) && op != "ELSE" && op != "ENDIF" && op != "ENDC") return false;
     try {
         if (is_conditional_opener(op)) {
-            pass_.if_stack.push_back({active, false, false, op, stmt_.file->name, stmt_.line});
+            pass_.if_stack.push_back({active, false, false, op, stmt_.file->name, stmt_.line, operation_place()});
             const bool taken = active && condition(op, c);
             pass_.if_stack.back().taken = taken;
         } else if (pass_.if_stack.empty()) {

@@ -8,13 +8,28 @@
 
 namespace asm_detail {
 
-void assembler::error_at(const std::string& file, int line, const std::string& message) {
+// An error at a line (not always the statement being assembled: "IF
+// without ENDIF" is found at the end), with its place there when known.
+void assembler::error_at(const std::string& file, int line, const std::string& message, const asm_error_place& place) {
     if (pass_.errors.size() >= max_errors_shown) {
         ++pass_.errors_not_shown;
         return;
     }
     pass_.errors.push_back(file + ":" + std::to_string(line) + ": error: " + message);
     pass_.places.resize(pass_.errors.size());
+    pass_.places.back() = place;
+}
+
+// The statement's operation field as an error's place: kept by the lines
+// that open a block (MACRO, IF, STRUCT) for an error found when the source
+// ends without closing it.
+asm_error_place assembler::operation_place() const {
+    asm_error_place p;
+    p.source = stmt_.full_text;
+    const size_t offset = stmt_.full_text.size() - std::min(stmt_.full_text.size(), stmt_.text.size());
+    p.column = int(offset + stmt_.op_begin + 1);
+    p.length = int(std::max<size_t>(1, stmt_.op_end - std::min(stmt_.op_begin, stmt_.op_end)));
+    return p;
 }
 
 void assembler::error(const std::string& message) {
@@ -26,8 +41,9 @@ void assembler::error(const std::string& message) {
         asm_error_place& p = pass_.places.back();
         p.source = stmt_.full_text;
         p.hint = stmt_.hint;
-        // Columns count in the line as written, a line number in front included.
-        const size_t offset = stmt_.full_text.size() - stmt_.text.size();
+        // Columns count in the line as written, a line number in front
+        // included (under pragma newsource the operands' spaces are out).
+        const size_t offset = stmt_.full_text.size() - std::min(stmt_.full_text.size(), stmt_.text.size());
         const size_t begin = std::min(stmt_.mark_begin, stmt_.text.size());
         p.column = int(offset + begin + 1);
         p.length = int(std::max<size_t>(1, std::min(stmt_.mark_end, stmt_.text.size()) - std::min(begin, stmt_.mark_end)));

@@ -115,7 +115,9 @@ void assembler::emit_opcode(int code) {
 void assembler::instruction(const std::string& op, const mnemonic_entry& e, cursor& c) {
     const int* code = e.code;
     if (code[m_inherent] >= 0) {
-        // Anything after an inherent instruction is a comment.
+        // Anything after an inherent instruction is a comment (under
+        // pragma newsource a comment needs its ';').
+        if (pass_.pragmas.newsource) expect_end(c);
         emit_opcode(code[m_inherent]);
         if (code[m_inherent] == 0x39) pass_.rts_line = pass_.rts_target = stmt_.pc;
     } else if (code[m_rel8] >= 0 || code[m_rel16] >= 0) {

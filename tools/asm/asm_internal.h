@@ -117,6 +117,7 @@ struct macro_def {
     std::vector<std::string> lines;
     std::string file;
     int line;
+    asm_error_place place;  // its MACRO, for "MACRO without ENDM"
 };
 
 // A statement's bytes: where they went and which line assembled them.
@@ -139,6 +140,7 @@ struct if_level {
     std::string opener;  // IF, IFEQ, IFDEF...: names the level in "IFEQ without ENDC"
     std::string file;    // where the IF stands, for "IF without ENDIF"
     int line;
+    asm_error_place place = {};
 };
 
 // Kept from one pass to the next.
@@ -159,6 +161,7 @@ struct struct_def {
     std::string name;  // as spelt on its STRUCT line
     std::string file;  // where it stands, for "STRUCT without ENDSTRUCT"
     int line = 0;
+    asm_error_place place;
     int64_t size = 0;
     std::vector<std::pair<std::string, int64_t>> members;
     std::vector<std::pair<std::string, int64_t>> sized;
@@ -265,7 +268,8 @@ private:
     void new_source_operands();
     void check_test_comment(size_t errors_before);
     bool line_is_active() const;
-    void error_at(const std::string& file, int line, const std::string& message);
+    void error_at(const std::string& file, int line, const std::string& message, const asm_error_place& place = {});
+    asm_error_place operation_place() const;
     void error(const std::string& message);
     void warning(const std::string& message);
     void mark(size_t begin, size_t end) { stmt_.mark_begin = begin, stmt_.mark_end = end; }

@@ -17,7 +17,7 @@ void assembler::macro_line() {
         if (active) {
             if (asm_mnemonics().count(pass_.defining) && !pass_.pragmas.shadow)
                 throw asm_error("macro '" + label + "' has the name of an instruction (PRAGMA shadow lets it take its place)");
-            if (!pass_.macros.emplace(pass_.defining, macro_def{label, {}, stmt_.file->name, stmt_.line}).second)
+            if (!pass_.macros.emplace(pass_.defining, macro_def{label, {}, stmt_.file->name, stmt_.line, operation_place()}).second)
                 throw asm_error("duplicate macro '" + label + "'");
         }
     } catch (const asm_error& e) {

@@ -16,6 +16,7 @@ void assembler::d_struct(cursor& c) {
     s.name = stmt_.label;
     s.file = stmt_.file->name;
     s.line = stmt_.line;
+    s.place = operation_place();
     pass_.in_struct = key;
     list_statement(false);
 }

@@ -49,15 +49,15 @@ void assembler::begin_pass() {
 void assembler::end_pass_checks() {
     if (!pass_.defining.empty()) {
         auto m = pass_.macros.find(pass_.defining);
-        if (m != pass_.macros.end()) error_at(m->second.file, m->second.line, "MACRO without ENDM");
+        if (m != pass_.macros.end()) error_at(m->second.file, m->second.line, "MACRO without ENDM", m->second.place);
     }
     if (!pass_.in_struct.empty()) {
         const struct_def& s = pass_.structs[pass_.in_struct];
-        error_at(s.file, s.line, "STRUCT without ENDSTRUCT");
+        error_at(s.file, s.line, "STRUCT without ENDSTRUCT", s.place);
     }
     if (pass_.in_module) error_at(stmt_.file->name, stmt_.line, "MOD without EMOD");
     for (const if_level& level : pass_.if_stack)
-        error_at(level.file, level.line, level.opener + (level.opener == "IF" ? " without ENDIF" : " without ENDC"));
+        error_at(level.file, level.line, level.opener + (level.opener == "IF" ? " without ENDIF" : " without ENDC"), level.place);
 }
 
 asm_result assembler::result() const {
@@ -146,9 +146,10 @@ void assembler::assemble_line(const std::string& full_text, int depth) {
     pass_.previous_line_pc = pass_.line_pc;
     pass_.line_pc = pass_.pc;
 
-    // A line number in front (digits, then one space), as lwasm skips it.
+    // A line number in front (digits, then one space), as lwasm skips it
+    // (except under pragma newsource).
     stmt_.text = full_text;
-    if (!full_text.empty() && std::isdigit(static_cast<unsigned char>(full_text[0]))) {
+    if (!full_text.empty() && !pass_.pragmas.newsource && std::isdigit(static_cast<unsigned char>(full_text[0]))) {
         size_t k = 0;
         while (k < full_text.size() && std::isdigit(static_cast<unsigned char>(full_text[k]))) ++k;
         if (k < full_text.size() && asm_is_space(full_text[k])) stmt_.text = full_text.substr(k + 1);
@@ -219,6 +220,7 @@ void assembler::operation(cursor& c) {
             instruction(op, it->second, c);
         } else if (const fixed_sequence* f = sequence(op)) {
             define_label(label);
+            if (pass_.pragmas.newsource) expect_end(c);
             for (const char* b = f->bytes; *b;) {
                 char* end = nullptr;
                 emit(uint8_t(std::strtol(b, &end, 16)));
@@ -292,7 +294,7 @@ void assembler::new_source_operands() {
     std::string rest = text.substr(k);
     text.resize(stmt_.operands);
     text.append(out);
-    if (!rest.empty()) text.append(1, ' ').append(rest);
+    text.append(rest);
 }
 
 // Pragma testmode (lwasm's own tests): a `;.` comment holds the bytes the
