@@ -158,6 +158,7 @@ TEST(LwasmSources, NolistHidesLinesAndSymbols) {
     EXPECT_NE(r.listing.find("hid NOP"), std::string::npos);
     EXPECT_EQ(r.listing.find("quiet"), std::string::npos);
     EXPECT_EQ(r.listing.find("hidden remark"), std::string::npos);
+    EXPECT_EQ(r.listing.find("PRAGMA"), std::string::npos);
     EXPECT_NE(r.listing.find("shown FDB hid"), std::string::npos);
     EXPECT_NE(r.listing.find("seen remark"), std::string::npos);
 }

@@ -224,6 +224,7 @@ struct asm_statement {
     bool anonymous = false;    // the label field is `!`: an anonymous label
     size_t branch_points = 0;  // anonymous labels before this line
     bool wide_immediate = false;  // reading a 16-bit immediate operand (m80ext's 'AB)
+    bool unlisted = false;        // the line starts under pragma nolist
     std::vector<uint8_t> bytes;
     std::vector<std::string> errors;
     size_t operands = 0;                    // where the operand field starts in text

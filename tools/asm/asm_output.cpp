@@ -107,8 +107,9 @@ void assembler::list(const std::string& text, bool show_address, const std::stri
     // none), so it builds none: a few lines of FILL $00,65535 aimed at
     // the same addresses would otherwise list millions of lines per pass.
     if (!pass_.errors.empty()) return;
-    // Under pragma nolist, as in lwasm, only lines that assemble bytes are listed.
-    if (pass_.pragmas.nolist && stmt_.bytes.empty()) return;
+    // Under pragma nolist, as in lwasm, only lines that assemble bytes are
+    // listed (the PRAGMA line that ends it included).
+    if ((pass_.pragmas.nolist || stmt_.unlisted) && stmt_.bytes.empty()) return;
     char buffer[64];
     std::string head;
     if (!value_column.empty()) {

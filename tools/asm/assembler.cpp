@@ -138,6 +138,7 @@ void assembler::assemble_line(const std::string& full_text, int depth) {
     mark(0, 0);
     stmt_.anonymous = false;
     stmt_.wide_immediate = false;
+    stmt_.unlisted = pass_.pragmas.nolist;
     stmt_.branch_points = pass_.branch_points.size();
     stmt_.depth = depth;
     stmt_.pc = pass_.pc;
