@@ -121,6 +121,8 @@ const lwasm_case lwasm_forms[] = {
     {"pragma symbolnocase", " ORG $1000\n PRAGMA symbolnocase\nFoo NOP\n PRAGMA nosymbolnocase\n FDB foo,FOO,Foo\n FDB later,LATER\n"
      " PRAGMA symbolnocase\nLater NOP\n",
      "@1000: 12 10 00 10 00 10 00 10 0B 10 0B 12"},
+    {"pragma symbolnocase: SET in another case sets the same symbol", " ORG $1000\n PRAGMA symbolnocase\nv SET 1\nV SET 2\n FCB v,V\n",
+     "@1000: 02 02"},
     {"pragma nooutput: the address moves, nothing is written", " ORG $1000\n PRAGMA nooutput\n LDA #1\n PRAGMA output\nx FCB 2\n FDB x\n",
      "@1002: 02 10 02"},
     {"pragma newsource: spaces inside operands",

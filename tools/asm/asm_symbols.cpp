@@ -73,6 +73,16 @@ bool assembler::clashes_in_case(const std::string& name) const {
 
 void assembler::define(const std::string& spelt, int64_t v, bool redefinable, bool forward) {
     std::string name = full_name(spelt);
+    // A SET of a name defined under symbolnocase, in another case, sets
+    // that one (as does any SET in another case under the pragma).
+    if (redefinable && !pass_.symbols.count(name) && (pass_.pragmas.symbolnocase || !pass_.nocase.empty())) {
+        const std::string upper = asm_upper(name);
+        auto n = pass_.nocase.find(upper);
+        if (n != pass_.nocase.end()) name = n->second;
+        else if (pass_.pragmas.symbolnocase)
+            for (const auto& [other, s] : pass_.symbols)
+                if (s.redefinable && asm_upper(other) == upper) name = other;
+    }
     auto it = pass_.symbols.find(name);
     if ((it != pass_.symbols.end() && !(redefinable && it->second.redefinable)) || clashes_in_case(name)) {
         if (spelt == stmt_.label && !stmt_.label.empty()) mark(0, stmt_.label.size());
