@@ -225,6 +225,8 @@ struct asm_statement {
     size_t branch_points = 0;  // anonymous labels before this line
     bool wide_immediate = false;  // reading a 16-bit immediate operand (m80ext's 'AB)
     bool unlisted = false;        // the line starts under pragma nolist
+    size_t errors_before = 0;     // the pass's errors when the line started (pragma testmode)
+    bool tested = false;          // its testmode comment has been checked
     std::vector<uint8_t> bytes;
     std::vector<std::string> errors;
     size_t operands = 0;                    // where the operand field starts in text
@@ -267,7 +269,7 @@ private:
     bool conditional_line(cursor& c, bool active);
     void operation(cursor& c);
     void new_source_operands();
-    void check_test_comment(size_t errors_before);
+    bool check_test_comment();
     bool line_is_active() const;
     void error_at(const std::string& file, int line, const std::string& message, const asm_error_place& place = {});
     asm_error_place operation_place() const;

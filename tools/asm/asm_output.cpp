@@ -44,11 +44,12 @@ bool assembler::over_budget(size_t bytes) {
 }
 
 void assembler::flush_bytes() {
+    const bool failed_as_expected = pass_.pragmas.testmode && check_test_comment();
     bool reported_range = false, reported_wrap = false, reported_twice = false;
     const std::vector<uint8_t>& bytes = stmt_.bytes;
     if (over_budget(bytes.size())) return;
     // Pragma nooutput: the address moves on, nothing is written (as lwasm).
-    if (pass_.pragmas.nooutput) {
+    if (pass_.pragmas.nooutput || failed_as_expected) {
         pass_.pc = stmt_.pc + int64_t(bytes.size());
         return;
     }

@@ -139,6 +139,8 @@ void assembler::assemble_line(const std::string& full_text, int depth) {
     stmt_.anonymous = false;
     stmt_.wide_immediate = false;
     stmt_.unlisted = pass_.pragmas.nolist;
+    stmt_.errors_before = pass_.errors.size();
+    stmt_.tested = false;
     stmt_.branch_points = pass_.branch_points.size();
     stmt_.depth = depth;
     stmt_.pc = pass_.pc;
@@ -197,7 +199,6 @@ void assembler::assemble_line(const std::string& full_text, int depth) {
 void assembler::operation(cursor& c) {
     const std::string op = stmt_.op;
     const std::string& label = stmt_.label;
-    const size_t errors_before = pass_.errors.size();
     try {
         if (struct_line(c)) return;
         if (op.empty()) {
@@ -248,7 +249,6 @@ void assembler::operation(cursor& c) {
         error(e.what());
         stmt_.bytes.clear();
     }
-    if (pass_.pragmas.testmode) check_test_comment(errors_before);
     flush_bytes();
     list(stmt_.full_text, true);
 }
@@ -300,29 +300,35 @@ void assembler::new_source_operands() {
 
 // Pragma testmode (lwasm's own tests): a `;.` comment holds the bytes the
 // line must assemble to in hex (`;.8601`), or `;.E:` and an lwasm error
-// number for a line that must fail; such a line's errors are dropped and it
-// assembles nothing. lwasm's error numbers are its own: any error counts.
-void assembler::check_test_comment(size_t errors_before) {
+// number for a line that must fail; such a line's errors are dropped and,
+// as in lwasm, it writes nothing (its address still moves on by what it
+// assembled). lwasm's error numbers are its own: any error counts. Checked
+// when the statement's bytes go into the image (flush_bytes); true when
+// they are not to be written.
+bool assembler::check_test_comment() {
     const size_t at = stmt_.text.find(";.");
-    if (at == std::string::npos) return;
+    if (at == std::string::npos || stmt_.tested) return false;
+    stmt_.tested = true;
     std::string data = stmt_.text.substr(at + 2);
     data = data.substr(0, data.find_first_of(" \t"));
     if (data.find(':') != std::string::npos) {
-        if (pass_.errors.size() > errors_before) {
-            pass_.errors.resize(errors_before);
-            pass_.places.resize(errors_before);
-            stmt_.bytes.clear();
-        } else {
-            error("testmode: expected error " + data.substr(data.find(':') + 1) + " but assembled OK");
+        if (pass_.errors.size() > stmt_.errors_before) {
+            pass_.errors.resize(stmt_.errors_before);
+            pass_.places.resize(stmt_.errors_before);
+            return true;
         }
-        return;
+        error("testmode: expected error " + data.substr(data.find(':') + 1) + " but assembled OK");
+        return false;
     }
-    if (data.size() % 2 != 0 || data.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        return error("testmode: bad test data '" + data + "'");
+    if (data.size() % 2 != 0 || data.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) {
+        error("testmode: bad test data '" + data + "'");
+        return false;
+    }
     std::vector<uint8_t> expected;
     for (size_t k = 0; k < data.size(); k += 2) expected.push_back(uint8_t(std::stoi(data.substr(k, 2), nullptr, 16)));
     if (expected.size() != stmt_.bytes.size()) error("testmode: incorrect assembly (wrong length)");
     else if (expected != stmt_.bytes) error("testmode: incorrect assembly");
+    return false;
 }
 
 }  // namespace asm_detail
