@@ -172,6 +172,8 @@ struct asm_pass_state {
     std::map<std::string, symbol> symbols;
     std::map<std::string, std::string> nocase;  // symbols defined under symbolnocase: upper case -> name
     std::vector<std::string> unlisted;          // symbols defined under nolist: not in the symbol table
+    std::multimap<std::string, std::string> by_upper;  // every symbol by upper case, once symbolnocase asked
+    bool cases_indexed = false;
     std::vector<std::string> errors;
     std::vector<asm_error_place> places;  // one per error, when it has one
     std::vector<std::string> warnings;
@@ -291,7 +293,9 @@ private:
     static std::string spelt_name(const std::string& name);
     value lookup(const std::string& spelt);
     std::string nocase_name(const std::string& name) const;
-    bool clashes_in_case(const std::string& name) const;
+    bool clashes_in_case(const std::string& name);
+    void index_cases();
+    std::string other_case(const std::string& name, bool set);
     value lookup_in_condition(const std::string& name);
     void define(const std::string& spelt, int64_t v, bool redefinable, bool forward);
     void define_label(const std::string& label);

@@ -59,16 +59,31 @@ std::string assembler::nocase_name(const std::string& name) const {
     return n == run_.nocase_previous.end() ? "" : n->second;
 }
 
+// Every symbol by its upper-case name, built the first time pragma
+// symbolnocase asks and kept up to date from then on, so that a source
+// using it does not search all symbols at each definition.
+void assembler::index_cases() {
+    if (pass_.cases_indexed) return;
+    pass_.cases_indexed = true;
+    for (const auto& [name, s] : pass_.symbols) pass_.by_upper.emplace(asm_upper(name), name);
+}
+
+// The symbol other than `name` that `name` matches in another case and
+// that is (`set`) or is not a SET symbol, or "".
+std::string assembler::other_case(const std::string& name, bool set) {
+    index_cases();
+    auto [from, to] = pass_.by_upper.equal_range(asm_upper(name));
+    for (auto k = from; k != to; ++k)
+        if (k->second != name && pass_.symbols.at(k->second).redefinable == set) return k->second;
+    return "";
+}
+
 // Under symbolnocase a name may not differ only in case from one defined
 // before, nor may any name from one defined under it (as in lwasm).
-bool assembler::clashes_in_case(const std::string& name) const {
-    const std::string upper = asm_upper(name);
-    auto n = pass_.nocase.find(upper);
+bool assembler::clashes_in_case(const std::string& name) {
+    auto n = pass_.nocase.empty() ? pass_.nocase.end() : pass_.nocase.find(asm_upper(name));
     if (n != pass_.nocase.end() && n->second != name) return true;
-    if (!pass_.pragmas.symbolnocase) return false;
-    for (const auto& [other, s] : pass_.symbols)
-        if (other != name && !s.redefinable && asm_upper(other) == upper) return true;
-    return false;
+    return pass_.pragmas.symbolnocase && !other_case(name, false).empty();
 }
 
 void assembler::define(const std::string& spelt, int64_t v, bool redefinable, bool forward) {
@@ -76,12 +91,9 @@ void assembler::define(const std::string& spelt, int64_t v, bool redefinable, bo
     // A SET of a name defined under symbolnocase, in another case, sets
     // that one (as does any SET in another case under the pragma).
     if (redefinable && !pass_.symbols.count(name) && (pass_.pragmas.symbolnocase || !pass_.nocase.empty())) {
-        const std::string upper = asm_upper(name);
-        auto n = pass_.nocase.find(upper);
+        auto n = pass_.nocase.find(asm_upper(name));
         if (n != pass_.nocase.end()) name = n->second;
-        else if (pass_.pragmas.symbolnocase)
-            for (const auto& [other, s] : pass_.symbols)
-                if (s.redefinable && asm_upper(other) == upper) name = other;
+        else if (pass_.pragmas.symbolnocase && !other_case(name, true).empty()) name = other_case(name, true);
     }
     auto it = pass_.symbols.find(name);
     if ((it != pass_.symbols.end() && !(redefinable && it->second.redefinable)) || clashes_in_case(name)) {
@@ -92,6 +104,7 @@ void assembler::define(const std::string& spelt, int64_t v, bool redefinable, bo
     if (it == pass_.symbols.end()) {
         if (pass_.pragmas.symbolnocase) pass_.nocase[asm_upper(name)] = name;
         if (pass_.pragmas.nolist) pass_.unlisted.push_back(name);
+        if (pass_.cases_indexed) pass_.by_upper.emplace(asm_upper(name), name);
     }
     pass_.symbols[name] = {int32_t(v), redefinable, forward, pass_.line_serial};
 }
