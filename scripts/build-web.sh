@@ -6,54 +6,38 @@
 #   python3 -m http.server -d build-web
 # The system ROM image comes from our own assembler, a host program, built
 # first in build-web/host (with the headless runner that the page's test
-# compares with). Needs Debian's emscripten and node-acorn.
+# compares with); the program, afterglow.js and afterglow.wasm, is CMake's
+# build with Emscripten's wrapper in build-web/wasm. Needs Debian's
+# emscripten and node-acorn.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-web
 host=$out/host
-objects=$out/obj
+wasm=$out/wasm
 jobs=$(nproc)
 
-command -v em++ > /dev/null || { echo "build-web: em++ not found: apt-get install emscripten node-acorn" >&2; exit 1; }
+command -v emcmake > /dev/null || { echo "build-web: emcmake not found: apt-get install emscripten node-acorn" >&2; exit 1; }
 # Emscripten's JavaScript optimizer needs the node module acorn, which
 # Debian installs where its own node looks but a newer node may not.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 launcher=()
 if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
+# The host build: the assembler and embedder make the system ROM's source
+# (a cross build cannot run its own tools), the runner draws the icons and
+# the page's tests compare with it, and NEEDLE RUN is assembled there.
 # AFTERGLOW_SYSTEM_ROM=FILE builds the page with your own 8,192-byte image
 # in place of the open ROM, as the cache variable of that name does.
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF \
   -DAFTERGLOW_SYSTEM_ROM="${AFTERGLOW_SYSTEM_ROM:-}" "${launcher[@]}" > /dev/null
 cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_needle > /dev/null
 
-# The core, the front end from its one list (cmake/frontend_sources.cmake,
-# which the native build uses too), the page's platform and main.
-mapfile -t frontend_sources < <(sed -n '/^set(AFTERGLOW_FRONTEND_FILES/,/)/p' cmake/frontend_sources.cmake |
-                                  sed 's/#.*//' | grep -o 'frontend/[a-z_]*\.cpp')
-[ "${#frontend_sources[@]}" -gt 0 ] || { echo "build-web: no front-end sources in cmake/frontend_sources.cmake" >&2; exit 1; }
-sources=(cpu/*.cpp hardware/*.cpp display/*.cpp sound/*.cpp "${frontend_sources[@]}"
-         frontend/web_main.cpp platform/web.cpp "$host/generated/system_rom_data.cpp")
-flags=(-std=c++20 -O2 -Wall -Wextra -Werror=return-type -I. -DNDEBUG)
-
-mkdir -p "$objects"
-# One object a source, rebuilt when the source or any header is newer, two at a time.
-newest_header=$(find cpu hardware display sound frontend platform -name '*.h' -printf '%T@\n' | sort -n | tail -1)
-compile() {
-  local src=$1 obj
-  obj=$objects/$(echo "$src" | tr '/' '_').o
-  if [ -f "$obj" ] && [ "$obj" -nt "$src" ] && [ "$(stat -c %Y "$obj")" -ge "${newest_header%.*}" ]; then return 0; fi
-  em++ "${flags[@]}" -c "$src" -o "$obj"
-}
-export -f compile
-export objects newest_header
-export flags_string="${flags[*]}"
-printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} bash -c 'flags=($flags_string); compile "$1"' _ {}
-
-object_files=()
-for src in "${sources[@]}"; do object_files+=("$objects/$(echo "$src" | tr '/' '_').o"); done
-em++ "${flags[@]}" "${object_files[@]}" -o "$out/afterglow.js" \
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_RUNTIME_METHODS=FS,ccall,addRunDependency,removeRunDependency
+# The page's program from CMake (AFTERGLOW_WEB, cmake/Web.cmake): the core
+# and the front end from their usual lists, the page's entry and platform.
+emcmake cmake -S . -B "$wasm" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_WEB=ON \
+  -DAFTERGLOW_WEB_ROM_SOURCE="$PWD/$host/generated/system_rom_data.cpp" "${launcher[@]}" > /dev/null
+cmake --build "$wasm" -j"$jobs" --target afterglow_page > /dev/null
+cp "$wasm/afterglow.js" "$wasm/afterglow.wasm" "$out/"
 
 cp web/index.html web/page.js web/style.css "$out/"
 # The games on cartridges, which the page's links open with ?cart=.
