@@ -30,8 +30,10 @@
 #include "sound/psg.h"
 #include "tools/disasm/disassembler.h"
 #include "tools/png/png.h"
+#include "tools/runner/checks.h"
 #include "tools/runner/debug_command.h"
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 #include "tools/runner/symbols.h"
 
 namespace {
@@ -740,6 +742,11 @@ bool execute(const debug_command& c) {
         return false;
     case debug_op::screen:
         if (machine_only("screen")) write_screen(c.args[0]);
+        return false;
+    case debug_op::checks:
+        if (!machine_only("checks")) return false;
+        checks_enable(c.args[0] == "on");
+        say("checks %s\n", c.args[0].c_str());
         return false;
     case debug_op::input: {
         if (!machine_only("input")) return false;

@@ -1,12 +1,8 @@
 // afterglow-run: the emulator's front end on the headless platform for a
 // given number of frames, with its screens, sound and statistics written to
 // files and standard output; or the CPU alone over a flat 64 KiB RAM.
-#include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "cpu/cpu.h"
 #include "display/vector.h"
@@ -21,7 +17,10 @@
 #include "platform/platform.h"
 #include "sound/wav.h"
 #include "tools/png/png.h"
+#include "tools/runner/checks.h"
+#include "tools/runner/profile.h"
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 #ifdef AFTERGLOW_RUNNER_DEBUG
 #include "tools/runner/debugger.h"
 #endif
@@ -34,44 +33,9 @@ static_assert(RUNNER_SAMPLES_PER_FRAME == CORE_SOUND_FRAMES);
 
 // The sound capture, so that a failure can remove its temporary file.
 wav_writer wav;
+void discard_wav() { wav_discard(wav); }
 
 }  // namespace
-
-void runner_fail(const std::string& message) {
-    wav_discard(wav);
-#ifdef AFTERGLOW_RUNNER_TRACE
-    runner_trace_discard();
-#endif
-    std::fflush(stdout);
-    std::fprintf(stderr, "afterglow-run: %s\n", message.c_str());
-    std::exit(RUNNER_EXIT_BAD_INPUT);
-}
-
-double runner_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-std::vector<uint8_t> runner_read_file(const std::string& path, const char* what, size_t limit) {
-    const std::string failure = "cannot read " + std::string(what) + " " + path;
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) runner_fail(failure + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes;
-    bool over = false;
-    int error_number = 0;
-    const bool read = runner_read_stream(in, limit, bytes, over, error_number);
-    std::fclose(in);
-    if (!read) runner_fail(failure + ": " + std::strerror(error_number));
-    if (over) runner_fail(std::string(what) + " " + path + " is more than " + std::to_string(limit) + " bytes");
-    return bytes;
-}
-
-FILE* runner_open_input(const std::string& path, const char* what) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) runner_fail("cannot read " + std::string(what) + " " + path + ": " + std::strerror(errno));
-    return in;
-}
 
 namespace {
 
@@ -181,6 +145,7 @@ int runner_run_machine(const runner_options& o) {
     if (!o.wav_path.empty()) {
         if (static_cast<uint64_t>(o.frames) * RUNNER_SAMPLES_PER_FRAME * 4 > 0xFFFFFFFFull - 36)
             runner_fail("--wav: " + std::to_string(o.frames) + " frames of sound do not fit in one WAV file");
+        runner_on_fail(discard_wav);
         if (!wav_open(wav, o.wav_path)) runner_fail(wav.error);
     }
 #ifdef AFTERGLOW_RUNNER_TRACE
@@ -212,6 +177,9 @@ int runner_run_machine(const runner_options& o) {
         if (!state_load_file(o.load_state_path, error)) runner_fail(error);
         if (!o.bench) headless_set_ticks(frontend_frame_count() * RUNNER_TICKS_PER_FRAME);
     }
+    if (o.checks || o.debug || !o.debug_script.empty())
+        checks_attach(o.symbols_paths, cartridge.size(), o.checks, !o.load_state_path.empty());
+    if (!o.profile_path.empty()) profile_attach(o.symbols_paths, o.profile_path);
     const uint32_t first_frame = frontend_frame_count() + 1;
     const uint64_t last_frame = static_cast<uint64_t>(first_frame) + o.frames - 1;
     if (last_frame > 0xFFFFFFFFull) runner_fail("--frames: the frame numbers would pass 4294967295");
@@ -284,6 +252,7 @@ int runner_run_machine(const runner_options& o) {
         runner_trace_commit();
     }
 #endif
+    profile_finish();
     if (!o.save_state_path.empty()) {
         std::string error;
         if (!state_save_file(o.save_state_path, error)) runner_fail(error);
@@ -294,9 +263,9 @@ int runner_run_machine(const runner_options& o) {
 
     if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);
 #ifdef AFTERGLOW_RUNNER_DEBUG
-    return debugger_exit_status(RUNNER_EXIT_OK);
+    return checks_exit_status(debugger_exit_status(RUNNER_EXIT_OK));
 #else
-    return RUNNER_EXIT_OK;
+    return checks_exit_status(RUNNER_EXIT_OK);
 #endif
 }
 

@@ -132,6 +132,8 @@ struct runner_options {
     bool hash = false;                  // --hash
     bool stats = false;                 // --stats
     bool bench = false;                 // --bench
+    bool checks = false;                // --checks
+    std::string profile_path;           // --profile
     uint32_t hash_after = 0;            // --hash-after N: hash frames N+1 on
     std::string load_state_path;        // --load-state
     std::string save_state_path;        // --save-state
