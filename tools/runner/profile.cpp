@@ -11,6 +11,7 @@
 #include "hardware/frame.h"
 #include "tools/runner/code_labels.h"
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 
 namespace {
 
