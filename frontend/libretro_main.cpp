@@ -32,8 +32,8 @@
 #include "frontend/frontend.h"
 #include "frontend/libretro_memory.h"
 #include "frontend/libretro_options.h"
+#include "frontend/loop.h"
 #include "frontend/message_throttle.h"
-#include "frontend/pass.h"
 #include "frontend/rom_image.h"
 #include "frontend/state.h"
 #include "frontend/trail_state.h"
@@ -113,7 +113,7 @@ struct libretro_state {
 };
 
 libretro_state lr{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &picture_sizes[0], true, {}, 0, false,
-                  {CORE_FRAMES_PER_SECOND, 0, 0, 0}};
+                  {PLATFORM_FRAMES_PER_SECOND, 0, 0, 0}};
 
 // The picture handed to the front end, at the largest size offered.
 uint32_t pixels[max_width * max_height];
@@ -132,7 +132,7 @@ void say(retro_log_level level, const char* format, ...) {
 void tell(const std::string& text) {
     say(RETRO_LOG_ERROR, "%s", text.c_str());
     const std::string shown = "Afterglow: " + text;
-    retro_message message{shown.c_str(), 4 * CORE_FRAMES_PER_SECOND};
+    retro_message message{shown.c_str(), 4 * PLATFORM_FRAMES_PER_SECOND};
     lr.environ_cb(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
 }
 
@@ -241,7 +241,7 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
 RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
     std::memset(info, 0, sizeof *info);
     info->geometry = geometry();
-    info->timing.fps = CORE_FRAMES_PER_SECOND;
+    info->timing.fps = PLATFORM_FRAMES_PER_SECOND;
     info->timing.sample_rate = PLATFORM_SAMPLE_RATE;
 }
 
@@ -281,7 +281,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     libretro_memory_declare(lr.environ_cb);
     lr.can_dupe = false;
     lr.environ_cb(RETRO_ENVIRONMENT_GET_CAN_DUPE, &lr.can_dupe);
-    lr.cpu_lines = {CORE_FRAMES_PER_SECOND, 0, 0, 0};
+    lr.cpu_lines = {PLATFORM_FRAMES_PER_SECOND, 0, 0, 0};
     cpu_set_message_sink(cpu_line);
     read_options();
     frontend_startup();
@@ -334,8 +334,8 @@ RETRO_API void retro_run() {
         lr.video_cb(pixels, width, height, pitch);
     }
 
-    static const int16_t silence[2 * CORE_SOUND_FRAMES] = {};
-    lr.audio_batch_cb(frame.sound ? frame.sound : silence, CORE_SOUND_FRAMES);
+    static const int16_t silence[2 * PLATFORM_FRAME_SAMPLES] = {};
+    lr.audio_batch_cb(frame.sound ? frame.sound : silence, PLATFORM_FRAME_SAMPLES);
 }
 
 // A state: the machine's state as a state file holds it, then the vector

@@ -65,6 +65,8 @@ frame_stats machine_run_frame() {
     return frame_last;
 }
 
+void machine_render_sound(int16_t* out, int frames) { audio_fill_blocks(out, frames); }
+
 void machine_set_segment_sink(beam_segment_observer sink) { beam_picture_sink = sink; }
 
 void machine_set_instruction_hook(frame_instruction_hook hook) { frame_trace_hook = hook; }

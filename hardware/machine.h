@@ -86,6 +86,12 @@ void machine_set_controls(const machine_controls& controls);
 // Runs one console frame (emulate_frame) and returns what it did.
 frame_stats machine_run_frame();
 
+// The sound out: `frames` stereo frames of the sound generator's output
+// (left, right), rendered in the sound thread's blocks so that they are the
+// samples the thread would give (audio_fill_blocks). For a front end
+// without a sound thread, right after each frame.
+void machine_render_sound(int16_t* out, int frames);
+
 // Where the beam's segments go besides the intensity buffer: called once per
 // segment with draw_line's five values (the front end's vector picture), or
 // nothing with nullptr.

@@ -42,7 +42,7 @@ constexpr int surface_count = 3;  // the handheld rotated through three surfaces
 constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
 constexpr int window_height_percent = 80;  // of the display's usable height, at start
 constexpr int fallback_window_height = 820;  // when the display's size is unknown
-constexpr auto frame_period = std::chrono::microseconds(20000);  // 1/50 s
+constexpr auto frame_period = std::chrono::microseconds(1000000 / PLATFORM_FRAMES_PER_SECOND);
 constexpr auto message_time = std::chrono::seconds(3);          // how long a message stays in the title
 constexpr const char* window_title = "Afterglow";
 

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
-constexpr int sound_frames = 882;  // stereo frames in a 50 Hz console frame at 44100 Hz
 constexpr uint32_t present_report_period = 100;
 
 struct web_state {
@@ -296,7 +295,7 @@ void web_poll_input() {
 
 void web_queue_sound(const int16_t* frame) {
     if (ws.sound_paused || !web_js_sound_started()) return;
-    web_js_queue_sound(frame, sound_frames);
+    web_js_queue_sound(frame, PLATFORM_FRAME_SAMPLES);
 }
 
 void web_show() {

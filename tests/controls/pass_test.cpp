@@ -14,7 +14,7 @@
 
 #include "display/vector.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"

@@ -449,11 +449,13 @@ TEST(DebugSession, FramesAreTheSameUnderTheDebugger) {
         const char* name;
         std::string script;
     };
+    // $F19C+6 is the frame wait's JMP back to the frame's start, which every
+    // frame of the system ROM runs.
     const hash_case cases[] = {
         {"continue", "continue\n"},
         {"stopping inside frames",
          "break $F1A0\nwatch access $D000 16\nwatch write $C800 256\ncontinue\nstep 500\nnext\nfinish\n"
-         "continue\nframe\ndelete\nbreak $E000+$100\nuntil 100\ncontinue\ndelete\ncontinue\n"},
+         "continue\nframe\ndelete\nbreak $F19C+6\nuntil 100\ncontinue\ndelete\ncontinue\n"},
         {"stepping over a frame's end", "until 50\nstep 100000\ncontinue\n"},
         {"stopping at every VIA access", every_via_access},
     };

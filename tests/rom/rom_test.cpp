@@ -16,6 +16,7 @@
 #include "cpu/cpu.h"
 #include "display/raster.h"
 #include "hardware/via.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frontend/file_replace.h"
 #include "tools/cart/cart_header.h"
 
 namespace {
@@ -48,7 +49,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
     if (!f) return false;
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = file_replace(temp.c_str(), path.c_str());
     if (!ok) std::remove(temp.c_str());
     return ok;
 }

@@ -13,6 +13,7 @@
 #include "hardware/via.h"
 #include "tools/runner/code_labels.h"
 #include "tools/runner/runner.h"
+#include "tools/runner/support.h"
 
 namespace {
 

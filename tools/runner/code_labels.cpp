@@ -1,5 +1,7 @@
 #include "tools/runner/code_labels.h"
 
+#include "tools/runner/support.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>

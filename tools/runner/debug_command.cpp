@@ -156,12 +156,12 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
         if (args.empty()) return fail(error, "input: name the controls held (or none)");
         std::string script = "1";
         for (const std::string& a : args) script += " " + a;
-        std::vector<runner_input_change> changes;
-        runner_input_error e;
-        if (!runner_parse_input(script, changes, e)) return fail(error, "input: " + e.message);
+        std::vector<script_change> changes;
+        script_error e;
+        if (!script_parse(script, changes, e)) return fail(error, "input: " + e.message);
         c.mask = changes.empty() ? 0 : changes.front().mask;
-        c.pot_x = changes.empty() ? RUNNER_NO_POT : changes.front().pot_x;
-        c.pot_y = changes.empty() ? RUNNER_NO_POT : changes.front().pot_y;
+        c.pot_x = changes.empty() ? SCRIPT_NO_POT : changes.front().pot_x;
+        c.pot_y = changes.empty() ? SCRIPT_NO_POT : changes.front().pot_y;
         c.args = args;
         return true;
     }

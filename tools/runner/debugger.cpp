@@ -101,7 +101,7 @@ struct debugger_state {
     bool started;  // the first stop, before the first instruction, is behind
 
     bool controls_held;            // an `input` command has taken over the controls
-    runner_input_change controls;  // what it holds (its frame unused)
+    script_change controls;  // what it holds (its frame unused)
 
     frame_instruction_hook chained;  // the trace, run after the debugger
     std::string last_line;           // repeated by an empty line at a terminal
@@ -751,13 +751,13 @@ bool execute(const debug_command& c) {
     case debug_op::input: {
         if (!machine_only("input")) return false;
         dbg.controls_held = true;
-        dbg.controls = runner_input_change{0, c.mask, c.pot_x, c.pot_y};
+        dbg.controls = script_change{0, c.mask, c.pot_x, c.pot_y};
         // The console reads its pots and buttons whenever the program asks,
         // so the new controls count from the next instruction.
-        machine_set_controls(core_map_controls(runner_core_input(dbg.controls)));
+        machine_set_controls(core_map_controls(script_core_input(dbg.controls)));
         std::string words;
         for (const std::string& w : c.args) words += " " + w;
-        const bool any = c.mask || c.pot_x != RUNNER_NO_POT || c.pot_y != RUNNER_NO_POT;
+        const bool any = c.mask || c.pot_x != SCRIPT_NO_POT || c.pot_y != SCRIPT_NO_POT;
         say("holding%s from now on\n", any ? words.c_str() : " nothing");
         return false;
     }
@@ -816,7 +816,7 @@ void debugger_attach_machine(uint32_t last_frame) {
     machine_set_instruction_hook(machine_hook);
 }
 
-runner_input_change debugger_controls(const runner_input_change& script) {
+script_change debugger_controls(const script_change& script) {
     return dbg.controls_held ? dbg.controls : script;
 }
 

@@ -18,7 +18,7 @@
 
 #include "frontend/analog.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "frontend/state.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
