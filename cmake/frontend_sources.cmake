@@ -5,7 +5,7 @@ set(AFTERGLOW_FRONTEND_FILES
   frontend/frontend.cpp                                   # 1 the frame
   frontend/state.cpp frontend/crc32.cpp frontend/rom_image.cpp frontend/screenshot.cpp
   frontend/analog.cpp frontend/input_script.cpp frontend/frame_hash.cpp  # 2 files and replay pieces
-  frontend/rewind.cpp                                     # 3 the rewind
+  frontend/rewind.cpp frontend/trail_state.cpp           # 3 the rewind, the picture's trail in a state
   frontend/core.cpp                                       # 4 the session
   frontend/actions.cpp                                    # 5 the actions
   frontend/loop.cpp)                                      # 6 the loop

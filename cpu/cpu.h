@@ -15,7 +15,8 @@
 // Where this core decides something the datasheet leaves open, the console's
 // software relies on it: H after subtractions is "no borrow out of bit 3",
 // DAA clears V, SEX leaves V alone, [,R+] and [,-R] are executed with a step
-// of 1, undefined opcodes and post-bytes print a line and carry on.
+// of 1, undefined opcodes and post-bytes report a line (cpu_report) and carry
+// on.
 //
 // Sources: the MC6809 datasheet (Motorola, instruction set, cycle tables,
 // indexed addressing post-byte table) and the console's own conventions.
@@ -35,6 +36,17 @@ struct cpu_state {
 static_assert(std::is_trivially_copyable_v<cpu_state>);
 
 extern cpu_state cpu;
+
+// The CPU's diagnostic lines (an undefined op code or post-byte, an illegal
+// EXG/TFR register) go to a sink: one line at a time, without its newline.
+// Without one (the desktop, the runner) they are printed on standard
+// output; the libretro core hands them to its front end's log, throttled.
+// Reporting is the rare path: the instructions that run never come near it.
+using cpu_message_sink = void (*)(const char* line);
+void cpu_set_message_sink(cpu_message_sink sink);  // nullptr: standard output again
+
+// Formats one line and hands it to the sink.
+[[gnu::cold, gnu::format(printf, 1, 2)]] void cpu_report(const char* format, ...);
 
 // The registers one by one, in the order a saved state writes them:
 // `visit` is called on each field of `c` (const or not).

@@ -14,7 +14,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "cpu/cpu.h"
 
@@ -259,7 +258,7 @@ uint16_t indexed_address(int& cycles) {
     default:
         // Undefined: the address is the register field as a number; nothing
         // else happens, PC stays just after the post-byte.
-        std::printf("undefined post-byte\n");
+        cpu_report("undefined post-byte");
         return uint16_t(post >> 5 & 3);
     }
     if (post & 0x10) {  // indirect: the address holds a pointer, 3 more cycles
@@ -332,7 +331,7 @@ void cpu_pull(unsigned post, uint16_t& sp, uint16_t& other, int& cycles) {
     case 0x9: return uint16_t(0xFF00 | cpu.b);
     case 0xA: return uint16_t(0xFF00 | cpu.cc);
     case 0xB: return uint16_t(0xFF00 | cpu.dp);
-    default: std::printf("illegal exgtfr reg %.1x\n", code); return 0xFFFF;
+    default: cpu_report("illegal exgtfr reg %.1x", code); return 0xFFFF;
     }
 }
 [[gnu::always_inline]] inline void register_write(unsigned code, uint16_t v) {
@@ -347,7 +346,7 @@ void cpu_pull(unsigned post, uint16_t& sp, uint16_t& other, int& cycles) {
     case 0x9: cpu.b = uint8_t(v); break;
     case 0xA: cpu.cc = uint8_t(v); break;
     case 0xB: cpu.dp = uint8_t(v); break;
-    default: std::printf("illegal exgtfr reg %.1x\n", code); break;
+    default: cpu_report("illegal exgtfr reg %.1x", code); break;
     }
 }
 
@@ -577,7 +576,7 @@ template <class Bus>
     case 0xDF: exec_page1<Bus, 0xDF>(cycles); break;
     case 0xEF: exec_page1<Bus, 0xEF>(cycles); break;
     case 0xFF: exec_page1<Bus, 0xFF>(cycles); break;
-    default: std::printf("unknown page-1 op code: %.2x\n", op); break;
+    default: cpu_report("unknown page-1 op code: %.2x", op); break;
     }
 }
 
@@ -594,7 +593,7 @@ template <class Bus>
     case 0x9C: exec_page2<Bus, 0x9C>(cycles); break;
     case 0xAC: exec_page2<Bus, 0xAC>(cycles); break;
     case 0xBC: exec_page2<Bus, 0xBC>(cycles); break;
-    default: std::printf("unknown page-2 op code: %.2x\n", op); break;
+    default: cpu_report("unknown page-2 op code: %.2x", op); break;
     }
 }
 
@@ -927,7 +926,7 @@ template <class Bus>
     case 0x52: case 0x55: case 0x5B: case 0x5E: case 0x61: case 0x62: case 0x65: case 0x6B:
     case 0x71: case 0x72: case 0x75: case 0x7B: case 0x87: case 0x8F: case 0xC7: case 0xCD:
     case 0xCF:
-        std::printf("unknown page-0 op code: %.2x\n", op);
+        cpu_report("unknown page-0 op code: %.2x", op);
         break;
     }
 }

@@ -495,6 +495,37 @@ void vector_end_frame() {
     if (vs.ended < VECTOR_AFTERGLOW_FRAMES) ++vs.ended;
 }
 
+void vector_get_recent(std::vector<std::vector<vector_recorded_segment>>& frames) {
+    frames.resize(static_cast<size_t>(vs.ended));
+    for (int age = vs.ended - 1; age >= 0; --age) {
+        const vector_frame& f = frame_at_age(age);
+        std::vector<vector_recorded_segment>& out = frames[static_cast<size_t>(vs.ended - 1 - age)];
+        out.resize(f.segments.size());
+        for (size_t i = 0; i < f.segments.size(); ++i) {
+            const vector_segment& s = f.segments[i];
+            out[i] = {s.x0, s.y0, s.x1, s.y1, s.value};
+        }
+    }
+}
+
+void vector_set_recent(const std::vector<std::vector<vector_recorded_segment>>& frames) {
+    vector_clear();
+    const size_t first = frames.size() > VECTOR_AFTERGLOW_FRAMES ? frames.size() - VECTOR_AFTERGLOW_FRAMES : 0;
+    for (size_t i = first; i < frames.size(); ++i) {
+        vs.newest = (vs.newest + 1) % VECTOR_AFTERGLOW_FRAMES;
+        vector_frame& f = vs.frames[vs.newest];
+        f.segments.resize(frames[i].size());
+        for (size_t k = 0; k < frames[i].size(); ++k) {
+            const vector_recorded_segment& r = frames[i][k];
+            f.segments[k] = {r.x0, r.y0, r.x1, r.y1, r.value, false};
+        }
+        f.sorted_made = false;
+        f.number = ++vs.frames_ended;
+        f.checked_through = f.number;  // compared afresh with the later ones when a picture needs it
+        ++vs.ended;
+    }
+}
+
 void vector_render(uint32_t* pixels, int width, int height, int stride, const vector_options& options) {
     if (!pixels || width <= 0 || height <= 0 || stride < width) return;
     const fitted_area a = fit(width, height);

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // The most frames a segment's light lasts: with the long trail it shows in
 // the frame that drew it and fades over the 8 after it (254, the brightest
@@ -53,6 +54,24 @@ void vector_add_segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t 
 
 // Ends the current frame: its segments join the afterglow and start to fade.
 void vector_end_frame();
+
+// One recorded segment as the picture keeps it: beam units (clipped ends
+// may fall between whole units) and the value the exact path writes.
+struct vector_recorded_segment {
+    float x0, y0, x1, y1;
+    uint8_t value;
+};
+
+// The ended frames a picture is drawn from, oldest first, at most
+// VECTOR_AFTERGLOW_FRAMES: what a front end keeps with a state, so that a
+// state loaded continues the trail. `frames` is refilled (its buffers are
+// reused); a frame being drawn is not part of it.
+void vector_get_recent(std::vector<std::vector<vector_recorded_segment>>& frames);
+
+// Puts `frames` (oldest first; only the newest VECTOR_AFTERGLOW_FRAMES are
+// kept) in place of the recorded frames, as if they had just ended one after
+// another: the next picture is the one those frames gave.
+void vector_set_recent(const std::vector<std::vector<vector_recorded_segment>>& frames);
 
 // Draws the recorded frames into `pixels` (0x00RRGGBB, `stride` pixels per
 // row, `width` x `height`). Writes every pixel of that rectangle and nothing

@@ -8,8 +8,14 @@
 // Content is a cartridge image, or none: the built-in system ROM then runs
 // on its own. A system ROM image named afterglow-system.bin in the front
 // end's system folder replaces the built-in one. States go through the
-// save-state module with its checks, at a constant size, so the front end's
-// states, rewind, run-ahead and netplay work on them.
+// save-state module with its checks, followed by the vector picture's recent
+// frames (frontend/trail_state.h), at a constant size, so the front end's
+// states, rewind, run-ahead and netplay work on them and show what a
+// straight run shows. Frames the front end does not show (run-ahead's) are
+// run but not drawn.
+//
+// Refused content or system ROMs are told on the front end's screen; the
+// CPU's diagnostic lines go to its log, a few a second at most.
 #include <libretro.h>
 
 #include <cstdarg>
@@ -19,13 +25,19 @@
 #include <string>
 #include <vector>
 
+#include "cpu/cpu.h"
 #include "display/vector.h"
 #include "frontend/analog.h"
 #include "frontend/core.h"
 #include "frontend/frontend.h"
+#include "frontend/libretro_memory.h"
+#include "frontend/libretro_options.h"
 #include "frontend/loop.h"
+#include "frontend/message_throttle.h"
 #include "frontend/rom_image.h"
 #include "frontend/state.h"
+#include "frontend/trail_state.h"
+#include "hardware/bus.h"
 #include "hardware/machine.h"
 #include "platform/headless.h"
 
@@ -51,13 +63,6 @@ constexpr picture_size picture_sizes[] = {
     {"exact 320x240", 320, 240, true},
 };
 constexpr unsigned max_width = 1024, max_height = 1272;
-
-constexpr retro_variable variables[] = {
-    {"afterglow_picture", "Picture; vector 800 wide|vector 640 wide|vector 1024 wide|exact 320x240"},
-    {"afterglow_glow", "Glow around bright lines; on|off"},
-    {"afterglow_trail", "Trail behind moving lines; short, as the monitor|long, as the exact picture"},
-    {nullptr, nullptr},
-};
 
 // The RetroPad as the console's controls: the d-pad as the desktop's arrow
 // keys, the face buttons as a game controller's on the desktop (bottom,
@@ -87,6 +92,11 @@ const retro_input_descriptor input_descriptors[] = {
     {0, 0, 0, 0, nullptr},
 };
 
+// The console's two controller ports, each taking the console's controller
+// on the RetroPad.
+const retro_controller_description pad_device[] = {{"Console controller", RETRO_DEVICE_JOYPAD}};
+const retro_controller_info controller_ports[] = {{pad_device, 1}, {pad_device, 1}, {nullptr, 0}};
+
 struct libretro_state {
     retro_environment_t environ_cb;
     retro_video_refresh_t video_cb;
@@ -97,10 +107,13 @@ struct libretro_state {
     const picture_size* picture;   // the picture chosen
     bool glow;                     // the vector picture's glow
     std::vector<uint8_t> system_rom;  // the image from the system folder; empty for the built-in one
-    size_t state_size;             // a state's bytes for the system ROM and cartridge loaded
+    size_t state_size;             // a state's machine bytes for the system ROM and cartridge loaded
+    bool can_dupe;                 // the front end takes "the same picture again" for a frame not drawn
+    message_throttle cpu_lines;    // the CPU's diagnostic lines in the log
 };
 
-libretro_state lr{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &picture_sizes[0], true, {}, 0};
+libretro_state lr{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &picture_sizes[0], true, {}, 0, false,
+                  {PLATFORM_FRAMES_PER_SECOND, 0, 0, 0}};
 
 // The picture handed to the front end, at the largest size offered.
 uint32_t pixels[max_width * max_height];
@@ -115,19 +128,30 @@ void say(retro_log_level level, const char* format, ...) {
     else std::fprintf(stderr, "afterglow: %s\n", text);
 }
 
+// A refusal the player must see: in the log and on the front end's screen.
+void tell(const std::string& text) {
+    say(RETRO_LOG_ERROR, "%s", text.c_str());
+    const std::string shown = "Afterglow: " + text;
+    retro_message message{shown.c_str(), 4 * PLATFORM_FRAMES_PER_SECOND};
+    lr.environ_cb(RETRO_ENVIRONMENT_SET_MESSAGE, &message);
+}
+
+// The CPU's diagnostic lines, throttled into the log.
+void cpu_line(const char* line) {
+    if (message_throttle_pass(lr.cpu_lines)) say(RETRO_LOG_WARN, "%s", line);
+}
+
 // The core options as they stand; true when the picture's size changed.
 bool read_options() {
     const picture_size* before = lr.picture;
-    retro_variable v{"afterglow_picture", nullptr};
-    if (lr.environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &v) && v.value) {
+    if (const char* v = libretro_option("afterglow_picture")) {
         for (const picture_size& p : picture_sizes)
-            if (std::strcmp(v.value, p.value) == 0) lr.picture = &p;
+            if (std::strcmp(v, p.value) == 0) lr.picture = &p;
     }
-    v = {"afterglow_glow", nullptr};
-    if (lr.environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &v) && v.value) lr.glow = std::strcmp(v.value, "off") != 0;
-    v = {"afterglow_trail", nullptr};
-    if (lr.environ_cb(RETRO_ENVIRONMENT_GET_VARIABLE, &v) && v.value)
-        vector_set_trail(std::strncmp(v.value, "long", 4) == 0 ? vector_trail::long_trail : vector_trail::short_trail);
+    if (const char* v = libretro_option("afterglow_glow")) lr.glow = std::strcmp(v, "off") != 0;
+    if (const char* v = libretro_option("afterglow_trail"))
+        vector_set_trail(std::strncmp(v, "long", 4) == 0 ? vector_trail::long_trail : vector_trail::short_trail);
+    libretro_options_update_display();
     return lr.picture != before;
 }
 
@@ -137,7 +161,8 @@ retro_game_geometry geometry() {
     g.base_height = lr.picture->height;
     g.max_width = max_width;
     g.max_height = max_height;
-    g.aspect_ratio = static_cast<float>(lr.picture->width) / static_cast<float>(lr.picture->height);
+    // The beam area's 33:41 whatever the whole pixels of a size come to.
+    g.aspect_ratio = lr.picture->exact ? 4.0f / 3.0f : 33.0f / 41.0f;
     return g;
 }
 
@@ -164,7 +189,7 @@ bool load_system_rom() {
     if (!std::filesystem::exists(path, ec)) return true;
     std::string error;
     if (!rom_image_read(path, lr.system_rom, error)) {
-        say(RETRO_LOG_ERROR, "%s", error.c_str());
+        tell(error);
         return false;
     }
     say(RETRO_LOG_INFO, "system ROM from %s", path.c_str());
@@ -188,9 +213,10 @@ RETRO_API void retro_set_environment(retro_environment_t cb) {
     lr.environ_cb = cb;
     bool no_game = true;
     cb(RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME, &no_game);
-    cb(RETRO_ENVIRONMENT_SET_VARIABLES, const_cast<retro_variable*>(variables));
     retro_log_callback log{};
     lr.log_cb = cb(RETRO_ENVIRONMENT_GET_LOG_INTERFACE, &log) ? log.log : nullptr;
+    libretro_options_declare(cb);
+    cb(RETRO_ENVIRONMENT_SET_CONTROLLER_INFO, const_cast<retro_controller_info*>(controller_ports));
 }
 
 RETRO_API void retro_set_video_refresh(retro_video_refresh_t cb) { lr.video_cb = cb; }
@@ -201,7 +227,7 @@ RETRO_API void retro_set_input_state(retro_input_state_t cb) { lr.input_state_cb
 
 RETRO_API void retro_init() { frontend_set_quiet(true); }
 
-RETRO_API void retro_deinit() {}
+RETRO_API void retro_deinit() { cpu_set_message_sink(nullptr); }
 
 RETRO_API void retro_get_system_info(retro_system_info* info) {
     std::memset(info, 0, sizeof *info);
@@ -228,7 +254,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
         return false;
     }
     if (game && !game->data) {
-        say(RETRO_LOG_ERROR, "%s: no content was handed over", game->path ? game->path : "the game");
+        tell(std::string(game->path ? game->path : "the game") + ": no content was handed over");
         return false;
     }
     std::string name;
@@ -237,7 +263,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
         // The check every way of choosing a cartridge goes through.
         const std::string error = rom_image_check(name, game->size, rom_image_kind::cartridge);
         if (!error.empty()) {
-            say(RETRO_LOG_ERROR, "%s", error.c_str());
+            tell(error);
             return false;
         }
     }
@@ -252,6 +278,11 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
         frontend_remove_cartridge();
     }
     lr.environ_cb(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, const_cast<retro_input_descriptor*>(input_descriptors));
+    libretro_memory_declare(lr.environ_cb);
+    lr.can_dupe = false;
+    lr.environ_cb(RETRO_ENVIRONMENT_GET_CAN_DUPE, &lr.can_dupe);
+    lr.cpu_lines = {PLATFORM_FRAMES_PER_SECOND, 0, 0, 0};
+    cpu_set_message_sink(cpu_line);
     read_options();
     frontend_startup();
     core_set_sound_in_step(true);
@@ -262,6 +293,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
 
 RETRO_API void retro_unload_game() {
+    cpu_set_message_sink(nullptr);
     frontend_remove_cartridge();
     machine_use_rom(nullptr);
     lr.system_rom.clear();
@@ -278,39 +310,62 @@ RETRO_API void retro_run() {
         lr.environ_cb(RETRO_ENVIRONMENT_SET_GEOMETRY, const_cast<retro_game_geometry*>(&g));
     }
     const core_frame frame = core_run_frame(read_pad());
+    if (const uint32_t left_out = message_throttle_end_frame(lr.cpu_lines))
+        say(RETRO_LOG_WARN, "%u more CPU messages left out in the last second", left_out);
 
+    // Bit 0: the front end shows this frame's picture (run-ahead's frames
+    // before the shown one it does not). The emulation ran all the same and
+    // recorded the frame's lines, so the next picture drawn is as ever.
+    int wanted = 3;
+    if (!lr.environ_cb(RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE, &wanted)) wanted = 3;
     const unsigned width = lr.picture->width, height = lr.picture->height;
-    if (lr.picture->exact) {
-        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) pixels[i] = platform_rgb565_to_xrgb(frame.screen[i]);
+    const size_t pitch = width * sizeof(uint32_t);
+    if (!(wanted & 1)) {
+        lr.video_cb(lr.can_dupe ? nullptr : pixels, width, height, pitch);
     } else {
-        vector_options options;
-        options.glow = lr.glow;
-        vector_render(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), options);
+        if (lr.picture->exact) {
+            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+                pixels[i] = platform_rgb565_to_xrgb(frame.screen[i]);
+        } else {
+            vector_options options;
+            options.glow = lr.glow;
+            vector_render(pixels, static_cast<int>(width), static_cast<int>(height), static_cast<int>(width), options);
+        }
+        lr.video_cb(pixels, width, height, pitch);
     }
-    lr.video_cb(pixels, width, height, width * sizeof(uint32_t));
 
     static const int16_t silence[2 * PLATFORM_FRAME_SAMPLES] = {};
     lr.audio_batch_cb(frame.sound ? frame.sound : silence, PLATFORM_FRAME_SAMPLES);
 }
 
-RETRO_API size_t retro_serialize_size() { return lr.state_size; }
+// A state: the machine's state as a state file holds it, then the vector
+// picture's recent frames.
+RETRO_API size_t retro_serialize_size() { return lr.state_size + TRAIL_STATE_BYTES; }
 
 RETRO_API bool retro_serialize(void* data, size_t size) {
-    if (size < lr.state_size) return false;
+    if (size < lr.state_size + TRAIL_STATE_BYTES) return false;
     static state_record record;
     state_capture(record);
     const std::vector<uint8_t> bytes =
         state_encode(record, state_rom_hash(machine_rom()), state_running_cartridge_hash());
     std::memcpy(data, bytes.data(), bytes.size());
+    trail_state_write(static_cast<uint8_t*>(data) + bytes.size());
     return true;
 }
 
+// Both parts are checked before either is put in place. A state without the
+// picture's part (an earlier core's) is taken too: the trail starts afresh.
 RETRO_API bool retro_unserialize(const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
     std::string error;
-    if (!state_load_bytes(static_cast<const uint8_t*>(data), size, error)) {
+    const bool with_trail = size == lr.state_size + TRAIL_STATE_BYTES;
+    const size_t machine_bytes = with_trail ? lr.state_size : size;
+    if ((with_trail && !trail_state_check(bytes + machine_bytes, TRAIL_STATE_BYTES, error)) ||
+        !state_load_bytes(bytes, machine_bytes, error)) {
         say(RETRO_LOG_ERROR, "%s", error.c_str());
         return false;
     }
+    if (with_trail) trail_state_install();
     return true;
 }
 

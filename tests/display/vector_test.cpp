@@ -315,4 +315,49 @@ TEST(VectorRecording, SegmentsOfTheFrameBeingDrawnWaitForItsEnd) {
     EXPECT_EQ(render(W, H).total(), 0);
 }
 
+// The recent frames taken out and put back (what a state carries) give the
+// very picture they gave, trail included, for either trail; more frames than
+// last keep the newest.
+TEST(VectorRecording, RecentFramesPutBackGiveThePictureTheyGave) {
+    const vector_trail trails[] = {vector_trail::short_trail, vector_trail::long_trail};
+    for (const vector_trail trail : trails) {
+        SCOPED_TRACE(trail == vector_trail::short_trail ? "short trail" : "long trail");
+        vector_set_trail(trail);
+        vector_clear();
+        // A bar falling 1,500 units a frame, a still one crossing its path,
+        // over more frames than any trail lasts.
+        for (int f = 0; f < VECTOR_AFTERGLOW_FRAMES + 3; ++f) {
+            vector_add_segment(6000, 36000 - 1500 * f, 27000, 36000 - 1500 * f, 127);
+            vector_add_segment(16500, 4000, 16500, 38000, 100);
+            vector_end_frame();
+        }
+        const picture before = render(W, H, true);
+        ASSERT_GT(before.total(), 0);
+        std::vector<std::vector<vector_recorded_segment>> recent;
+        vector_get_recent(recent);
+        EXPECT_EQ(recent.size(), static_cast<size_t>(VECTOR_AFTERGLOW_FRAMES));
+        // The straight run's next frame, to compare with the one after a put-back.
+        const auto next_frame = [] {
+            vector_add_segment(6000, 1000, 27000, 1000, 127);
+            vector_end_frame();
+        };
+        next_frame();
+        const picture next = render(W, H, true);
+        EXPECT_NE(next.pixels, before.pixels);
+
+        vector_clear();
+        EXPECT_EQ(render(W, H, true).total(), 0);
+        vector_set_recent(recent);
+        EXPECT_EQ(render(W, H, true).pixels, before.pixels);
+        next_frame();
+        EXPECT_EQ(render(W, H, true).pixels, next.pixels);
+
+        // An older frame in front of them is dropped: the newest are kept.
+        recent.insert(recent.begin(), std::vector<vector_recorded_segment>{{1000, 1000, 30000, 39000, 254}});
+        vector_set_recent(recent);
+        EXPECT_EQ(render(W, H, true).pixels, before.pixels);
+    }
+    vector_set_trail(vector_trail::short_trail);
+}
+
 }  // namespace

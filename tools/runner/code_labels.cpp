@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 
 namespace {
 

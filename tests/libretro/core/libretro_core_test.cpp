@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,23 @@ struct frontend_double {
     std::string picture = "vector 800 wide";  // the afterglow_picture option's value
     std::string trail = "short, as the monitor";  // the afterglow_trail option's value
     std::string system_folder;                 // "" answers no system folder
+    unsigned options_version = 2;              // GET_CORE_OPTIONS_VERSION's answer
+    int av_enable = 3;                         // GET_AUDIO_VIDEO_ENABLE's answer: bit 0 picture, bit 1 sound
     bool no_game_supported = false;            // SET_SUPPORT_NO_GAME said true
-    bool variables_declared = false;
+    bool variables_declared = false;           // by any of the three option interfaces
+    unsigned options_interface = 0;            // which: 2, 1, or 0 for SET_VARIABLES
+    std::vector<std::string> categories;       // SET_CORE_OPTIONS_V2: the categories' keys
+    std::map<std::string, std::string> option_category;  // key to its category ("" in none)
+    std::map<std::string, std::string> option_info;       // key to its description
+    std::map<std::string, bool> option_visible;          // SET_CORE_OPTIONS_DISPLAY's last word per key
+    bool (*update_display)() = nullptr;        // SET_CORE_OPTIONS_UPDATE_DISPLAY_CALLBACK
     bool descriptors_given = false;
+    std::vector<retro_memory_descriptor> memory_map;  // SET_MEMORY_MAPS
+    std::vector<std::vector<retro_controller_description>> ports;  // SET_CONTROLLER_INFO
+    std::vector<std::string> messages;         // SET_MESSAGE, on the player's screen
     std::vector<uint32_t> pixels;              // the last picture, packed
     unsigned width = 0, height = 0;
+    size_t pictures_not_drawn = 0;             // frames handed over as "the same picture again"
     std::vector<int16_t> sound;                // the last batch
     size_t sound_calls = 0;
     uint32_t buttons = 0;                      // button_mask held this frame
@@ -57,7 +70,52 @@ bool environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_SET_PIXEL_FORMAT:
         return *static_cast<retro_pixel_format*>(data) == RETRO_PIXEL_FORMAT_XRGB8888;
     case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME: fd.no_game_supported = *static_cast<bool*>(data); return true;
-    case RETRO_ENVIRONMENT_SET_VARIABLES: fd.variables_declared = true; return true;
+    case RETRO_ENVIRONMENT_GET_CORE_OPTIONS_VERSION: *static_cast<unsigned*>(data) = fd.options_version; return true;
+    case RETRO_ENVIRONMENT_SET_VARIABLES:
+        fd.variables_declared = true;
+        fd.options_interface = 0;
+        for (auto* v = static_cast<const retro_variable*>(data); v->key; ++v) fd.option_info[v->key] = v->value;
+        return true;
+    case RETRO_ENVIRONMENT_SET_CORE_OPTIONS:
+        if (fd.options_version < 1) return false;
+        fd.variables_declared = true;
+        fd.options_interface = 1;
+        for (auto* d = static_cast<const retro_core_option_definition*>(data); d->key; ++d)
+            fd.option_info[d->key] = d->info ? d->info : "";
+        return true;
+    case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_V2: {
+        if (fd.options_version < 2) return false;
+        fd.variables_declared = true;
+        fd.options_interface = 2;
+        const auto* o = static_cast<const retro_core_options_v2*>(data);
+        for (auto* c = o->categories; c && c->key; ++c) fd.categories.push_back(c->key);
+        for (auto* d = o->definitions; d->key; ++d) {
+            fd.option_info[d->key] = d->info ? d->info : "";
+            fd.option_category[d->key] = d->category_key ? d->category_key : "";
+        }
+        return true;
+    }
+    case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_DISPLAY: {
+        const auto* d = static_cast<const retro_core_option_display*>(data);
+        fd.option_visible[d->key] = d->visible;
+        return true;
+    }
+    case RETRO_ENVIRONMENT_SET_CORE_OPTIONS_UPDATE_DISPLAY_CALLBACK:
+        fd.update_display = static_cast<const retro_core_options_update_display_callback*>(data)->callback;
+        return true;
+    case RETRO_ENVIRONMENT_SET_MEMORY_MAPS: {
+        const auto* map = static_cast<const retro_memory_map*>(data);
+        fd.memory_map.assign(map->descriptors, map->descriptors + map->num_descriptors);
+        return true;
+    }
+    case RETRO_ENVIRONMENT_SET_CONTROLLER_INFO:
+        fd.ports.clear();
+        for (auto* p = static_cast<const retro_controller_info*>(data); p->types; ++p)
+            fd.ports.emplace_back(p->types, p->types + p->num_types);
+        return true;
+    case RETRO_ENVIRONMENT_SET_MESSAGE: fd.messages.push_back(static_cast<const retro_message*>(data)->msg); return true;
+    case RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE: *static_cast<int*>(data) = fd.av_enable; return true;
+    case RETRO_ENVIRONMENT_GET_CAN_DUPE: *static_cast<bool*>(data) = true; return true;
     case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: fd.descriptors_given = true; return true;
     case RETRO_ENVIRONMENT_GET_VARIABLE: {
         auto* v = static_cast<retro_variable*>(data);
@@ -77,7 +135,10 @@ bool environment(unsigned cmd, void* data) {
 }
 
 void video(const void* data, unsigned width, unsigned height, size_t pitch) {
-    ASSERT_NE(data, nullptr);
+    if (!data) {  // the same picture again: allowed, as GET_CAN_DUPE said
+        ++fd.pictures_not_drawn;
+        return;
+    }
     fd.width = width;
     fd.height = height;
     fd.pixels.resize(static_cast<size_t>(width) * height);
@@ -249,7 +310,14 @@ TEST_F(LibretroCore, WithoutContentRunsTheBuiltInRomAt50FramesAnd882Samples) {
     EXPECT_DOUBLE_EQ(av.timing.sample_rate, 44100.0);
     // The vector picture by default, about 800 wide, at the beam area's 33:41.
     EXPECT_EQ(av.geometry.base_width, 800u);
-    EXPECT_NEAR(av.geometry.aspect_ratio, 33.0 / 41.0, 0.002);
+    EXPECT_EQ(av.geometry.aspect_ratio, 33.0f / 41.0f);
+    // Both ports take the console's controller on the RetroPad.
+    ASSERT_EQ(fd.ports.size(), 2u);
+    for (const auto& port : fd.ports) {
+        ASSERT_EQ(port.size(), 1u);
+        EXPECT_EQ(port[0].id, static_cast<unsigned>(RETRO_DEVICE_JOYPAD));
+        EXPECT_NE(port[0].desc, nullptr);
+    }
     EXPECT_GE(av.geometry.max_width, av.geometry.base_width);
 
     for (int i = 0; i < 150; ++i) core.run();
@@ -457,6 +525,34 @@ TEST_F(LibretroCore, SystemFolderRomAndCartridgeContentRun) {
     const auto* ram = static_cast<const uint8_t*>(core.get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
     ASSERT_NE(ram, nullptr);
     EXPECT_EQ(ram[0], 0x5A);
+
+    // The memory map shows the same bytes at the addresses the CPU sees:
+    // the RAM from 0xC000, writable, and the cartridge from 0x0000, read-only.
+    struct area_case {
+        const char* name;
+        uint64_t start;
+        size_t len;
+        bool system_ram;
+        bool read_only;
+    };
+    const area_case areas[] = {
+        {"RAM", 0xC000, 0x1000, true, false},
+        {"cartridge", 0x0000, 0x8000, false, true},
+    };
+    for (const area_case& a : areas) {
+        SCOPED_TRACE(a.name);
+        const auto it = std::find_if(fd.memory_map.begin(), fd.memory_map.end(),
+                                     [&](const retro_memory_descriptor& d) { return d.start == a.start; });
+        ASSERT_NE(it, fd.memory_map.end());
+        EXPECT_GE(it->len, a.len);
+        EXPECT_EQ((it->flags & RETRO_MEMDESC_SYSTEM_RAM) != 0, a.system_ram);
+        EXPECT_EQ((it->flags & RETRO_MEMDESC_CONST) != 0, a.read_only);
+        ASSERT_NE(it->ptr, nullptr);
+        EXPECT_EQ(static_cast<const uint8_t*>(it->ptr)[it->offset], 0x5A);
+    }
+    const auto ram_area = std::find_if(fd.memory_map.begin(), fd.memory_map.end(),
+                                       [](const retro_memory_descriptor& d) { return d.start == 0xC000; });
+    EXPECT_EQ(ram_area->ptr, ram) << "the map's RAM is the system RAM memory tools read";
 }
 
 TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
@@ -484,6 +580,10 @@ TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
         if (!c.accepted) {
             EXPECT_NE(fd.log.find("GAME.bin"), std::string::npos) << fd.log;
             EXPECT_NE(fd.log.find(c.message), std::string::npos) << fd.log;
+            // The player sees the reason on screen, not only in the log.
+            ASSERT_FALSE(fd.messages.empty());
+            EXPECT_NE(fd.messages.back().find("GAME.bin"), std::string::npos) << fd.messages.back();
+            EXPECT_NE(fd.messages.back().find(c.message), std::string::npos) << fd.messages.back();
         } else {
             core.unload_game();
             loaded = false;
@@ -496,8 +596,276 @@ TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
     std::ofstream(folder / "afterglow-system.bin", std::ios::binary) << "too short";
     fd.system_folder = folder.string();
     fd.log.clear();
+    fd.messages.clear();
     EXPECT_FALSE(load(nullptr));
     EXPECT_NE(fd.log.find("afterglow-system.bin"), std::string::npos) << fd.log;
+    ASSERT_EQ(fd.messages.size(), 1u);
+    EXPECT_NE(fd.messages[0].find("afterglow-system.bin"), std::string::npos) << fd.messages[0];
+    EXPECT_NE(fd.messages[0].find("9 bytes"), std::string::npos) << fd.messages[0];
+}
+
+// MOONDROP started and the lander steered left and right: the picture moves,
+// so the trail shows in it.
+uint32_t steering(uint32_t frame) {
+    if (frame <= 300) return 0;
+    if (frame <= 380) return BUTTON_1;
+    return BUTTON_1 | ((frame / 25) % 2 ? BUTTON_LEFT : BUTTON_RIGHT);
+}
+
+uint64_t picture_hash(const std::vector<uint32_t>& pixels) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (uint32_t p : pixels) h = (h ^ p) * 0x100000001B3ull;
+    return h;
+}
+
+// Run-ahead as RetroArch does it: each shown frame runs the frame, saves a
+// state, runs N-1 more frames unseen and the N-th seen, and loads the state
+// back. With the same controls over those frames, the picture shown must be
+// the straight run's frame N ahead, trail and all.
+TEST_F(LibretroCore, RunAheadShowsTheStraightRunsFrames) {
+    struct ahead_case {
+        unsigned ahead;
+        const char* trail;
+    };
+    const ahead_case cases[] = {
+        {1, "short, as the monitor"},
+        {2, "short, as the monitor"},
+        {2, "long, as the exact picture"},
+    };
+    constexpr uint32_t first_compared = 390, last_shown = 470;
+    auto start = [&](const char* trail) {
+        fd = frontend_double{};
+        fd.picture = "vector 640 wide";
+        fd.trail = trail;
+        if (loaded) core.unload_game();
+        ASSERT_TRUE(load(nullptr)) << fd.log;
+    };
+    for (const ahead_case& c : cases) {
+        SCOPED_TRACE(std::string("run-ahead ") + std::to_string(c.ahead) + ", " + c.trail);
+        start(c.trail);
+        std::map<uint32_t, uint64_t> straight;
+        size_t most_lit = 0;
+        for (uint32_t frame = 1; frame <= last_shown + c.ahead; ++frame) {
+            fd.buttons = steering(frame);
+            core.run();
+            if (frame >= first_compared) {
+                straight[frame] = picture_hash(fd.pixels);
+                most_lit = std::max(most_lit, lit_pixels(fd.pixels));
+            }
+        }
+        ASSERT_GT(most_lit, 1000u);
+
+        start(c.trail);
+        std::vector<uint8_t> state(core.serialize_size());
+        size_t compared = 0, differ = 0;
+        for (uint32_t shown = 1; shown <= last_shown; ++shown) {
+            fd.buttons = steering(shown);
+            fd.av_enable = 0;
+            core.run();
+            ASSERT_TRUE(core.serialize(state.data(), state.size()));
+            for (unsigned k = 1; k < c.ahead; ++k) core.run();
+            fd.av_enable = 3;
+            core.run();
+            ASSERT_TRUE(core.unserialize(state.data(), state.size())) << fd.log;
+            bool held = true;
+            for (uint32_t f = shown; f <= shown + c.ahead; ++f) held = held && steering(f) == steering(shown);
+            if (shown + c.ahead < first_compared || !held) continue;
+            ++compared;
+            if (picture_hash(fd.pixels) != straight[shown + c.ahead]) {
+                ++differ;
+                ADD_FAILURE() << "shown frame " << shown << " is not the straight run's frame " << shown + c.ahead;
+            }
+        }
+        EXPECT_GT(compared, 60u);
+        EXPECT_EQ(differ, 0u);
+        // Only the shown frames were drawn.
+        EXPECT_EQ(fd.pictures_not_drawn, static_cast<size_t>(last_shown) * c.ahead);
+    }
+}
+
+// Frames the front end does not show (neither picture nor sound wanted) are
+// run but not drawn; the frames drawn after them are the straight run's.
+TEST_F(LibretroCore, FramesNobodySeesAreRunButNotDrawn) {
+    struct picture_case {
+        const char* picture;
+    };
+    const picture_case cases[] = {{"vector 640 wide"}, {"exact 320x240"}};
+    for (const picture_case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        auto play = [&](bool skip) {
+            fd = frontend_double{};
+            fd.picture = c.picture;
+            if (loaded) core.unload_game();
+            EXPECT_TRUE(load(nullptr)) << fd.log;
+            std::map<uint32_t, uint64_t> drawn;
+            for (uint32_t frame = 1; frame <= 420; ++frame) {
+                fd.buttons = steering(frame);
+                fd.av_enable = skip && frame > 250 && frame % 4 != 0 ? 0 : 3;
+                core.run();
+                if (frame > 250 && fd.av_enable) drawn[frame] = picture_hash(fd.pixels);
+            }
+            return drawn;
+        };
+        const std::map<uint32_t, uint64_t> all = play(false);
+        EXPECT_EQ(fd.pictures_not_drawn, 0u);
+        const std::map<uint32_t, uint64_t> some = play(true);
+        EXPECT_EQ(fd.pictures_not_drawn, 170u - 43u);
+        ASSERT_EQ(some.size(), 43u);
+        for (const auto& [frame, hash] : some) EXPECT_EQ(hash, all.at(frame)) << "frame " << frame;
+    }
+}
+
+// A state the picture's part of which is damaged is refused whole, and the
+// machine and its picture go on as they were; an earlier core's state (the
+// machine's part alone) is still taken.
+TEST_F(LibretroCore, PicturesPartOfAStateIsChecked) {
+    fd.picture = "vector 640 wide";
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    for (uint32_t frame = 1; frame <= 400; ++frame) {
+        fd.buttons = steering(frame);
+        core.run();
+    }
+    std::vector<uint8_t> state(core.serialize_size());
+    ASSERT_TRUE(core.serialize(state.data(), state.size()));
+    auto next_pictures = [&] {
+        std::vector<uint64_t> h;
+        for (uint32_t frame = 401; frame <= 405; ++frame) {
+            fd.buttons = steering(frame);
+            core.run();
+            h.push_back(picture_hash(fd.pixels));
+        }
+        return h;
+    };
+    const std::vector<uint64_t> straight = next_pictures();
+    ASSERT_TRUE(core.unserialize(state.data(), state.size()));
+    EXPECT_EQ(next_pictures(), straight);
+
+    // The machine's part ends where the front end's begins: its magic.
+    const char magic[] = "AGLWTRAL";
+    const auto at = std::search(state.begin(), state.end(), magic, magic + 8);
+    ASSERT_NE(at, state.end());
+    const size_t machine_bytes = static_cast<size_t>(at - state.begin());
+    std::vector<uint8_t> damaged = state;
+    damaged[machine_bytes + 40] ^= 0x01;
+    fd.log.clear();
+    EXPECT_FALSE(core.unserialize(damaged.data(), damaged.size()));
+    EXPECT_NE(fd.log.find("trail is damaged"), std::string::npos) << fd.log;
+
+    // The machine's part alone loads and the picture starts afresh: fewer lit
+    // pixels the frame after, without the trail of the frames before.
+    ASSERT_TRUE(core.unserialize(state.data(), machine_bytes)) << fd.log;
+    fd.buttons = steering(401);
+    core.run();
+    EXPECT_NE(picture_hash(fd.pixels), straight[0]);
+}
+
+TEST_F(LibretroCore, OptionsComeWithDescriptionsAndCategoriesOrTheOlderInterfaces) {
+    struct version_case {
+        unsigned version;  // what the front end offers
+        unsigned used;     // the interface the core must use
+    };
+    const version_case cases[] = {{2, 2}, {1, 1}, {0, 0}};
+    const char* keys[] = {"afterglow_picture", "afterglow_glow", "afterglow_trail"};
+    for (const version_case& c : cases) {
+        SCOPED_TRACE("core options version " + std::to_string(c.version));
+        if (loaded) core.unload_game();
+        loaded = false;
+        fd = frontend_double{};
+        fd.options_version = c.version;
+        core.set_environment(environment);
+        EXPECT_TRUE(fd.variables_declared);
+        EXPECT_EQ(fd.options_interface, c.used);
+        for (const char* key : keys) {
+            ASSERT_EQ(fd.option_info.count(key), 1u) << key;
+            EXPECT_GT(fd.option_info[key].size(), 20u) << key;
+        }
+        if (c.used != 2) continue;
+        EXPECT_EQ(fd.categories, (std::vector<std::string>{"picture", "vector"}));
+        EXPECT_EQ(fd.option_category["afterglow_picture"], "picture");
+        EXPECT_EQ(fd.option_category["afterglow_glow"], "vector");
+        EXPECT_EQ(fd.option_category["afterglow_trail"], "vector");
+        ASSERT_NE(fd.update_display, nullptr);
+
+        // The exact picture has no glow nor trail to set: those are hidden
+        // while it is chosen and shown again when the vector picture is.
+        fd.picture = "exact 320x240";
+        ASSERT_TRUE(load(nullptr)) << fd.log;
+        EXPECT_FALSE(fd.option_visible.at("afterglow_glow"));
+        EXPECT_FALSE(fd.option_visible.at("afterglow_trail"));
+        fd.picture = "vector 1024 wide";
+        EXPECT_TRUE(fd.update_display());
+        EXPECT_TRUE(fd.option_visible.at("afterglow_glow"));
+        EXPECT_TRUE(fd.option_visible.at("afterglow_trail"));
+        EXPECT_FALSE(fd.update_display()) << "nothing changed the second time";
+    }
+}
+
+TEST_F(LibretroCore, AspectIsExactlyTheBeamAreasAtEverySize) {
+    struct size_case {
+        const char* picture;
+        unsigned width;
+        float aspect;
+    };
+    const size_case cases[] = {
+        {"vector 640 wide", 640, 33.0f / 41.0f},
+        {"vector 800 wide", 800, 33.0f / 41.0f},
+        {"vector 1024 wide", 1024, 33.0f / 41.0f},
+        {"exact 320x240", 320, 4.0f / 3.0f},
+    };
+    for (const size_case& c : cases) {
+        SCOPED_TRACE(c.picture);
+        if (loaded) core.unload_game();
+        fd = frontend_double{};
+        fd.picture = c.picture;
+        ASSERT_TRUE(load(nullptr)) << fd.log;
+        retro_system_av_info av{};
+        core.get_system_av_info(&av);
+        EXPECT_EQ(av.geometry.base_width, c.width);
+        EXPECT_EQ(av.geometry.aspect_ratio, c.aspect);
+        core.run();
+        EXPECT_EQ(fd.width, c.width);
+        EXPECT_EQ(fd.height, av.geometry.base_height);
+    }
+}
+
+// A system ROM of undefined op codes: the CPU says so for every byte it
+// runs. The core's log gets a few lines a second and the count of the rest;
+// nothing goes to standard output. The runner prints every line as before.
+TEST_F(LibretroCore, CpuMessagesReachTheLogAFewASecond) {
+    const auto folder = scratch("undefined");
+    const auto rom_path = folder / "afterglow-system.bin";
+    {
+        const std::vector<char> ones(8192, 0x01);
+        std::ofstream(rom_path, std::ios::binary).write(ones.data(), static_cast<std::streamsize>(ones.size()));
+    }
+    fd.system_folder = folder.string();
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 100; ++i) core.run();  // two seconds
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed.find("op code"), std::string::npos) << printed.substr(0, 200);
+
+    size_t lines = 0;
+    for (size_t at = fd.log.find("unknown page-0 op code: 01"); at != std::string::npos;
+         at = fd.log.find("unknown page-0 op code: 01", at + 1))
+        ++lines;
+    EXPECT_GE(lines, 2u);
+    EXPECT_LE(lines, 6u);
+    EXPECT_NE(fd.log.find("more CPU messages left out in the last second"), std::string::npos) << fd.log;
+
+    const std::string runner = run_command(std::string(AFTERGLOW_RUNNER) + " --frames 10 --rom " + rom_path.string());
+    size_t runner_lines = 0;
+    for (size_t at = runner.find("unknown page-0 op code: 01\n"); at != std::string::npos;
+         at = runner.find("unknown page-0 op code: 01\n", at + 1))
+        ++runner_lines;
+    EXPECT_GT(runner_lines, 1000u);
+}
+
+// The core never writes a PNG: libpng is not among the libraries it needs.
+TEST(LibretroCoreFile, NeedsNoLibpng) {
+    const std::string dynamic = run_command(std::string("readelf -d ") + AFTERGLOW_LIBRETRO_CORE);
+    ASSERT_NE(dynamic.find("(NEEDED)"), std::string::npos) << "readelf gave: " << dynamic;
+    EXPECT_EQ(dynamic.find("png"), std::string::npos) << dynamic;
 }
 
 }  // namespace
