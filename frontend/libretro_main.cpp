@@ -25,7 +25,6 @@
 #include <string>
 #include <vector>
 
-#include "cpu/cpu.h"
 #include "display/vector.h"
 #include "frontend/analog.h"
 #include "frontend/core.h"
@@ -37,7 +36,6 @@
 #include "frontend/rom_image.h"
 #include "frontend/state.h"
 #include "frontend/trail_state.h"
-#include "hardware/bus.h"
 #include "hardware/machine.h"
 #include "platform/headless.h"
 
@@ -227,7 +225,7 @@ RETRO_API void retro_set_input_state(retro_input_state_t cb) { lr.input_state_cb
 
 RETRO_API void retro_init() { frontend_set_quiet(true); }
 
-RETRO_API void retro_deinit() { cpu_set_message_sink(nullptr); }
+RETRO_API void retro_deinit() { machine_set_message_sink(nullptr); }
 
 RETRO_API void retro_get_system_info(retro_system_info* info) {
     std::memset(info, 0, sizeof *info);
@@ -282,7 +280,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
     lr.can_dupe = false;
     lr.environ_cb(RETRO_ENVIRONMENT_GET_CAN_DUPE, &lr.can_dupe);
     lr.cpu_lines = {PLATFORM_FRAMES_PER_SECOND, 0, 0, 0};
-    cpu_set_message_sink(cpu_line);
+    machine_set_message_sink(cpu_line);
     read_options();
     frontend_startup();
     core_set_sound_in_step(true);
@@ -293,7 +291,7 @@ RETRO_API bool retro_load_game(const retro_game_info* game) {
 RETRO_API bool retro_load_game_special(unsigned, const retro_game_info*, size_t) { return false; }
 
 RETRO_API void retro_unload_game() {
-    cpu_set_message_sink(nullptr);
+    machine_set_message_sink(nullptr);
     frontend_remove_cartridge();
     machine_use_rom(nullptr);
     lr.system_rom.clear();

@@ -1,7 +1,6 @@
 // The console's memory map for libretro front ends (libretro_memory.h).
 #include "frontend/libretro_memory.h"
 
-#include "hardware/bus.h"
 #include "hardware/machine.h"
 
 bool libretro_memory_declare(retro_environment_t environment) {

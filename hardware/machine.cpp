@@ -69,6 +69,8 @@ void machine_render_sound(int16_t* out, int frames) { audio_fill_blocks(out, fra
 
 void machine_set_segment_sink(beam_segment_observer sink) { beam_picture_sink = sink; }
 
+void machine_set_message_sink(cpu_message_sink sink) { cpu_set_message_sink(sink); }
+
 void machine_set_instruction_hook(frame_instruction_hook hook) { frame_trace_hook = hook; }
 
 frame_instruction_hook machine_instruction_hook() { return frame_trace_hook; }

@@ -97,6 +97,10 @@ void machine_render_sound(int16_t* out, int frames);
 // nothing with nullptr.
 void machine_set_segment_sink(beam_segment_observer sink);
 
+// Where the CPU's diagnostic lines (undefined op codes and post-bytes) go:
+// `sink` takes each line; nullptr prints them on standard output again.
+void machine_set_message_sink(cpu_message_sink sink);
+
 // A chip-level tool's hooks (the runner's trace and debugger): called before
 // every instruction of a frame with the cycles run so far, and on every data
 // access of such a traced frame. nullptr removes them.

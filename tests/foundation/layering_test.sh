@@ -22,13 +22,15 @@ fault() {
 # The front end's floors (docs/architecture.md), by file name without extension.
 floor_of() {
   case $1 in
+    crc32 | file_replace | message_throttle) echo 0 ;;
     frontend) echo 1 ;;
-    state | rom_image | screenshot | analog | input_script | frame_hash) echo 2 ;;
+    state | trail_state | rom_image | screenshot | analog | input_script | frame_hash) echo 2 ;;
     rewind) echo 3 ;;
     core) echo 4 ;;
     actions) echo 5 ;;
     loop) echo 6 ;;
-    main | web_main | libretro_main) echo 7 ;;
+    libretro_options | libretro_memory) echo 7 ;;
+    main | web_main | libretro_main) echo 8 ;;
     *) echo "" ;;
   esac
 }
