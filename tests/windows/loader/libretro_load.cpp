@@ -21,8 +21,8 @@
 
 #include "frontend/core.h"
 #include "platform/platform.h"
-#include "tools/runner/frame_hash.h"
-#include "tools/runner/runner.h"
+#include "frontend/frame_hash.h"
+#include "frontend/input_script.h"
 
 namespace {
 
@@ -109,9 +109,9 @@ int main(int argc, char** argv) {
     std::ifstream in(argv[2], std::ios::binary);
     if (!in) return fail(std::string("cannot read the input script ") + argv[2]);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<runner_input_change> changes;
-    runner_input_error error;
-    if (!runner_parse_input(text, changes, error))
+    std::vector<script_change> changes;
+    script_error error;
+    if (!script_parse(text, changes, error))
         return fail(std::string(argv[2]) + " line " + std::to_string(error.line) + ": " + error.message);
 
     HMODULE dll = LoadLibraryA(argv[1]);
@@ -148,30 +148,30 @@ int main(int argc, char** argv) {
     if (!load_game(nullptr)) return fail("the core refused to start without content");
 
     // Plays frames first..last, hashing each.
-    auto play = [&](uint32_t first, uint32_t last, runner_hashes& h) {
+    auto play = [&](uint32_t first, uint32_t last, frame_hashes& h) {
         for (uint32_t frame = first; frame <= last; ++frame) {
-            held = runner_mask_at(changes, frame);
+            held = script_mask_at(changes, frame);
             run();
-            if (width != 320 || height != 240 || sound.size() != 2 * RUNNER_HASH_SOUND_FRAMES) return false;
-            runner_hash_frame(h, screen.data(), sound.data());
+            if (width != 320 || height != 240 || sound.size() != 2 * PLATFORM_FRAME_SAMPLES) return false;
+            frame_hash_add(h, screen.data(), sound.data());
         }
         return true;
     };
     const uint32_t half = frames / 2;
-    runner_hashes whole, second_half;
+    frame_hashes whole, second_half;
     if (!play(1, half, whole)) return fail("a frame was not 320x240 with 882 stereo samples");
     std::vector<uint8_t> state(serialize_size());
     if (!serialize(state.data(), state.size())) return fail("the core could not save a state");
-    runner_hashes tail = whole;
+    frame_hashes tail = whole;
     if (!play(half + 1, frames, whole)) return fail("a frame was not 320x240 with 882 stereo samples");
-    std::printf("%s\n", runner_hash_line(whole).c_str());
+    std::printf("%s\n", frame_hash_line(whole).c_str());
 
     if (!unserialize(state.data(), state.size())) return fail("the core refused its own state");
     second_half = tail;
     if (!play(half + 1, frames, second_half)) return fail("a frame was not 320x240 with 882 stereo samples");
-    if (runner_hash_line(second_half) != runner_hash_line(whole))
+    if (frame_hash_line(second_half) != frame_hash_line(whole))
         return fail("after loading the state taken at frame " + std::to_string(half) + " the frames differ: " +
-                    runner_hash_line(second_half));
+                    frame_hash_line(second_half));
     std::printf("state: the same frames after loading the state taken at frame %u (%zu bytes)\n", half, state.size());
     unload_game();
     deinit();
