@@ -127,10 +127,13 @@ void frontend_present_previous() {
     fe.presented = true;
 }
 
-void frontend_run_frame(const frontend_controls& c) {
-    frontend_present_previous();
-    fe.presented = false;
+namespace {
 
+// One frame with `c` held: emulated and composed into the current surface,
+// its segments ended in the vector picture, counted. A frame played for the
+// player (`timed`) adds to the report's sums and may print the report; a
+// frame played again (rewind) does neither.
+void run_frame(const frontend_controls& c, bool timed) {
     fe.last_controls = c;
     joy_pot_x = c.pot_x;
     joy_pot_y = c.pot_y;
@@ -143,25 +146,36 @@ void frontend_run_frame(const frontend_controls& c) {
     const uint32_t t2 = platform_ticks();
     vector_end_frame();
 
-    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
     ++fe.frame_count;
+    if (!timed) return;
+    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
     fe.emu_sum += t1 - t0;
     fe.render_sum += t2 - t1;
     fe.emu_total += t1 - t0;
     fe.render_total += t2 - t1;
     if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
-        if (fe.quiet) {
-            fe.emu_sum = 0;
-            fe.render_sum = 0;
-            return;
+        if (!fe.quiet) {
+            char line[160];
+            frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
+            std::fputs(line, stdout);
+            std::fflush(stdout);
         }
-        char line[128];
-        frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
-        std::fputs(line, stdout);
-        std::fflush(stdout);
         fe.emu_sum = 0;
         fe.render_sum = 0;
     }
+}
+
+}  // namespace
+
+void frontend_run_frame(const frontend_controls& c) {
+    frontend_present_previous();
+    fe.presented = false;
+    run_frame(c, true);
+}
+
+void frontend_replay_frame(const frontend_controls& c) {
+    fe.presented = false;
+    run_frame(c, false);
 }
 
 void frontend_present_again() {

@@ -59,6 +59,13 @@ void frontend_frame();
 // a recorded frame again with the controls it ran with).
 void frontend_run_frame(const frontend_controls& controls);
 
+// A frame played again (the rewind's frames on the way back): emulated,
+// composed and ended in the vector picture as frontend_run_frame does, but
+// nothing presented (the caller presents the previous frame first,
+// frontend_present_previous) and nothing timed: it never adds to the timing
+// report nor prints it.
+void frontend_replay_frame(const frontend_controls& controls);
+
 // The controls the last frame ran with (centred, nothing pressed, before
 // the first).
 frontend_controls frontend_last_controls();

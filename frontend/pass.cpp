@@ -95,10 +95,13 @@ void load_state() {
         return;
     }
     std::string error;
+    // The machine before the jump is kept for the rewind to go back to.
+    rewind_record();
     if (!state_load_file(path, error)) {
         complain(error);
         return;
     }
+    rewind_note_jump();
     refresh_still();
     say("State loaded from slot " + std::to_string(ps.slot));
 }
@@ -157,7 +160,9 @@ void step_frame(const core_action&) {
 }
 
 void reset(const core_action&) {
+    rewind_record();
     frontend_reset();
+    rewind_note_jump();
     refresh_still();
     say("Reset");
 }

@@ -264,8 +264,6 @@ void state_install(const state_record& r) {
     psg_latch = r.psg_latch;
     std::memcpy(&address_space[RAM_BASE], r.ram, RAM_SIZE);
     std::memcpy(intensity_buffer, r.intensity, INTENSITY_BUFFER_BYTES);
-    // The vector picture's trails belong to the frames before the load.
-    vector_clear();
 }
 
 #ifdef AFTERGLOW_FRONTEND_STATES
@@ -337,6 +335,8 @@ bool state_load_bytes(const uint8_t* data, size_t size, std::string& error) {
     if (!state_decode(data, size, state_rom_hash(machine_rom()), record, error, state_running_cartridge_hash()))
         return false;
     state_install(record);
+    // The vector picture's trails belong to the frames before the load.
+    vector_clear();
     return true;
 }
 
