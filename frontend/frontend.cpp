@@ -28,6 +28,7 @@ struct frontend_state {
     uint64_t render_total; // ticks spent in compose_frame over the whole run
     frontend_controls last_controls;  // what the last frame ran with
     bool quiet;            // no start-up lines and no timing report
+    uint32_t skipped_reported;  // platform_frames_skipped at the last report
 };
 
 frontend_state fe;
@@ -66,10 +67,12 @@ frontend_report frontend_report_averages(uint32_t emu_sum, uint32_t render_sum) 
 
 int frontend_format_report(char* out, size_t size, const frontend_report& r) {
     // A tick is a tenth of a millisecond: each figure prints as ms.tenths.
-    return std::snprintf(out, size, "avg ticks: emu: %d.%dms render: %d.%dms total: %d.%dms\n",
+    char skipped[40] = "";
+    if (r.skipped) std::snprintf(skipped, sizeof skipped, " skipped: %u frames", static_cast<unsigned>(r.skipped));
+    return std::snprintf(out, size, "avg ticks: emu: %d.%dms render: %d.%dms total: %d.%dms%s\n",
                          static_cast<int>(r.emu_avg / 10), static_cast<int>(r.emu_avg % 10),
                          static_cast<int>(r.render_avg / 10), static_cast<int>(r.render_avg % 10),
-                         static_cast<int>(r.total / 10), static_cast<int>(r.total % 10));
+                         static_cast<int>(r.total / 10), static_cast<int>(r.total % 10), skipped);
 }
 
 void frontend_set_quiet(bool quiet) { fe.quiet = quiet; }
@@ -104,6 +107,7 @@ void frontend_startup() {
     fe.render_sum = 0;
     fe.emu_total = 0;
     fe.render_total = 0;
+    fe.skipped_reported = platform_frames_skipped();
     fe.first_pass = true;
     fe.last_controls = frontend_controls{128, 128, 0xFF};
     fe.presented = false;
@@ -156,7 +160,11 @@ void run_frame(const frontend_controls& c, bool timed) {
     if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
         if (!fe.quiet) {
             char line[160];
-            frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
+            frontend_report report = frontend_report_averages(fe.emu_sum, fe.render_sum);
+            const uint32_t skipped = platform_frames_skipped();
+            report.skipped = skipped - fe.skipped_reported;
+            fe.skipped_reported = skipped;
+            frontend_format_report(line, sizeof line, report);
             std::fputs(line, stdout);
             std::fflush(stdout);
         }
@@ -184,6 +192,8 @@ void frontend_present_again() {
     static uint16_t still[PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT];
     std::memcpy(still, fe.surface, sizeof still);
     platform_present();
+    // A still picture skipped is no frame skipped: the report counts frames.
+    fe.skipped_reported = platform_frames_skipped();
     fe.surface = platform_screen();
     std::memcpy(fe.surface, still, sizeof still);
     fe.first_pass = false;

@@ -29,10 +29,13 @@ struct frontend_report {
     uint32_t emu_avg;
     uint32_t render_avg;
     uint32_t total;
+    uint32_t skipped = 0;  // frames whose drawing the platform skipped in the period (platform_frames_skipped)
 };
 frontend_report frontend_report_averages(uint32_t emu_sum, uint32_t render_sum);
 
 // Writes the report line, newline included, into `out`; returns its length.
+// Frames skipped in the period, if any, are counted at its end
+// ("skipped: N frames").
 int frontend_format_report(char* out, size_t size, const frontend_report& report);
 
 // Whether frontend_startup and frontend_frame leave standard output alone

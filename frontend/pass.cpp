@@ -23,6 +23,7 @@ struct pass_state {
     bool sound_held = false;     // platform_sound_pause(1) is in force
     bool fast = false;           // the fast-forward control was held on the last pass
     bool rewinding = false;      // the rewind control is held, not paused: frames go backwards
+    const char* status = "";     // what platform_show_status shows now
     int slot = 1;                // the state slot, 1-4
     int volume = FRONTEND_START_VOLUME;
     std::vector<uint8_t> rom;    // the image from a file; empty for the built-in one
@@ -150,9 +151,20 @@ void set_volume(int level) {
     say("Volume " + std::to_string(ps.volume) + "%");
 }
 
+constexpr const char* paused_text = "Paused (P resumes, N runs one frame)";
+constexpr const char* rewind_text = "Rewind";
+
 void toggle_pause(const core_action&) {
     ps.paused = !ps.paused;
-    say(ps.paused ? "Paused (P resumes, N runs one frame)" : "Running");
+    say(ps.paused ? paused_text : "Running");
+}
+
+// The state that lasts on the picture: paused, else rewinding, else none.
+void show_status() {
+    const char* status = ps.paused ? paused_text : ps.rewinding ? rewind_text : "";
+    if (status == ps.status) return;
+    ps.status = status;
+    platform_show_status(status);
 }
 
 void step_frame(const core_action&) {
@@ -225,8 +237,9 @@ void frontend_take_requests() {
     ps.fast = fast;
     // A game running backwards has no sound to play either.
     const bool rewinding = platform_rewind() && !ps.paused;
-    if (rewinding && !ps.rewinding) say("Rewind");
+    if (rewinding && !ps.rewinding) say(rewind_text);
     ps.rewinding = rewinding;
+    show_status();
     const bool hold = ps.paused || fast || rewinding;
     if (hold != ps.sound_held) {
         platform_sound_pause(hold ? 1 : 0);
@@ -266,6 +279,8 @@ void frontend_controls_reset() {
     ps.sound_held = false;
     ps.fast = false;
     ps.rewinding = false;
+    ps.status = "";
+    platform_show_status("");
     ps.slot = 1;
     ps.volume = FRONTEND_START_VOLUME;
     rewind_clear();

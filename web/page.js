@@ -91,12 +91,23 @@
   }
 
   // ---- Messages over the picture.
+  // A message shows for 4 s; a status (paused) stays under it until it ends.
   let messageTimer = 0;
+  let status = '';
+  function endMessage() {
+    messageTimer = 0;
+    messageBox.textContent = status;
+    messageBox.classList.toggle('shown', status !== '');
+  }
+  function showStatus(text) {
+    status = text;
+    if (!messageTimer) endMessage();
+  }
   function showMessage(text) {
     messageBox.textContent = text;
     messageBox.classList.add('shown');
     clearTimeout(messageTimer);
-    messageTimer = setTimeout(() => messageBox.classList.remove('shown'), 4000);
+    messageTimer = setTimeout(endMessage, 4000);
   }
 
   // ---- System ROM images and cartridges: the file pickers, a file dropped
@@ -240,6 +251,7 @@
       if (audio) audio.gain.gain.value = level / 100;
     },
     showMessage,
+    showStatus,
     setTitle(name) {
       document.title = name ? 'Afterglow - ' + name : 'Afterglow';
     },
