@@ -317,7 +317,9 @@ void web_queue_sound(const int16_t* frame) {
 }
 
 void web_show() {
-    int width = PLATFORM_SCREEN_WIDTH, height = PLATFORM_SCREEN_HEIGHT;
+    // The exact picture: the surface's lit part, its first
+    // PLATFORM_EXACT_LIT_WIDTH columns, which the page enlarges and centres.
+    int width = PLATFORM_EXACT_LIT_WIDTH, height = PLATFORM_SCREEN_HEIGHT;
     const bool full = picture && !ws.exact;
     if (full) {
         web_js_canvas_size(&width, &height);
@@ -332,7 +334,10 @@ void web_show() {
         picture(shown.data(), width, height, width, ws.glow);
         for (uint32_t& p : shown) p = canvas_pixel(p);
     } else {
-        for (int i = 0; i < surface_pixels; ++i) shown[i] = canvas_pixel(platform_rgb565_to_xrgb(ws.presented[i]));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                shown[static_cast<size_t>(y) * width + x] =
+                    canvas_pixel(platform_rgb565_to_xrgb(ws.presented[y * PLATFORM_SCREEN_WIDTH + x]));
     }
     shown_width = width;
     shown_height = height;
