@@ -234,7 +234,9 @@ void platform_set_picture(platform_picture_fn draw) {
 }
 
 void platform_set_exact(bool exact) {
-    if (exact != ws.exact) platform_show_message(exact ? PLATFORM_SAY_EXACT : PLATFORM_SAY_VECTOR);
+    // Only before the page's first picture (?exact): page.js says what it
+    // is then, so that a message about the page's address, which may come
+    // before, is not covered.
     ws.exact = exact;
     ws.shown_current = false;
 }

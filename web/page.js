@@ -271,7 +271,11 @@
   // ---- Start-up. The test mode: ?frames=N&input=SCRIPT (the runner's input
   // script as text) runs N frames unpaced and reports the runner's hash line.
   const args = [];
-  if (params.has('exact')) args.push('--exact');
+  if (params.has('exact')) {
+    args.push('--exact');
+    // The words of PLATFORM_SAY_EXACT (platform/platform.h), which F2 shows.
+    showMessage('Exact picture: 320x240, its lit part centred');
+  }
   // ?trail=long: the vector picture's long trail from the start (F6 switches it).
   if (params.has('trail')) {
     const trail = params.get('trail');

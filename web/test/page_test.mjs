@@ -117,7 +117,7 @@ await test('the title shows within 3 s, key A starts a game, the timing report a
   await waitFor('sound queued for Web Audio', 5000,
     () => page.evaluate(() => Module.afterglowPage.soundFramesQueued >= 10 * 882));
   const report = log.lines.find((l) => l.startsWith('avg ticks: '));
-  check(/^avg ticks: emu: \d+\.\dms render: \d+\.\dms total: \d+\.\dms$/.test(report), `report line: ${report}`);
+  check(/^avg ticks: emu: \d+\.\dms render: \d+\.\dms total: \d+\.\dms( skipped: \d+ frames)?$/.test(report), `report line: ${report}`);
   console.log(`  ${report}`);
   const drawing = log.lines.find((l) => l.startsWith('avg page drawing: '));
   if (drawing) console.log(`  ${drawing}`);
@@ -149,7 +149,7 @@ await test('the page without options shows the vector picture: the title centred
   });
   const seen = await waitFor('the title in the vector picture', 3000, async () => {
     const t = await title();
-    return t.width !== 195 && t.lit > 200 ? t : null;
+    return t.width !== 195 && t.width !== 320 && t.lit > 200 ? t : null;
   });
   const device = await page.evaluate(() => {
     const c = document.getElementById('screen');
@@ -175,7 +175,8 @@ await test('on a phone\'s screen the picture is drawn in its own shape at a capp
   const seen = await waitFor('the vector picture', 3000, () => page.evaluate(() => {
     const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
-    return c.width !== 195 ? { width: c.width, height: c.height, box: [r.left, r.top, r.width, r.height] } : null;
+    // Past the canvas's first 320x240 and the exact picture's 195x240.
+    return c.width !== 195 && c.width !== 320 ? { width: c.width, height: c.height, box: [r.left, r.top, r.width, r.height] } : null;
   }));
   const [left, top, boxWidth, boxHeight] = seen.box;
   check(Math.abs(boxWidth - 390) < 1 && Math.abs(boxHeight - 390 * 41 / 33) < 1,
