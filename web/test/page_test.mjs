@@ -382,6 +382,35 @@ await test('Backspace held runs the game backwards without sound; let go, it pla
   await page.close();
 });
 
+await test('Backspace held in the vector picture shows the way back: lines on every picture while held', async () => {
+  const { page, log } = await openPage('');
+  await waitFor('the first picture', 3000, () => page.evaluate(() => Module.afterglowPage.firstPictureMs !== null));
+  // Lit pixels of the canvas as it is now (the vector picture at its size).
+  const lit = () => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] > 64) ++n;
+    return { width: c.width, lit: n };
+  });
+  await waitFor('the title in the vector picture', 3000, async () => {
+    const l = await lit();
+    return l.width !== 195 && l.width !== 320 && l.lit > 200;
+  });
+  await new Promise((r) => setTimeout(r, 2000));
+  await page.keyboard.down('Backspace');
+  await waitFor('the message', 2000, async () => (await messageText(page)) === 'Rewind');
+  const seen = [];
+  for (let i = 0; i < 10; ++i) {
+    seen.push((await lit()).lit);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await page.keyboard.up('Backspace');
+  check(seen.every((n) => n > 200), `pictures while rewinding with few lit pixels: ${seen.join(', ')}`);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
 // The same frames and sound as the headless runner, for the same input.
 const hashCases = [
   { name: 'the title and attract mode, no input', frames: 700, input: null },
