@@ -6,14 +6,8 @@
 #include "display/persistence.h"
 #include "display/raster.h"
 #include "display/vector.h"
-#include "frontend/core.h"
-#include "frontend/pass.h"
-#include "hardware/beam.h"
-#include "hardware/bus.h"
 #include "hardware/machine.h"
-#include "hardware/frame.h"
 #include "platform/platform.h"
-#include "sound/psg.h"
 
 namespace {
 
@@ -77,7 +71,7 @@ int frontend_format_report(char* out, size_t size, const frontend_report& r) {
 
 void frontend_set_quiet(bool quiet) { fe.quiet = quiet; }
 
-void frontend_startup() {
+void frontend_frame_startup() {
     if (!fe.quiet) std::printf("Init\n");
     // Out before the platform can stop the program with a message of its own.
     std::fflush(stdout);
@@ -86,7 +80,7 @@ void frontend_startup() {
     platform_set_picture(frontend_picture);
     // Every segment the beam draws is kept for the vector picture, whatever
     // is shown, so that switching pictures keeps the trails.
-    beam_picture_sink = vector_add_segment;
+    machine_set_segment_sink(vector_add_segment);
     vector_clear();
     // machine_init on a machine at its power-on state: the same as
     // machine_init alone at the start of the process, and the same again
@@ -99,9 +93,7 @@ void frontend_startup() {
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
     if (!fe.quiet) std::printf("Start loop\n");
     std::fflush(stdout);
-    frontend_controls_reset();
     platform_sound_pause(0);
-    platform_set_volume(FRONTEND_START_VOLUME, FRONTEND_START_VOLUME);
     fe.frame_count = 0;
     fe.emu_sum = 0;
     fe.render_sum = 0;
@@ -119,8 +111,6 @@ void frontend_reset() {
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
 }
 
-void frontend_frame() { core_run_frame(core_platform_input()); }
-
 void frontend_present_previous() {
     if (fe.presented) return;
     if (!fe.first_pass) {
@@ -137,21 +127,19 @@ namespace {
 // its segments ended in the vector picture, counted. A frame played for the
 // player (`timed`) adds to the report's sums and may print the report; a
 // frame played again (rewind) does neither.
-void run_frame(const frontend_controls& c, bool timed) {
+frame_stats run_frame(const frontend_controls& c, bool timed) {
     fe.last_controls = c;
-    joy_pot_x = c.pot_x;
-    joy_pot_y = c.pot_y;
-    psg_set_port_a_input(c.buttons);
+    machine_set_controls(c);
 
     const uint32_t t0 = platform_ticks();
-    emulate_frame();
+    const frame_stats stats = machine_run_frame();
     const uint32_t t1 = platform_ticks();
     compose_frame(fe.surface, intensity_buffer);
     const uint32_t t2 = platform_ticks();
     vector_end_frame();
 
     ++fe.frame_count;
-    if (!timed) return;
+    if (!timed) return stats;
     // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
     fe.emu_sum += t1 - t0;
     fe.render_sum += t2 - t1;
@@ -171,19 +159,20 @@ void run_frame(const frontend_controls& c, bool timed) {
         fe.emu_sum = 0;
         fe.render_sum = 0;
     }
+    return stats;
 }
 
 }  // namespace
 
-void frontend_run_frame(const frontend_controls& c) {
+frame_stats frontend_run_frame(const frontend_controls& c) {
     frontend_present_previous();
     fe.presented = false;
-    run_frame(c, true);
+    return run_frame(c, true);
 }
 
-void frontend_replay_frame(const frontend_controls& c) {
+frame_stats frontend_replay_frame(const frontend_controls& c) {
     fe.presented = false;
-    run_frame(c, false);
+    return run_frame(c, false);
 }
 
 void frontend_present_again() {
@@ -211,13 +200,7 @@ uint32_t frontend_frame_count() { return fe.frame_count; }
 
 frontend_controls frontend_last_controls() { return fe.last_controls; }
 
-frontend_counters frontend_counters_get() { return {fe.frame_count, fe.emu_sum, fe.render_sum}; }
-
-void frontend_counters_set(const frontend_counters& c) {
-    fe.frame_count = c.frame_count;
-    fe.emu_sum = c.emu_sum;
-    fe.render_sum = c.render_sum;
-}
+void frontend_set_frame_count(uint32_t frames) { fe.frame_count = frames; }
 
 frontend_tick_totals frontend_total_ticks() { return {fe.emu_total, fe.render_total}; }
 

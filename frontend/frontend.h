@@ -1,24 +1,23 @@
-// The front end: start-up, one pass of the frame loop, the mapping of the
-// handheld's controls onto the console's joystick and buttons, and the timing
-// report. Every front end reaches it through the front-end core
-// (frontend/core.h): `main` runs frontend_startup and then frontend_pass
-// (frontend/pass.h, the emulator's own controls around a frame) for ever;
-// the headless runner, the page's test mode and the libretro core run
-// core_run_frame with the controls of their own.
+// Floor 1 of the front end, the frame: start-up of the platform and the
+// machine, one frame run with given controls, presenting, the frame count
+// and the timing report, and the mapping of the handheld's d-pad and buttons
+// onto the console's controls. It calls only the machine (hardware/machine.h),
+// the display and the platform; every floor above reaches the machine
+// through it (frontend/core.h, the session, runs it with the person's or a
+// script's controls).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "hardware/machine.h"
+
 inline constexpr uint32_t FRONTEND_REPORT_PERIOD = 100;  // frames between timing reports
 inline constexpr uint8_t FRONTEND_STARTUP_FILL = 0xFF;   // the start-up flash
 
-// What the d-pad and buttons become on the console's side.
-struct frontend_controls {
-    int32_t pot_x;    // joystick horizontal pot: 0 left, 128 centre, 255 right
-    int32_t pot_y;    // joystick vertical pot: 0 down, 128 centre, 255 up
-    uint8_t buttons;  // sound generator port A input: bits 0-3 = buttons 1-4, 0 = pressed
-};
+// What the d-pad and buttons become on the console's side: the machine's
+// controls (hardware/machine.h).
+using frontend_controls = machine_controls;
 
 // Maps a button_mask; down wins over up and right over left.
 frontend_controls frontend_map_controls(uint32_t button_mask);
@@ -43,31 +42,30 @@ int frontend_format_report(char* out, size_t size, const frontend_report& report
 // program's process (the libretro core) writes nothing there. Off at first.
 void frontend_set_quiet(bool quiet);
 
-// Start-up: platform, machine, persistence tables, start-up flash, sound.
-void frontend_startup();
+// Start-up of this floor: platform, machine, persistence tables, start-up
+// flash, sound running. frontend_startup (frontend/core.h) runs it with the
+// session's start-up.
+void frontend_frame_startup();
 
 // A fresh start of the machine with the current image (machine_use_rom), as
 // at start-up: machine_reset, the start-up flash, the vector picture
 // cleared. The platform, the counters and the timing report carry on.
 void frontend_reset();
 
-// One pass of the frame loop: present the previous frame (not on the first
-// pass), read the controls (the d-pad and buttons, and the stick where the
-// platform has one: frontend/analog.h), emulate and compose a frame, count
-// it, and print the timing report every 100 frames.
-void frontend_frame();
-
-// The same pass with the console's controls given instead of read from the
-// platform (the front-end core, frontend/core.h, maps them; the rewind plays
-// a recorded frame again with the controls it ran with).
-void frontend_run_frame(const frontend_controls& controls);
+// One frame with the console's controls given: present the previous frame
+// (not on the first), put the controls on the machine, emulate and compose
+// a frame, count it, and print the timing report every 100 frames. The
+// session (frontend/core.h) maps the person's controls; the rewind plays a
+// recorded frame again with the controls it ran with. Returns what the
+// machine did in the frame.
+frame_stats frontend_run_frame(const frontend_controls& controls);
 
 // A frame played again (the rewind's frames on the way back): emulated,
 // composed and ended in the vector picture as frontend_run_frame does, but
 // nothing presented (the caller presents the previous frame first,
 // frontend_present_previous) and nothing timed: it never adds to the timing
 // report nor prints it.
-void frontend_replay_frame(const frontend_controls& controls);
+frame_stats frontend_replay_frame(const frontend_controls& controls);
 
 // The controls the last frame ran with (centred, nothing pressed, before
 // the first).
@@ -91,16 +89,10 @@ void frontend_recompose();
 // Frames run so far.
 uint32_t frontend_frame_count();
 
-// The counters that decide what the front end prints and when: frames run
-// (a timing report every 100) and the report's sums. A saved state carries
-// them, so that a loaded game goes on printing as the original would.
-struct frontend_counters {
-    uint32_t frame_count;  // frames run
-    uint32_t emu_sum;      // ticks in emulate_frame since the last report
-    uint32_t render_sum;   // ticks in compose_frame since the last report
-};
-frontend_counters frontend_counters_get();
-void frontend_counters_set(const frontend_counters& counters);
+// Sets the frames run: a saved state carries the count, so that a loaded
+// game prints its timing report at the frames the original would. The
+// report's sums are measurements of this process and carry on as they are.
+void frontend_set_frame_count(uint32_t frames);
 
 // Ticks spent in emulate_frame and in compose_frame over all frames so far,
 // never reset by the report (for the headless runner's --bench).

@@ -8,22 +8,21 @@
 // opened to where the beam is on the first stepped cycle with the beam
 // blanked. Not modelled: integrator drift and settling, the sound output
 // of multiplexer channel 3, any curvature of a stroke (a bent path is drawn
-// as its chord), clipping (a segment ending off the beam area is dropped).
+// as its chord), clipping in the exact picture (a segment ending off the beam
+// area is dropped there; the vector picture shows it up to the edge).
 //
-// Beam units: X 0-32999 left to right, Y 0-40999 top to bottom; centre
-// (16500, 20500). The rasterizer divides by beam_units_per_pixel (170).
+// Beam units: the beam area (display/beam_area.h), X 0-32999 left to right,
+// Y 0-40999 top to bottom; centre (16500, 20500). The rasterizer divides by
+// beam_units_per_pixel (170).
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "display/beam_area.h"
 #include "display/raster.h"
 #include "hardware/via.h"
 
-inline constexpr int32_t BEAM_X_LIMIT = 33000;  // on screen: 0 <= beam_x < BEAM_X_LIMIT
-inline constexpr int32_t BEAM_Y_LIMIT = 41000;  // on screen: 0 <= beam_y < BEAM_Y_LIMIT
-inline constexpr int32_t BEAM_CENTER_X = 16500;
-inline constexpr int32_t BEAM_CENTER_Y = 20500;
 inline constexpr int32_t BEAM_BRIGHTNESS_REFERENCE = 128;  // comparator reference on channels 2 and 3
 
 struct beam_state {
@@ -45,6 +44,16 @@ struct beam_state {
 static_assert(std::is_trivially_copyable_v<beam_state>);
 
 extern beam_state beam;
+
+// The vector generator's fields one by one, in the order a saved state
+// writes them.
+template <typename S, typename F>
+void beam_state_fields(S& b, F&& visit) {
+    visit(b.dac), visit(b.y_hold), visit(b.offset_hold), visit(b.brightness);
+    visit(b.compare_ref), visit(b.compare), visit(b.dx), visit(b.dy);
+    visit(b.beam_x), visit(b.beam_y), visit(b.segment_open), visit(b.segment_x0);
+    visit(b.segment_y0);
+}
 extern int32_t joy_pot_x;  // joystick horizontal pot 0-255, 128 centred; written by the front end
 extern int32_t joy_pot_y;  // joystick vertical pot 0-255, 128 centred; written by the front end
 
@@ -57,8 +66,10 @@ extern uint32_t beam_segment_count;
 using beam_segment_observer = void (*)(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t intensity);
 extern beam_segment_observer beam_observer;
 
-// Called once per segment beside beam_observer, with the same five values;
-// null (the default) calls nothing. The front end points it at the vector
+// Called once per segment beside beam_observer, with the same five values,
+// and also for a stroke that ends off the beam area, which the exact picture
+// drops (its end point is then off the area: the sink clips); null (the
+// default) calls nothing. The front end points it at the vector
 // picture's recorder (display/vector.h), which keeps the segments of the
 // last frames to draw them at the display's own resolution.
 extern beam_segment_observer beam_picture_sink;
@@ -71,11 +82,7 @@ void beam_update_inputs();
 
 namespace beam_detail {
 
-inline bool on_screen(int32_t x, int32_t y) {
-    // One unsigned compare per axis covers both ends.
-    return static_cast<uint32_t>(x) < static_cast<uint32_t>(BEAM_X_LIMIT) &&
-           static_cast<uint32_t>(y) < static_cast<uint32_t>(BEAM_Y_LIMIT);
-}
+inline bool on_screen(int32_t x, int32_t y) { return beam_area_contains(x, y); }
 
 // The integrators are never clamped; a beam left running for seconds wraps
 // round the 32-bit range instead of overflowing.

@@ -2,12 +2,6 @@
 
 #include <cstring>
 
-#include "cpu/cpu.h"
-#include "display/raster.h"
-#include "hardware/beam.h"
-#include "hardware/bus.h"
-#include "hardware/frame.h"
-#include "sound/psg.h"
 
 namespace {
 const uint8_t* rom_override = nullptr;      // a caller's image, or nullptr for the built-in one
@@ -46,13 +40,76 @@ void machine_init() {
 }
 
 void machine_reset() {
-    // Everything a process starts with as static zeros.
+    // Everything a process starts with: static zeros, the pots centred, the
+    // sound generator as psg_init leaves it (never a chip of zeros, which
+    // the sound thread could not render from meanwhile).
+    static machine_state power_on;
+    power_on = machine_state{};
+    power_on.pot_x = power_on.pot_y = 128;
+    psg_init();
+    power_on.psg = psg_snapshot();
     std::memset(address_space, 0, sizeof address_space);
-    cpu = cpu_state{};
-    via = via_state{};
-    beam = beam_state{};
-    std::memset(read_image, 0, sizeof read_image);
-    psg_latch = 0;
+    machine_state_set(power_on);
     frame_reset();
     machine_init();
+}
+
+void machine_set_controls(const machine_controls& c) {
+    joy_pot_x = c.pot_x;
+    joy_pot_y = c.pot_y;
+    psg_set_port_a_input(c.buttons);
+}
+
+frame_stats machine_run_frame() {
+    emulate_frame();
+    return frame_last;
+}
+
+void machine_render_sound(int16_t* out, int frames) { audio_fill_blocks(out, frames); }
+
+void machine_set_segment_sink(beam_segment_observer sink) { beam_picture_sink = sink; }
+
+void machine_set_instruction_hook(frame_instruction_hook hook) { frame_trace_hook = hook; }
+
+frame_instruction_hook machine_instruction_hook() { return frame_trace_hook; }
+
+void machine_set_access_hook(cpu_access_hook hook) { cpu_watch_hook = hook; }
+
+void machine_set_cpu(const cpu_state& registers) { cpu = registers; }
+
+void machine_poke(uint16_t address, uint8_t value) {
+    if ((address >> 12) == 0xD) {
+        frame_sync();
+        via_write(address & 0x0F, value);
+    } else {
+        address_space[address] = value;
+    }
+}
+
+void machine_state_get(machine_state& s) {
+    s.cpu = cpu;
+    s.via = via;
+    s.beam = beam;
+    s.pot_x = joy_pot_x;
+    s.pot_y = joy_pot_y;
+    s.carry = frame_carry_get();
+    s.psg = psg_snapshot();
+    std::memcpy(s.psg_read_image, read_image, sizeof s.psg_read_image);
+    s.psg_latch = psg_latch;
+    std::memcpy(s.ram, &address_space[RAM_BASE], RAM_SIZE);
+    std::memcpy(s.intensity, intensity_buffer, INTENSITY_BUFFER_BYTES);
+}
+
+void machine_state_set(const machine_state& s) {
+    cpu = s.cpu;
+    via = s.via;
+    beam = s.beam;
+    joy_pot_x = s.pot_x;
+    joy_pot_y = s.pot_y;
+    frame_carry_set(s.carry);
+    psg_install(s.psg);
+    std::memcpy(read_image, s.psg_read_image, sizeof read_image);
+    psg_latch = s.psg_latch;
+    std::memcpy(&address_space[RAM_BASE], s.ram, RAM_SIZE);
+    std::memcpy(intensity_buffer, s.intensity, INTENSITY_BUFFER_BYTES);
 }

@@ -18,9 +18,11 @@
 
 #include <cstdint>
 
-inline constexpr int64_t PACING_FRAME_US = 20000;               // 1/50 s
+#include "platform/platform.h"
+
+inline constexpr int64_t PACING_FRAME_US = 1000000 / PLATFORM_FRAMES_PER_SECOND;  // 1/50 s
 inline constexpr int PACING_MAX_SKIPS = 25;                    // drawings skipped in a row, at most (half a second)
-inline constexpr int64_t PACING_GIVE_UP = 50 * PACING_FRAME_US;  // late by more (a second): the clock starts afresh
+inline constexpr int64_t PACING_GIVE_UP = PLATFORM_FRAMES_PER_SECOND * PACING_FRAME_US;  // late by more (a second): the clock starts afresh
 
 struct pacing_state {
     bool started = false;    // a frame has been presented

@@ -195,8 +195,13 @@ void push_request(platform_request_kind kind, int value = 0, std::string path = 
 // The scancode of each key in platform_keys, looked up once by name.
 SDL_Scancode key_scancodes[std::size(platform_keys)];
 
+// SDL's number for each button in platform_pad_buttons, looked up once by name.
+SDL_GameControllerButton pad_buttons[std::size(platform_pad_buttons)];
+
 void look_up_keys() {
     for (size_t i = 0; i < std::size(platform_keys); ++i) key_scancodes[i] = SDL_GetScancodeFromName(platform_keys[i].sdl_name);
+    for (size_t i = 0; i < std::size(platform_pad_buttons); ++i)
+        pad_buttons[i] = SDL_GameControllerGetButtonFromString(platform_pad_buttons[i].sdl_name);
 }
 
 bool key_held(key_does does, const Uint8* keys, uint32_t* mask) {
@@ -408,14 +413,8 @@ uint32_t platform_read_buttons(int) {
     key_held(key_does::hold, SDL_GetKeyboardState(nullptr), &mask);
     for (SDL_GameController* gc : sp.controllers) {
         if (!gc) continue;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP)) mask |= BUTTON_UP;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) mask |= BUTTON_DOWN;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) mask |= BUTTON_LEFT;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) mask |= BUTTON_RIGHT;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A)) mask |= BUTTON_1;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_B)) mask |= BUTTON_2;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_X)) mask |= BUTTON_3;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_Y)) mask |= BUTTON_4;
+        for (size_t i = 0; i < std::size(platform_pad_buttons); ++i)
+            if (SDL_GameControllerGetButton(gc, pad_buttons[i])) mask |= platform_pad_buttons[i].button;
     }
     return mask;
 }

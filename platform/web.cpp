@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
-constexpr int sound_frames = 882;  // stereo frames in a 50 Hz console frame at 44100 Hz
 constexpr uint32_t present_report_period = 100;
 
 struct web_state {
@@ -290,10 +289,9 @@ void web_poll_input() {
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
-        // The standard mapping: buttons 0-3 are A, B, X, Y; 12-15 the d-pad
-        // up, down, left, right; axes 0 and 1 the left stick, +1 right and
-        // down. With several controllers, each axis follows the stick pushed
-        // furthest.
+        // The standard mapping: the buttons as platform_pad_buttons lists
+        // them; axes 0 and 1 the left stick, +1 right and down. With several
+        // controllers, each axis follows the stick pushed furthest.
         const auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b]; };
         if (pad.numAxes > 1) {
             const int16_t x = platform_axis_from_unit(pad.axis[0]);
@@ -302,20 +300,14 @@ void web_poll_input() {
             if (!ws.pad_stick || std::abs(y) > std::abs(ws.pad_y)) ws.pad_y = y;
             ws.pad_stick = true;
         }
-        if (button(12)) ws.gamepads |= BUTTON_UP;
-        if (button(13)) ws.gamepads |= BUTTON_DOWN;
-        if (button(14)) ws.gamepads |= BUTTON_LEFT;
-        if (button(15)) ws.gamepads |= BUTTON_RIGHT;
-        if (button(0)) ws.gamepads |= BUTTON_1;
-        if (button(1)) ws.gamepads |= BUTTON_2;
-        if (button(2)) ws.gamepads |= BUTTON_3;
-        if (button(3)) ws.gamepads |= BUTTON_4;
+        for (const platform_pad_button& b : platform_pad_buttons)
+            if (button(b.standard)) ws.gamepads |= b.button;
     }
 }
 
 void web_queue_sound(const int16_t* frame) {
     if (ws.sound_paused || !web_js_sound_started()) return;
-    web_js_queue_sound(frame, sound_frames);
+    web_js_queue_sound(frame, PLATFORM_FRAME_SAMPLES);
 }
 
 void web_show() {

@@ -10,7 +10,7 @@
 
 #include "frontend/core.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "hardware/machine.h"
 #include "platform/headless.h"
 #include "platform/overlay.h"

@@ -14,7 +14,7 @@
 
 #include "display/vector.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"
@@ -133,7 +133,7 @@ TEST_F(PassTest, ResetGivesTheFramesOfAFreshStart) {
     frontend_startup();
     headless_set_buttons(BUTTON_RIGHT | BUTTON_1);
     for (int i = 0; i < 137; ++i) frontend_frame();
-    frontend_counters_set({0, 0, 0});  // count frames from the reset, as the held_at script does
+    frontend_set_frame_count(0);  // count frames from the reset, as the held_at script does
     request(platform_request_kind::reset);
     for (uint32_t f = 1; f <= 200; ++f) ASSERT_EQ(pass(), straight[f - 1]) << "frame " << f;
     EXPECT_EQ(headless_last_message(), "Reset");
@@ -166,61 +166,10 @@ TEST_F(PassTest, SavedStateLoadsBackInItsSlotAndOtherSlotsStayApart) {
     EXPECT_EQ(frontend_slot(), 3);
 }
 
-// A ROM of our own: it draws one horizontal line, so that its picture is
-// told apart from the built-in game's.
-const char* const line_rom = R"(
-        ORG   $E000
-reset   LDS   #$CC00
-        LDA   #$D0
-        TFR   A,DP
-        SETDP $D0
-        LDA   #$98
-        STA   <$0B
-frame   LDD   #30000
-        STB   <$08
-        STA   <$09
-        LDA   #$CC
-        STA   <$0C
-        CLR   <$01
-        LDA   #$02
-        STA   <$00
-        LDA   #$01
-        STA   <$00
-        LDA   #$7F
-        STA   <$01
-        LDA   #$04
-        STA   <$00
-        LDA   #$01
-        STA   <$00
-        LDA   #$CE
-        STA   <$0C
-        CLR   <$01
-        CLR   <$00
-        LDA   #$01
-        STA   <$00
-        LDA   #$04
-        STA   <$01
-        LDA   #$FF
-        STA   <$0A
-        LDD   #2000
-        STB   <$04
-        STA   <$05
-ramp    LDA   <$0D
-        BITA  #$40
-        BEQ   ramp
-        CLR   <$0A
-        LDA   #$20
-        JMP   wait
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
-)";
-
 TEST_F(PassTest, AnotherRomImageRestartsTheMachineAndABadOneIsRefused) {
-    const asm_result r = asm_assemble(line_rom, "line.asm");
+    // A ROM of our own: it draws one horizontal line, so that its picture is
+    // told apart from the built-in game's.
+    const asm_result r = asm_assemble_file(AFTERGLOW_SOURCE_DIR "/tests/controls/line_rom.asm");
     ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
     const std::vector<uint8_t> image(r.memory.begin() + 0xE000, r.memory.begin() + 0x10000);
     std::ofstream(dir_ / "line.bin", std::ios::binary)
@@ -244,7 +193,7 @@ TEST_F(PassTest, AnotherRomImageRestartsTheMachineAndABadOneIsRefused) {
 
     // A good one: a fresh start with it, and its states are its own.
     request(platform_request_kind::open_rom, 0, (dir_ / "line.bin").string());
-    frontend_counters_set({0, 0, 0});
+    frontend_set_frame_count(0);
     std::vector<uint64_t> after;
     for (int i = 0; i < 20; ++i) after.push_back(pass());
     EXPECT_EQ(after, line_frames);
@@ -252,7 +201,7 @@ TEST_F(PassTest, AnotherRomImageRestartsTheMachineAndABadOneIsRefused) {
     EXPECT_EQ(state_rom_hash(machine_rom()), state_rom_hash(image.data()));
     // F4 restarts the image that runs now, not the built-in one.
     request(platform_request_kind::reset);
-    frontend_counters_set({0, 0, 0});
+    frontend_set_frame_count(0);
     after.clear();
     for (int i = 0; i < 20; ++i) after.push_back(pass());
     EXPECT_EQ(after, line_frames);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/core.h"
+#include "frontend/crc32.h"
 #include "frontend/frontend.h"
 #include "frontend/state.h"
 #include "platform/headless.h"
@@ -57,6 +59,31 @@ void reseal(std::vector<uint8_t>& bytes) {
     put_u32(bytes, bytes.size() - 4, ~crc);
 }
 
+// The states' own CRC-32 is the common one (the files written by builds
+// that took it from zlib still load): its published check values, and one
+// taken in pieces equals one taken at once.
+TEST(StateChecksum, IsTheCommonCrc32) {
+    struct { const char* text; uint32_t crc; } cases[] = {
+        {"", 0x00000000u},
+        {"a", 0xE8B7BE43u},
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.text);
+        EXPECT_EQ(crc32_of_bytes(bytes, std::strlen(c.text)), c.crc) << '"' << c.text << '"';
+    }
+    std::vector<uint8_t> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+    std::vector<uint8_t> resealed = bytes;
+    resealed.resize(bytes.size() + 4);
+    reseal(resealed);
+    const uint32_t whole = crc32_of_bytes(bytes.data(), bytes.size());
+    EXPECT_EQ(whole, resealed[bytes.size()] | resealed[bytes.size() + 1] << 8 | resealed[bytes.size() + 2] << 16 |
+                         static_cast<uint32_t>(resealed[bytes.size() + 3]) << 24);
+    EXPECT_EQ(crc32_update(crc32_of_bytes(bytes.data(), 12345), bytes.data() + 12345, bytes.size() - 12345), whole);
+}
+
 class StateFileTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -101,12 +128,12 @@ TEST_F(StateFileTest, BadFilesAreRefusedAndTheMachineGoesOnUntouched) {
     b[good_.size() / 2] ^= 0x10;
     cases.push_back({"one flipped byte in the payload", b, "damaged (its checksum"});
     b = good_;
-    b[30] ^= 0x80;
-    cases.push_back({"one flipped byte in the counters", b, "damaged (its checksum"});
+    b[STATE_HEADER_BYTES + 2] ^= 0x80;
+    cases.push_back({"one flipped byte in the frame count", b, "damaged (its checksum"});
     b = good_;
     put_u32(b, 8, STATE_FORMAT_VERSION + 1);
     reseal(b);
-    cases.push_back({"another version", b, "state format 3"});
+    cases.push_back({"another version", b, "state format 4; this Afterglow reads formats 1 to 3"});
     cases.push_back({"another ROM", encode_running(rom_hash_ ^ 1), "another ROM image"});
     cases.push_back({"empty", {}, "is empty"});
     cases.push_back({"not a state", std::vector<uint8_t>(9000, 'x'), "not an Afterglow state"});
@@ -114,7 +141,7 @@ TEST_F(StateFileTest, BadFilesAreRefusedAndTheMachineGoesOnUntouched) {
     b.push_back(0);
     cases.push_back({"a byte too many", b, "1 bytes too many"});
     b = good_;
-    b[STATE_HEADER_BYTES + 12 + 14] = 7;  // the CPU's wait state (after 12 bytes of counters), sealed
+    b[STATE_HEADER_BYTES + 4 + 14] = 7;  // the CPU's wait state (after the frame count), sealed
     reseal(b);
     cases.push_back({"a CPU that cannot be", b, "cannot be (CPU"});
     cases.push_back({"a folder", {}, "folder", true});

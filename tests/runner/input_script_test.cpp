@@ -41,11 +41,11 @@ TEST(RunnerInput, ScriptGivesTheMaskHeldInEachFrame) {
     };
     for (const script_case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<runner_input_change> changes;
-        runner_input_error error{};
-        ASSERT_TRUE(runner_parse_input(c.script, changes, error)) << "line " << error.line << ": " << error.message;
+        std::vector<script_change> changes;
+        script_error error{};
+        ASSERT_TRUE(script_parse(c.script, changes, error)) << "line " << error.line << ": " << error.message;
         for (const auto& [frame, mask] : c.held) {
-            EXPECT_EQ(runner_mask_at(changes, frame), mask) << "frame " << frame;
+            EXPECT_EQ(script_mask_at(changes, frame), mask) << "frame " << frame;
         }
     }
 }
@@ -62,22 +62,22 @@ TEST(RunnerInput, AnalogWordsGiveThePotsHeld) {
     const analog_case cases[] = {
         {"both pots beside a button", "100 x=200 y=64 b1\n", 100, B1, 200, 64},
         {"the ends and the centre", "1 x=0 y=255\n2 x=128\n", 1, 0, 0, 255},
-        {"one axis given, the other left to the d-pad", "1 x=0 y=255\n2 x=128\n", 2, 0, 128, RUNNER_NO_POT},
-        {"held until the next line", "5 y=17\n9 none\n", 8, 0, RUNNER_NO_POT, 17},
-        {"a line without them lets the stick go", "5 y=17\n9 none\n", 9, 0, RUNNER_NO_POT, RUNNER_NO_POT},
-        {"beside the d-pad on the same axis", "3 left x=200\n", 3, LEFT, 200, RUNNER_NO_POT},
-        {"leading zeros", "1 x=007\n", 1, 0, 7, RUNNER_NO_POT},
+        {"one axis given, the other left to the d-pad", "1 x=0 y=255\n2 x=128\n", 2, 0, 128, SCRIPT_NO_POT},
+        {"held until the next line", "5 y=17\n9 none\n", 8, 0, SCRIPT_NO_POT, 17},
+        {"a line without them lets the stick go", "5 y=17\n9 none\n", 9, 0, SCRIPT_NO_POT, SCRIPT_NO_POT},
+        {"beside the d-pad on the same axis", "3 left x=200\n", 3, LEFT, 200, SCRIPT_NO_POT},
+        {"leading zeros", "1 x=007\n", 1, 0, 7, SCRIPT_NO_POT},
     };
     for (const analog_case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<runner_input_change> changes;
-        runner_input_error error{};
-        ASSERT_TRUE(runner_parse_input(c.script, changes, error)) << "line " << error.line << ": " << error.message;
-        runner_input_change held{0, 0};
-        for (const runner_input_change& change : changes)
+        std::vector<script_change> changes;
+        script_error error{};
+        ASSERT_TRUE(script_parse(c.script, changes, error)) << "line " << error.line << ": " << error.message;
+        script_change held{0, 0};
+        for (const script_change& change : changes)
             if (change.frame <= c.frame) held = change;
         EXPECT_EQ(held.mask, c.mask);
-        EXPECT_EQ(runner_mask_at(changes, c.frame), c.mask);
+        EXPECT_EQ(script_mask_at(changes, c.frame), c.mask);
         EXPECT_EQ(held.pot_x, c.pot_x);
         EXPECT_EQ(held.pot_y, c.pot_y);
     }
@@ -118,9 +118,9 @@ TEST(RunnerInput, MalformedLinesAreRefusedWithTheirLineNumber) {
     };
     for (const malformed_case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<runner_input_change> changes;
-        runner_input_error error{};
-        EXPECT_FALSE(runner_parse_input(c.script, changes, error));
+        std::vector<script_change> changes;
+        script_error error{};
+        EXPECT_FALSE(script_parse(c.script, changes, error));
         EXPECT_EQ(error.line, c.line);
         EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
     }
