@@ -461,6 +461,13 @@ void vector_set_trail(vector_trail trail) { vs.trail = trail; }
 
 vector_trail vector_get_trail() { return vs.trail; }
 
+int vector_trail_frames() {
+    if (vs.trail == vector_trail::long_trail) return VECTOR_AFTERGLOW_FRAMES;
+    int frames = 0;
+    while (frames < VECTOR_AFTERGLOW_FRAMES && SHORT_FADE[frames] != 0) ++frames;
+    return frames;
+}
+
 void vector_clear() {
     vs.pending_count = 0;
     for (auto& f : vs.frames) f.segments.clear();

@@ -39,6 +39,11 @@ enum class vector_trail : uint8_t {
 void vector_set_trail(vector_trail trail);
 vector_trail vector_get_trail();
 
+// How many frames, the newest included, light the picture with the trail in
+// use: a picture drawn from that many recorded frames is the whole picture
+// (the rewind plays that many again to show a frame with its trail).
+int vector_trail_frames();
+
 struct vector_options {
     bool glow = true;          // the soft halo around bright lines
     int beam_width_milli = 0;  // beam width in thousandths of the picture's height; 0 = the default (about 1/300)

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "display/vector.h"
+#include "frontend/rewind.h"
 #include "frontend/rom_image.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
@@ -78,10 +79,13 @@ void load_state() {
         return;
     }
     std::string error;
+    // The machine before the jump is kept for the rewind to go back to.
+    rewind_record();
     if (!state_load_file(path, error)) {
         complain(error);
         return;
     }
+    rewind_note_jump();
     refresh_still();
     say("State loaded from slot " + std::to_string(frontend_slot()));
 }
@@ -131,13 +135,15 @@ void set_volume(int level) {
 
 void toggle_pause(const core_action&) {
     core_set_paused(!frontend_paused());
-    say(frontend_paused() ? "Paused (P resumes, N runs one frame)" : "Running");
+    say(frontend_paused() ? ACTIONS_PAUSED_TEXT : "Running");
 }
 
 void step_frame(const core_action&) { core_ask_step(); }
 
 void reset(const core_action&) {
+    rewind_record();
     frontend_reset();
+    rewind_note_jump();
     refresh_still();
     say("Reset");
 }

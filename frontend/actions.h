@@ -14,6 +14,10 @@
 using core_action = platform_request;
 using core_action_kind = platform_request_kind;
 
+// What the picture says for as long as the machine is paused (the pause
+// action's message too).
+inline constexpr const char* ACTIONS_PAUSED_TEXT = "Paused (P resumes, N runs one frame)";
+
 // Carries out one action; false when the table has no entry for its kind.
 bool core_act(const core_action& action);
 

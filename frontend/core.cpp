@@ -22,6 +22,7 @@ struct session_state {
     bool sound_held = false;     // platform_sound_pause(1) is in force
     bool fast = false;           // the fast-forward control was held on the last turn
     bool rewinding = false;      // the rewind control is held, not paused: frames go backwards
+    std::string status;          // what platform_show_status shows now
     int slot = 1;                // the state slot, 1-4
     int volume = FRONTEND_START_VOLUME;
     std::vector<uint8_t> rom;    // the image from a file; empty for the built-in one
@@ -91,6 +92,8 @@ void frontend_controls_reset() {
     session.sound_held = false;
     session.fast = false;
     session.rewinding = false;
+    session.status.clear();
+    platform_show_status("");
     session.slot = 1;
     session.volume = FRONTEND_START_VOLUME;
     rewind_clear();
@@ -118,6 +121,12 @@ void core_set_held(bool fast, bool rewinding) {
     session.fast = fast;
     session.rewinding = rewinding && !session.paused;
     update_sound_hold();
+}
+
+void core_show_status(const char* text) {
+    if (session.status == text) return;
+    session.status = text;
+    platform_show_status(text);
 }
 
 bool frontend_fast() { return session.fast; }

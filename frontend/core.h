@@ -93,6 +93,10 @@ void core_set_held(bool fast, bool rewinding);
 bool frontend_fast();
 bool frontend_rewinding();
 
+// The state that lasts on the picture (paused, rewinding; empty for none),
+// handed to platform_show_status when it changes.
+void core_show_status(const char* text);
+
 // Whether the sound is held (paused, fast forward or rewinding): a frame
 // then makes no sound to play.
 bool frontend_sound_held();

@@ -22,6 +22,7 @@ struct frontend_state {
     uint64_t render_total; // ticks spent in compose_frame over the whole run
     frontend_controls last_controls;  // what the last frame ran with
     bool quiet;            // no start-up lines and no timing report
+    uint32_t skipped_reported;  // platform_frames_skipped at the last report
 };
 
 frontend_state fe;
@@ -60,10 +61,12 @@ frontend_report frontend_report_averages(uint32_t emu_sum, uint32_t render_sum) 
 
 int frontend_format_report(char* out, size_t size, const frontend_report& r) {
     // A tick is a tenth of a millisecond: each figure prints as ms.tenths.
-    return std::snprintf(out, size, "avg ticks: emu: %d.%dms render: %d.%dms total: %d.%dms\n",
+    char skipped[40] = "";
+    if (r.skipped) std::snprintf(skipped, sizeof skipped, " skipped: %u frames", static_cast<unsigned>(r.skipped));
+    return std::snprintf(out, size, "avg ticks: emu: %d.%dms render: %d.%dms total: %d.%dms%s\n",
                          static_cast<int>(r.emu_avg / 10), static_cast<int>(r.emu_avg % 10),
                          static_cast<int>(r.render_avg / 10), static_cast<int>(r.render_avg % 10),
-                         static_cast<int>(r.total / 10), static_cast<int>(r.total % 10));
+                         static_cast<int>(r.total / 10), static_cast<int>(r.total % 10), skipped);
 }
 
 void frontend_set_quiet(bool quiet) { fe.quiet = quiet; }
@@ -96,6 +99,7 @@ void frontend_frame_startup() {
     fe.render_sum = 0;
     fe.emu_total = 0;
     fe.render_total = 0;
+    fe.skipped_reported = platform_frames_skipped();
     fe.first_pass = true;
     fe.last_controls = frontend_controls{128, 128, 0xFF};
     fe.presented = false;
@@ -117,10 +121,13 @@ void frontend_present_previous() {
     fe.presented = true;
 }
 
-frame_stats frontend_run_frame(const frontend_controls& c) {
-    frontend_present_previous();
-    fe.presented = false;
+namespace {
 
+// One frame with `c` held: emulated and composed into the current surface,
+// its segments ended in the vector picture, counted. A frame played for the
+// player (`timed`) adds to the report's sums and may print the report; a
+// frame played again (rewind) does neither.
+frame_stats run_frame(const frontend_controls& c, bool timed) {
     fe.last_controls = c;
     machine_set_controls(c);
 
@@ -131,26 +138,41 @@ frame_stats frontend_run_frame(const frontend_controls& c) {
     const uint32_t t2 = platform_ticks();
     vector_end_frame();
 
-    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
     ++fe.frame_count;
+    if (!timed) return stats;
+    // Unsigned arithmetic: a wrap of the tick counter still gives the elapsed ticks.
     fe.emu_sum += t1 - t0;
     fe.render_sum += t2 - t1;
     fe.emu_total += t1 - t0;
     fe.render_total += t2 - t1;
     if (fe.frame_count % FRONTEND_REPORT_PERIOD == 0) {
-        if (fe.quiet) {
-            fe.emu_sum = 0;
-            fe.render_sum = 0;
-            return stats;
+        if (!fe.quiet) {
+            char line[160];
+            frontend_report report = frontend_report_averages(fe.emu_sum, fe.render_sum);
+            const uint32_t skipped = platform_frames_skipped();
+            report.skipped = skipped - fe.skipped_reported;
+            fe.skipped_reported = skipped;
+            frontend_format_report(line, sizeof line, report);
+            std::fputs(line, stdout);
+            std::fflush(stdout);
         }
-        char line[128];
-        frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
-        std::fputs(line, stdout);
-        std::fflush(stdout);
         fe.emu_sum = 0;
         fe.render_sum = 0;
     }
     return stats;
+}
+
+}  // namespace
+
+frame_stats frontend_run_frame(const frontend_controls& c) {
+    frontend_present_previous();
+    fe.presented = false;
+    return run_frame(c, true);
+}
+
+frame_stats frontend_replay_frame(const frontend_controls& c) {
+    fe.presented = false;
+    return run_frame(c, false);
 }
 
 void frontend_present_again() {
@@ -159,6 +181,8 @@ void frontend_present_again() {
     static uint16_t still[PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT];
     std::memcpy(still, fe.surface, sizeof still);
     platform_present();
+    // A still picture skipped is no frame skipped: the report counts frames.
+    fe.skipped_reported = platform_frames_skipped();
     fe.surface = platform_screen();
     std::memcpy(fe.surface, still, sizeof still);
     fe.first_pass = false;

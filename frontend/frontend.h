@@ -28,10 +28,13 @@ struct frontend_report {
     uint32_t emu_avg;
     uint32_t render_avg;
     uint32_t total;
+    uint32_t skipped = 0;  // frames whose drawing the platform skipped in the period (platform_frames_skipped)
 };
 frontend_report frontend_report_averages(uint32_t emu_sum, uint32_t render_sum);
 
 // Writes the report line, newline included, into `out`; returns its length.
+// Frames skipped in the period, if any, are counted at its end
+// ("skipped: N frames").
 int frontend_format_report(char* out, size_t size, const frontend_report& report);
 
 // Whether frontend_startup and frontend_frame leave standard output alone
@@ -56,6 +59,13 @@ void frontend_reset();
 // recorded frame again with the controls it ran with. Returns what the
 // machine did in the frame.
 frame_stats frontend_run_frame(const frontend_controls& controls);
+
+// A frame played again (the rewind's frames on the way back): emulated,
+// composed and ended in the vector picture as frontend_run_frame does, but
+// nothing presented (the caller presents the previous frame first,
+// frontend_present_previous) and nothing timed: it never adds to the timing
+// report nor prints it.
+frame_stats frontend_replay_frame(const frontend_controls& controls);
 
 // The controls the last frame ran with (centred, nothing pressed, before
 // the first).

@@ -16,6 +16,8 @@ void frontend_take_requests() {
     if (fast && !frontend_fast()) platform_show_message("Fast forward");
     if (rewinding && !frontend_rewinding()) platform_show_message("Rewind");
     core_set_held(fast, rewinding);
+    // The state that lasts on the picture: paused, else rewinding, else none.
+    core_show_status(frontend_paused() ? ACTIONS_PAUSED_TEXT : frontend_rewinding() ? "Rewind" : "");
 }
 
 core_turn_result core_take_turn() {

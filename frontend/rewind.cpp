@@ -24,12 +24,14 @@ constexpr size_t least_skip = 8;  // equal bytes that end a run of differing one
 struct rewind_entry {
     std::vector<uint8_t> delta;  // this frame's record XOR the one before it
     frontend_controls controls;  // what this frame ran with
+    bool jump;                   // the record it leads to came from a reset or a loaded state, not from the frame
 };
 
 struct rewind_state {
     std::deque<rewind_entry> entries;  // oldest first; the last one leads to `newest`
     size_t delta_bytes = 0;            // the entries' differences together
     bool have_newest = false;          // `newest` holds a record
+    bool jump_pending = false;         // a reset or a load since the last record (rewind_note_jump)
     uint32_t frame_limit = REWIND_FRAME_LIMIT;
     size_t memory_limit = REWIND_MEMORY_LIMIT;
 };
@@ -126,8 +128,12 @@ bool rewind_apply(uint8_t* record, size_t size, const uint8_t* delta, size_t del
     return true;
 }
 
+void rewind_note_jump() {
+    if (rw.have_newest) rw.jump_pending = true;
+}
+
 void rewind_record() {
-    if (rw.have_newest && frontend_frame_count() == newest.frame_count) return;
+    if (rw.have_newest && !rw.jump_pending && frontend_frame_count() == newest.frame_count) return;
     if (!rw.have_newest) {
         // Zeroed first: the record's padding then stays the same from
         // capture to capture and never shows as a difference.
@@ -139,7 +145,8 @@ void rewind_record() {
     }
     state_capture(taken);
     rewind_encode(bytes_of(taken), bytes_of(newest), record_bytes, scratch);
-    rewind_entry e{std::vector<uint8_t>(scratch.begin(), scratch.end()), frontend_last_controls()};
+    rewind_entry e{std::vector<uint8_t>(scratch.begin(), scratch.end()), frontend_last_controls(), rw.jump_pending};
+    rw.jump_pending = false;
     rw.delta_bytes += entry_cost(e);
     rw.entries.push_back(std::move(e));
     std::memcpy(static_cast<void*>(&newest), &taken, record_bytes);
@@ -153,22 +160,38 @@ bool rewind_step() {
     rewind_entry back = std::move(rw.entries.back());
     rw.entries.pop_back();
     rw.delta_bytes -= entry_cost(back);
-    const rewind_entry& shown = rw.entries.back();
     std::memcpy(static_cast<void*>(&work), &newest, record_bytes);
     if (!rewind_apply(bytes_of(work), record_bytes, back.delta.data(), back.delta.size())) {
         rewind_clear();  // a history that does not decode is no history
         return false;
     }
     std::memcpy(static_cast<void*>(&newest), &work, record_bytes);
-    if (!rewind_apply(bytes_of(work), record_bytes, shown.delta.data(), shown.delta.size())) {
-        rewind_clear();
-        return false;
+
+    // The frame stepped back to is shown with its trail as it was: the
+    // frames that light the vector picture are played again, ending with
+    // that frame, from as far back as the trail reaches, but never from
+    // before a reset or a loaded state (whose trail starts afresh as it did).
+    const size_t kept = rw.entries.size();
+    const size_t want = static_cast<size_t>(vector_trail_frames());
+    size_t frames = 0;
+    while (frames < want && frames < kept && !rw.entries[kept - 1 - frames].jump) {
+        const rewind_entry& e = rw.entries[kept - 1 - frames];
+        if (!rewind_apply(bytes_of(work), record_bytes, e.delta.data(), e.delta.size())) {
+            rewind_clear();
+            return false;
+        }
+        ++frames;
     }
-    // The frame stepped back to, played again from the one before it; its
-    // trail in the vector picture would be the later frames', so none.
+    frontend_present_previous();
     state_install(work);
     vector_clear();
-    frontend_run_frame(shown.controls);
+    if (frames == 0) {
+        // The machine stepped back to came from a reset or a loaded state:
+        // its picture is its own next frame, as shown after the jump.
+        frontend_replay_frame(back.controls);
+    } else {
+        for (size_t k = frames; k > 0; --k) frontend_replay_frame(rw.entries[kept - k].controls);
+    }
     state_install(newest);
     return true;
 }
@@ -177,11 +200,13 @@ void rewind_clear() {
     rw.entries.clear();
     rw.delta_bytes = 0;
     rw.have_newest = false;
+    rw.jump_pending = false;
 }
 
 uint32_t rewind_frames() {
     // A frame run since the last record is one more to go back over.
-    const size_t pending = rw.have_newest && frontend_frame_count() != newest.frame_count ? 1 : 0;
+    const size_t pending =
+        rw.have_newest && (rw.jump_pending || frontend_frame_count() != newest.frame_count) ? 1 : 0;
     const size_t differences = rw.entries.size() + pending;
     return static_cast<uint32_t>(differences > 1 ? differences - 1 : 0);
 }

@@ -11,16 +11,20 @@
 // XORs the newest difference into it. The oldest frames go first when the
 // history passes REWIND_FRAME_LIMIT frames or REWIND_MEMORY_LIMIT bytes.
 //
-// A step back shows the frame it steps back to by playing that frame again
-// from the frame before it, with the controls it had: the picture (exact or
-// vector) is the frame's own, bar the vector picture's trail, which starts
-// afresh. The machine then takes the recorded state exactly (state_install),
-// so the frames after a rewind are those a straight run from that state
-// gives. The sound is the front end's to hold meanwhile.
+// A step back shows the frame it steps back to by playing that frame again,
+// with the frames before it that its trail in the vector picture still
+// shows (vector_trail_frames), from the kept record before them, with the
+// controls they had: the picture (exact or vector, lines and trail) is the
+// one shown when the frame was first played. The frames played again are
+// never timed nor reported (frontend_replay_frame). The machine then takes
+// the recorded state exactly (state_install), so the frames after a rewind
+// are those a straight run from that state gives. The sound is the front
+// end's to hold meanwhile.
 //
-// NOTE: a reset or a loaded state between two frames is kept like a frame:
-// going back over it puts back the machine from before it exactly, but the
-// picture shown for that one step is the earlier machine's next frame.
+// A reset or a loaded state between two frames (rewind_note_jump) is kept
+// like a frame: going back over it puts back the machine from before it
+// exactly; the machine it gave is shown as its own next frame, as the
+// player saw it, and no trail is played again from before it.
 // Another system ROM image or cartridge clears the history (rewind_clear),
 // its records being another program's.
 #pragma once
@@ -36,6 +40,12 @@ inline constexpr size_t REWIND_MEMORY_LIMIT = 64u << 20;  // the whole history, 
 // now. Does nothing when no frame has run since the last call (or since a
 // step back), so it may be called before every frame.
 void rewind_record();
+
+// The machine was reset or a state loaded since the last frame (the caller
+// calls rewind_record before the jump, so the machine before it is kept):
+// the next record is kept even without a frame run since the last, and
+// stepping back to it shows it as the jump left it.
+void rewind_note_jump();
 
 // One frame back: records the machine as it is now, goes back to the frame
 // before it and shows that frame (a pass of the frame loop, presenting the

@@ -215,8 +215,6 @@ void state_capture(state_record& r) {
 void state_install(const state_record& r) {
     frontend_set_frame_count(r.frame_count);
     machine_state_set(r.machine);
-    // The vector picture's trails belong to the frames before the load.
-    vector_clear();
 }
 
 std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash, uint64_t cartridge_hash) {
@@ -286,6 +284,8 @@ bool state_load_bytes(const uint8_t* data, size_t size, std::string& error) {
     if (!state_decode(data, size, state_rom_hash(machine_rom()), record, error, state_running_cartridge_hash()))
         return false;
     state_install(record);
+    // The vector picture's trails belong to the frames before the load.
+    vector_clear();
     return true;
 }
 

@@ -76,11 +76,14 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
 
 // Puts a checked record in place of the running machine (between frames;
 // machine_state_set).
+// The vector picture is left as it is: the caller decides what it shows
+// (a loaded state clears it, the rewind plays the frame's trail again).
 void state_install(const state_record& record);
 
 // The loader's entry over a byte buffer, for the running image
 // (machine_rom) and cartridge (machine_cartridge): decode, then install only
-// if every check passed.
+// if every check passed; the vector picture's trail, the frames before the
+// load's, goes.
 bool state_load_bytes(const uint8_t* data, size_t size, std::string& error);
 
 // Saves the running machine to `path`: written to a temporary file beside

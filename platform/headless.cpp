@@ -39,6 +39,7 @@ bool rewind_held = false;
 bool stick_present = false;     // a stick is reported
 int16_t stick_x = 0, stick_y = 0;
 std::string last_message;
+std::string status;
 std::string title;
 platform_picture_fn picture = nullptr;
 
@@ -106,6 +107,7 @@ void headless_set_ticks(uint32_t ticks) {
 
 const uint16_t* headless_presented_screen() { return hs.presented; }
 uint32_t headless_present_count() { return hs.present_count; }
+uint32_t platform_frames_skipped() { return 0; }
 int headless_volume_left() { return hs.volume_left; }
 int headless_volume_right() { return hs.volume_right; }
 bool headless_sound_paused() { return hs.sound_paused; }
@@ -128,6 +130,7 @@ bool platform_fast_forward() { return fast_forward_held; }
 bool platform_rewind() { return rewind_held; }
 
 void platform_show_message(const char* text) { last_message = text ? text : ""; }
+void platform_show_status(const char* text) { status = text ? text : ""; }
 
 void platform_set_title(const char* name) { title = name ? name : ""; }
 
@@ -150,6 +153,7 @@ void headless_set_stick(bool present, int16_t x, int16_t y) {
     stick_y = y;
 }
 const std::string& headless_last_message() { return last_message; }
+const std::string& headless_status() { return status; }
 
 const std::string& headless_title() { return title; }
 platform_picture_fn headless_picture() { return picture; }

@@ -50,6 +50,9 @@ void headless_set_rewind(bool held);
 // The text last given to platform_show_message ("" before any).
 const std::string& headless_last_message();
 
+// The status last given to platform_show_status ("" for none).
+const std::string& headless_status();
+
 // The name last given to platform_set_title ("" before any, or for none).
 const std::string& headless_title();
 

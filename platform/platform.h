@@ -119,6 +119,21 @@ void platform_set_picture(platform_picture_fn draw);
 // the exact 320x240 picture rather than the picture at the display's own
 // resolution, and full screen rather than a window.
 void platform_set_exact(bool exact);
+
+// The part of the 320x240 surface the console's picture can light: the
+// beam area reaches columns 0-194 of every row (the handheld showed it at
+// the left of its screen). Enlarged, the exact picture shows this part,
+// centred; the surface itself and its screenshots stay 320x240.
+inline constexpr int PLATFORM_EXACT_LIT_WIDTH = 195;
+
+// What F2, ?exact and the rest say on the picture: the same words on every
+// platform.
+inline constexpr const char* PLATFORM_SAY_EXACT = "Exact picture: 320x240, its lit part centred";
+inline constexpr const char* PLATFORM_SAY_VECTOR = "Vector picture";
+inline constexpr const char* PLATFORM_SAY_GLOW_ON = "Glow on";
+inline constexpr const char* PLATFORM_SAY_GLOW_OFF = "Glow off";
+inline constexpr const char* PLATFORM_SAY_FULLSCREEN = "Full screen";
+inline constexpr const char* PLATFORM_SAY_WINDOW = "Window";
 void platform_set_fullscreen(bool fullscreen);
 
 enum class platform_request_kind : uint8_t {
@@ -154,9 +169,18 @@ bool platform_fast_forward();
 // backwards, one frame a pass, from the frames it kept, the sound held.
 bool platform_rewind();
 
-// A short message for the person at the controls (on screen, or in the
-// title bar at least), shown for a few seconds.
+// Frames whose drawing the platform skipped so far, having fallen behind
+// the console's clock (platform/pacing.h): emulated, never shown. 0 for a
+// platform that draws every frame.
+uint32_t platform_frames_skipped();
+
+// A short message for the person at the controls (on the picture, and in
+// the title bar where there is one), shown for a few seconds.
 void platform_show_message(const char* text);
+
+// A state that lasts ("Paused ..."): shown on the picture for as long as it
+// holds, under any short message; "" or nullptr when it ends.
+void platform_show_status(const char* text);
 
 // What runs, for the title bar while no message is shown (a cartridge's
 // file name); "" or nullptr for the plain title. May be called before

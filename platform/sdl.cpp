@@ -19,8 +19,11 @@
 //
 // NOTE: the console ran unpaced on the handheld, which was about as fast as
 // the console itself. A desktop is many times faster, so platform_present
-// waits until 1/50 s (one console frame) has passed since the previous
-// present, and never longer. The front end itself stays unpaced.
+// keeps to the console's clock, 1/50 s a frame (platform/pacing.h): early,
+// it waits; a frame late, it skips drawing the frame, so the game keeps the
+// clock's time on a busy machine. The front end itself stays unpaced.
+// AFTERGLOW_TEST_SLOW_PRESENT_MS=N makes every drawing N ms slower: the
+// pacing's test, a display slower than the console.
 #include <SDL.h>
 
 #include <atomic>
@@ -33,6 +36,8 @@
 #include <thread>
 
 #include "platform/keys.h"
+#include "platform/overlay.h"
+#include "platform/pacing.h"
 #include "platform/platform.h"
 #include "sound/psg.h"
 
@@ -42,7 +47,6 @@ constexpr int surface_count = 3;  // the handheld rotated through three surfaces
 constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
 constexpr int window_height_percent = 80;  // of the display's usable height, at start
 constexpr int fallback_window_height = 820;  // when the display's size is unknown
-constexpr auto frame_period = std::chrono::microseconds(1000000 / PLATFORM_FRAMES_PER_SECOND);
 constexpr auto message_time = std::chrono::seconds(3);          // how long a message stays in the title
 constexpr const char* window_title = "Afterglow";
 
@@ -60,20 +64,32 @@ struct sdl_platform {
     SDL_GameController* controllers[8];       // open controllers, by slot
     uint32_t timer_rate;                      // ticks per second
     std::chrono::steady_clock::time_point clock_origin;
-    std::chrono::steady_clock::time_point last_present;
-    bool presented_once;
+    pacing_state pacing;                      // the console's clock and the drawings skipped
     platform_picture_fn picture;              // the front end's picture at any size, or nullptr
     bool exact;                               // show the enlarged 320x240 surface, not the picture
     bool fullscreen;                          // full screen rather than a window
 };
 
 sdl_platform sp;
+int slow_present_ms = 0;  // AFTERGLOW_TEST_SLOW_PRESENT_MS
 
 // What the person asked of the emulator, oldest first, for platform_next_request.
 std::deque<platform_request> requests;
 // When the message in the title bar goes, if one is shown.
 bool message_shown = false;
 std::chrono::steady_clock::time_point message_until;
+std::string message_text;  // the message on show until message_until
+std::string status_text;   // platform_show_status's, shown while no message is
+
+// The message box drawn over the picture, kept as a texture until the text
+// or the window's size changes.
+struct overlay_box {
+    SDL_Texture* texture = nullptr;
+    std::string text;
+    int window_width = 0, window_height = 0;
+    int width = 0, height = 0, scale = 1;
+};
+overlay_box box;
 // The title while no message is shown: "Afterglow", or "Afterglow - NAME".
 std::string base_title = window_title;
 std::atomic<int> volume_left{0};   // left channel's mixer level 0-80, read by the audio thread
@@ -128,15 +144,17 @@ void close_controller(SDL_JoystickID id) {
 void toggle_fullscreen() {
     const bool full = (SDL_GetWindowFlags(sp.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(sp.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    platform_show_message(full ? PLATFORM_SAY_WINDOW : PLATFORM_SAY_FULLSCREEN);
 }
 
-// Whole-number enlargement of the 320x240 surface with black bars, or
-// the picture drawn 1:1 over the whole drawable.
+// Whole-number enlargement of the surface's lit part (its first
+// PLATFORM_EXACT_LIT_WIDTH columns), centred with black bars, or the picture
+// drawn 1:1 over the whole drawable.
 void use_exact_scaling(bool exact) {
     static int current = -1;  // the scaling set last: 1 exact, 0 picture
     if (current == static_cast<int>(exact)) return;
     current = exact;
-    SDL_RenderSetLogicalSize(sp.renderer, exact ? PLATFORM_SCREEN_WIDTH : 0, exact ? PLATFORM_SCREEN_HEIGHT : 0);
+    SDL_RenderSetLogicalSize(sp.renderer, exact ? PLATFORM_EXACT_LIT_WIDTH : 0, exact ? PLATFORM_SCREEN_HEIGHT : 0);
     SDL_RenderSetIntegerScale(sp.renderer, exact ? SDL_TRUE : SDL_FALSE);
 }
 
@@ -206,8 +224,14 @@ void key_down(const SDL_KeyboardEvent& key) {
         if (key.repeat && !k.repeats) return;
         switch (k.does) {
         case key_does::request: push_request(k.request, k.value); return;
-        case key_does::exact: sp.exact = !sp.exact; return;
-        case key_does::glow: sp.glow = !sp.glow; return;
+        case key_does::exact:
+            sp.exact = !sp.exact;
+            platform_show_message(sp.exact ? PLATFORM_SAY_EXACT : PLATFORM_SAY_VECTOR);
+            return;
+        case key_does::glow:
+            sp.glow = !sp.glow;
+            platform_show_message(sp.glow ? PLATFORM_SAY_GLOW_ON : PLATFORM_SAY_GLOW_OFF);
+            return;
         case key_does::fullscreen: toggle_fullscreen(); return;
         case key_does::quit: std::exit(0);
         case key_does::hold:
@@ -236,11 +260,43 @@ void handle_events() {
     }
 }
 
+// The message (or else the status) over whatever picture is shown, at the
+// top of the window, centred, its font pixels a whole number of window pixels.
+void draw_overlay() {
+    const std::string& text = message_shown ? message_text : status_text;
+    if (text.empty()) return;
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(sp.renderer, &width, &height) != 0 || width <= 0 || height <= 0) return;
+    if (!box.texture || text != box.text || width != box.window_width || height != box.window_height) {
+        if (box.texture) SDL_DestroyTexture(box.texture);
+        box.texture = nullptr;
+        box.text = text;
+        box.window_width = width;
+        box.window_height = height;
+        const int first_scale = overlay_scale(width, height, 0);
+        const int columns = std::max(8, (width * 19 / 20 / first_scale - 2 * OVERLAY_PADDING) / OVERLAY_CELL_WIDTH);
+        std::vector<uint32_t> argb;
+        overlay_render(overlay_lines(text, columns), argb, box.width, box.height);
+        box.scale = overlay_scale(width, height, box.width);
+        box.texture = SDL_CreateTexture(sp.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, box.width,
+                                        box.height);
+        if (!box.texture) return;
+        SDL_SetTextureBlendMode(box.texture, SDL_BLENDMODE_BLEND);
+        SDL_UpdateTexture(box.texture, nullptr, argb.data(), box.width * 4);
+    }
+    if (!box.texture) return;
+    use_exact_scaling(false);
+    const SDL_Rect where{(width - box.width * box.scale) / 2, height / 40, box.width * box.scale,
+                         box.height * box.scale};
+    SDL_RenderCopy(sp.renderer, box.texture, nullptr, &where);
+}
+
 }  // namespace
 
 void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, int, int) {
     sp.timer_rate = timer_rate ? timer_rate : PLATFORM_TICKS_PER_SECOND;
     sp.clock_origin = std::chrono::steady_clock::now();
+    if (const char* slow = std::getenv("AFTERGLOW_TEST_SLOW_PRESENT_MS")) slow_present_ms = std::atoi(slow);
     std::memset(sp.surfaces, 0, sizeof sp.surfaces);
 
     look_up_keys();
@@ -314,41 +370,42 @@ void platform_init(uint32_t timer_rate, int, int sample_rate, int, int stereo, i
 
 uint16_t* platform_screen() { return sp.surfaces[sp.current]; }
 
+int64_t clock_us() {
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - sp.clock_origin)
+        .count();
+}
+
 void platform_present() {
-    // The picture is made now, at the size the window has now.
-    sp.shown_picture = !sp.exact && sp.picture && present_picture();
-    if (!sp.shown_picture) {
-        SDL_UpdateTexture(sp.texture, nullptr, sp.surfaces[sp.current], PLATFORM_SCREEN_WIDTH * 2);
-        use_exact_scaling(true);
-        SDL_RenderClear(sp.renderer);
-        SDL_RenderCopy(sp.renderer, sp.texture, nullptr, nullptr);
+    // The picture is made now, at the size the window has now, unless the
+    // frame comes too late to be drawn (platform/pacing.h).
+    if (pacing_should_draw(sp.pacing, clock_us())) {
+        if (slow_present_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(slow_present_ms));
+        sp.shown_picture = !sp.exact && sp.picture && present_picture();
+        if (!sp.shown_picture) {
+            SDL_UpdateTexture(sp.texture, nullptr, sp.surfaces[sp.current], PLATFORM_SCREEN_WIDTH * 2);
+            use_exact_scaling(true);
+            SDL_RenderClear(sp.renderer);
+            const SDL_Rect lit{0, 0, PLATFORM_EXACT_LIT_WIDTH, PLATFORM_SCREEN_HEIGHT};
+            SDL_RenderCopy(sp.renderer, sp.texture, &lit, nullptr);
+        }
+        draw_overlay();
+        SDL_RenderPresent(sp.renderer);
     }
-    SDL_RenderPresent(sp.renderer);
     sp.current = (sp.current + 1) % surface_count;
     handle_events();
 
-    // Pace to the console's 50 frames a second, never waiting longer; not
-    // at all while fast forward is held.
-    const auto now = std::chrono::steady_clock::now();
-    if (message_shown && now >= message_until) {
+    if (message_shown && std::chrono::steady_clock::now() >= message_until) {
         SDL_SetWindowTitle(sp.window, base_title.c_str());
         message_shown = false;
     }
-    if (sp.presented_once && platform_fast_forward()) {
-        sp.last_present = now;
-    } else if (sp.presented_once) {
-        const auto due = sp.last_present + frame_period;
-        if (now < due) {
-            std::this_thread::sleep_until(due);
-            sp.last_present = due;
-        } else {
-            sp.last_present = now;
-        }
-    } else {
-        sp.last_present = now;
-        sp.presented_once = true;
-    }
+    // Pace to the console's 50 frames a second, never waiting longer; not
+    // at all while fast forward is held.
+    const int64_t until = pacing_presented(sp.pacing, clock_us(), platform_fast_forward());
+    const int64_t wait = until - clock_us();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::microseconds(wait));
 }
+
+uint32_t platform_frames_skipped() { return sp.pacing.skipped; }
 
 uint32_t platform_read_buttons(int) {
     handle_events();
@@ -397,7 +454,10 @@ void platform_set_volume(int left, int right) {
 
 void platform_set_picture(platform_picture_fn draw) { sp.picture = draw; }
 
-void platform_set_exact(bool exact) { sp.exact = exact; }
+void platform_set_exact(bool exact) {
+    if (exact != sp.exact) platform_show_message(exact ? PLATFORM_SAY_EXACT : PLATFORM_SAY_VECTOR);
+    sp.exact = exact;
+}
 
 void platform_set_fullscreen(bool fullscreen) {
     sp.fullscreen = fullscreen;
@@ -424,12 +484,16 @@ bool platform_rewind() {
 }
 
 void platform_show_message(const char* text) {
-    if (!sp.window) return;
-    const std::string title = base_title + " - " + (text ? text : "");
-    SDL_SetWindowTitle(sp.window, title.c_str());
     message_shown = true;
+    message_text = text ? text : "";
     message_until = std::chrono::steady_clock::now() + message_time;
+    // Before the window opens (--exact) the message waits for the picture.
+    if (!sp.window) return;
+    const std::string title = base_title + " - " + message_text;
+    SDL_SetWindowTitle(sp.window, title.c_str());
 }
+
+void platform_show_status(const char* text) { status_text = text ? text : ""; }
 
 void platform_set_title(const char* name) {
     base_title = std::string(window_title) + (name && name[0] ? std::string(" - ") + name : "");
@@ -438,7 +502,7 @@ void platform_set_title(const char* name) {
 }
 
 bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
-    if (!sp.presented_once) return false;
+    if (!sp.pacing.started) return false;
     if (sp.shown_picture) {
         // The picture again at the size shown: the same segments give the
         // same picture until the next frame ends.

@@ -49,6 +49,7 @@ struct web_state {
     bool started;                                       // platform_init has run
     uint32_t present_count;                             // web_show drawings since the last report
     double present_ms;                                  // time they took, ms
+    uint32_t skipped;                                   // frames presented and never drawn
 };
 
 web_state ws;
@@ -86,6 +87,9 @@ EM_JS(void, web_js_set_volume, (int level), {
 EM_JS(void, web_js_show_message, (const char* text), {
     Module.afterglowPage.showMessage(UTF8ToString(text));
 });
+EM_JS(void, web_js_show_status, (const char* text), {
+    Module.afterglowPage.showStatus(UTF8ToString(text));
+});
 EM_JS(void, web_js_set_title, (const char* name), {
     Module.afterglowPage.setTitle(UTF8ToString(name));
 });
@@ -103,7 +107,7 @@ void push_request(platform_request_kind kind, int value = 0, std::string path = 
 void toggle_exact() {
     ws.exact = !ws.exact;
     ws.shown_current = false;
-    platform_show_message(ws.exact ? "exact 320x240 picture" : "full picture");
+    platform_show_message(ws.exact ? PLATFORM_SAY_EXACT : PLATFORM_SAY_VECTOR);
 }
 
 // The desktop's keys (platform/keys.h), by their place on the keyboard,
@@ -138,7 +142,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
         case key_does::glow:
             ws.glow = !ws.glow;
             ws.shown_current = false;
-            platform_show_message(ws.glow ? "glow on" : "glow off");
+            platform_show_message(ws.glow ? PLATFORM_SAY_GLOW_ON : PLATFORM_SAY_GLOW_OFF);
             break;
         default: break;
         }
@@ -180,6 +184,7 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
     ws.clock_origin = emscripten_get_now();
     ws.present_count = 0;
     ws.present_ms = 0;
+    ws.skipped = 0;
     ws.started = true;
     web_js_set_title(title_name.c_str());
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, on_key);
@@ -191,6 +196,9 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
 uint16_t* platform_screen() { return ws.surfaces[ws.current]; }
 
 void platform_present() {
+    // A frame presented while the one before it was never put on the page:
+    // the page fell behind the console's clock and skipped that drawing.
+    if (ws.presented && !ws.shown_current) ++ws.skipped;
     ws.presented = ws.surfaces[ws.current];
     ws.shown_current = false;
     // Two surfaces, swapped at every present: the one presented stays intact
@@ -225,6 +233,9 @@ void platform_set_picture(platform_picture_fn draw) {
 }
 
 void platform_set_exact(bool exact) {
+    // Only before the page's first picture (?exact): page.js says what it
+    // is then, so that a message about the page's address, which may come
+    // before, is not covered.
     ws.exact = exact;
     ws.shown_current = false;
 }
@@ -246,6 +257,7 @@ bool platform_fast_forward() { return ws.fast_forward; }
 bool platform_rewind() { return ws.rewind; }
 
 void platform_show_message(const char* text) { web_js_show_message(text ? text : ""); }
+void platform_show_status(const char* text) { web_js_show_status(text ? text : ""); }
 
 void platform_set_title(const char* name) {
     title_name = name ? name : "";
@@ -299,7 +311,9 @@ void web_queue_sound(const int16_t* frame) {
 }
 
 void web_show() {
-    int width = PLATFORM_SCREEN_WIDTH, height = PLATFORM_SCREEN_HEIGHT;
+    // The exact picture: the surface's lit part, its first
+    // PLATFORM_EXACT_LIT_WIDTH columns, which the page enlarges and centres.
+    int width = PLATFORM_EXACT_LIT_WIDTH, height = PLATFORM_SCREEN_HEIGHT;
     const bool full = picture && !ws.exact;
     if (full) {
         web_js_canvas_size(&width, &height);
@@ -314,7 +328,10 @@ void web_show() {
         picture(shown.data(), width, height, width, ws.glow);
         for (uint32_t& p : shown) p = canvas_pixel(p);
     } else {
-        for (int i = 0; i < surface_pixels; ++i) shown[i] = canvas_pixel(platform_rgb565_to_xrgb(ws.presented[i]));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                shown[static_cast<size_t>(y) * width + x] =
+                    canvas_pixel(platform_rgb565_to_xrgb(ws.presented[y * PLATFORM_SCREEN_WIDTH + x]));
     }
     shown_width = width;
     shown_height = height;
@@ -352,3 +369,5 @@ EMSCRIPTEN_KEEPALIVE void web_open_cartridge(const char* path) {
 }
 
 }  // extern "C"
+
+uint32_t platform_frames_skipped() { return ws.skipped; }

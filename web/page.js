@@ -91,12 +91,23 @@
   }
 
   // ---- Messages over the picture.
+  // A message shows for 4 s; a status (paused) stays under it until it ends.
   let messageTimer = 0;
+  let status = '';
+  function endMessage() {
+    messageTimer = 0;
+    messageBox.textContent = status;
+    messageBox.classList.toggle('shown', status !== '');
+  }
+  function showStatus(text) {
+    status = text;
+    if (!messageTimer) endMessage();
+  }
   function showMessage(text) {
     messageBox.textContent = text;
     messageBox.classList.add('shown');
     clearTimeout(messageTimer);
-    messageTimer = setTimeout(() => messageBox.classList.remove('shown'), 4000);
+    messageTimer = setTimeout(endMessage, 4000);
   }
 
   // ---- System ROM images and cartridges: the file pickers, a file dropped
@@ -240,6 +251,7 @@
       if (audio) audio.gain.gain.value = level / 100;
     },
     showMessage,
+    showStatus,
     setTitle(name) {
       document.title = name ? 'Afterglow - ' + name : 'Afterglow';
     },
@@ -259,7 +271,11 @@
   // ---- Start-up. The test mode: ?frames=N&input=SCRIPT (the runner's input
   // script as text) runs N frames unpaced and reports the runner's hash line.
   const args = [];
-  if (params.has('exact')) args.push('--exact');
+  if (params.has('exact')) {
+    args.push('--exact');
+    // The words of PLATFORM_SAY_EXACT (platform/platform.h), which F2 shows.
+    showMessage('Exact picture: 320x240, its lit part centred');
+  }
   // ?trail=long: the vector picture's long trail from the start (F6 switches it).
   if (params.has('trail')) {
     const trail = params.get('trail');

@@ -73,13 +73,13 @@ pid=$!
 fail() { echo "FAIL: $*"; kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; exit 1; }
 xvfb_wait_window "$pid" "the program"
 shot window
-# Started with --exact: the 320x240 screen at the largest whole scale that
-# fits the window, centred. lit W H X Y counts lit pixels in a rectangle
-# given in screen pixels.
+# Started with --exact: the 320x240 screen's lit part (its 195 left columns)
+# at the largest whole scale that fits the window, centred. lit W H X Y
+# counts lit pixels in a rectangle given in screen pixels.
 read -r width height <<< "$(identify -format '%w %h' "$work/window.png")"
-scale=$(( width / 320 < height / 240 ? width / 320 : height / 240 ))
+scale=$(( width / 195 < height / 240 ? width / 195 : height / 240 ))
 [ "$scale" -ge 1 ] || fail "the window is only ${width}x${height}"
-left=$(( (width - 320 * scale) / 2 ))
+left=$(( (width - 195 * scale) / 2 ))
 top=$(( (height - 240 * scale) / 2 ))
 lit() {
   local crop="$(( $1 * scale ))x$(( $2 * scale ))+$(( left + $3 * scale ))+$(( top + $4 * scale ))"

@@ -4,10 +4,14 @@
 // frames after letting go are those of a straight run from there.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "display/vector.h"
 #include "frontend/frontend.h"
 #include "frontend/loop.h"
 #include "frontend/rewind.h"
@@ -155,6 +159,28 @@ protected:
     }
 };
 
+// The vector picture as the window would show it now, at a small size
+// without the glow: its hash and how many pixels are lit.
+struct vector_look {
+    uint64_t picture;
+    int lit;
+};
+
+vector_look look() {
+    constexpr int width = 132, height = 164;  // the beam area's 33:41
+    static uint32_t pixels[width * height];
+    headless_picture()(pixels, width, height, width, false);
+    int lit = 0;
+    for (uint32_t p : pixels) lit += (p & 0xFFFFFF) != 0;
+    return {fnv(1469598103934665603ull, pixels, sizeof pixels), lit};
+}
+
+int report_lines(const std::string& out) {
+    int n = 0;
+    for (size_t at = out.find("avg ticks:"); at != std::string::npos; at = out.find("avg ticks:", at + 1)) ++n;
+    return n;
+}
+
 // Whole records compared part by part, so that a failure names the part.
 void expect_same_machine(const state_record& got, const state_record& want) {
     EXPECT_EQ(got.frame_count, want.frame_count);
@@ -175,6 +201,8 @@ TEST_F(RewindTest, HeldGoesBackThroughThePlayedFramesAndLetGoPlaysOnAsAStraightR
     constexpr uint32_t played = 330, held = 45, after = 135;
     static state_record want{}, got{};
     const std::vector<shown> reference = straight(420, played - held, &want);
+    testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
     for (uint32_t f = 1; f <= played; ++f) ASSERT_EQ(pass().screen, reference[f - 1].screen) << "frame " << f;
 
     headless_set_rewind(true);
@@ -197,6 +225,101 @@ TEST_F(RewindTest, HeldGoesBackThroughThePlayedFramesAndLetGoPlaysOnAsAStraightR
         EXPECT_EQ(s.sound, want.sound) << "frame " << s.frame;
     }
     EXPECT_FALSE(headless_sound_paused());
+    // Frames 100, 200, 300 as played, 300 and 400 after letting go: the
+    // frames played again on the way back (past 300) print nothing.
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(report_lines(out), 5) << out;
+}
+
+TEST_F(RewindTest, VectorPictureGoingBackShowsEachFrameWithItsTrail) {
+    constexpr uint32_t played = 330, held = 60;
+    for (const vector_trail trail : {vector_trail::short_trail, vector_trail::long_trail}) {
+        SCOPED_TRACE(trail == vector_trail::short_trail ? "short trail" : "long trail");
+        vector_set_trail(trail);
+        frontend_startup();
+        std::vector<vector_look> reference;
+        for (uint32_t f = 1; f <= played; ++f) {
+            pass();
+            reference.push_back(look());
+        }
+        frontend_startup();
+        for (uint32_t f = 1; f <= played; ++f) pass();
+        headless_set_rewind(true);
+        for (uint32_t i = 1; i <= held; ++i) {
+            const shown s = pass();
+            ASSERT_EQ(s.frame, played - i);
+            const vector_look got = look();
+            EXPECT_GT(got.lit, 100) << "frame " << s.frame << " shows no lines";
+            EXPECT_EQ(got.picture, reference[s.frame - 1].picture) << "frame " << s.frame;
+        }
+        headless_set_rewind(false);
+        // Letting go plays on from the picture shown.
+        for (int i = 1; i <= 5; ++i) {
+            const shown s = pass();
+            EXPECT_EQ(look().picture, reference[s.frame - 1].picture) << "frame " << s.frame;
+        }
+    }
+    vector_set_trail(vector_trail::short_trail);
+}
+
+// A jump inside the history (a state loaded, a reset): going back over it
+// shows the machine the jump gave as the player saw it, its next frame,
+// then the frames from before it, never a frame of the one machine shown
+// with the other.
+TEST_F(RewindTest, StateLoadAndResetInsideTheHistoryShowTheirOwnPicture) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "rewind-test" / "jumps";
+    fs::remove_all(dir);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+
+    // Frames 1-150 with a state saved at 100, keyed by frame count.
+    std::map<uint32_t, vector_look> before;
+    for (uint32_t f = 1; f <= 150; ++f) {
+        if (f == 101) headless_push_request(platform_request{platform_request_kind::save_state, 0, {}});
+        pass();
+        before[frontend_frame_count()] = look();
+    }
+    ASSERT_TRUE(fs::exists(dir / "afterglow" / "states"));
+
+    struct jump_case {
+        const char* name;
+        platform_request_kind kind;
+        uint32_t at;  // the frame count the jump leaves
+    };
+    const jump_case cases[] = {
+        {"state loaded", platform_request_kind::load_state, 100},
+        {"reset", platform_request_kind::reset, 150},
+    };
+    for (const jump_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From frame 150 on each pass: the jump, then 20 frames played after it.
+        while (frontend_frame_count() < 150) pass();
+        headless_push_request(platform_request{c.kind, 0, {}});
+        std::map<uint32_t, vector_look> after;
+        for (int i = 0; i < 20; ++i) {
+            pass();
+            after[frontend_frame_count()] = look();
+        }
+        ASSERT_EQ(frontend_frame_count(), c.at + 20);
+        headless_set_rewind(true);
+        for (uint32_t f = c.at + 19; f > c.at; --f) {
+            ASSERT_EQ(pass().frame, f);
+            EXPECT_EQ(look().picture, after[f].picture) << "frame " << f << " after the jump";
+        }
+        // The machine the jump gave: its first frame as shown after the jump.
+        ASSERT_EQ(pass().frame, c.at);
+        EXPECT_EQ(look().picture, after[c.at + 1].picture) << "the jump's own picture";
+        // Over the jump: the frames before it, each with its own picture.
+        for (uint32_t f = 150; f > 145; --f) {
+            ASSERT_EQ(pass().frame, f) << "going back over the jump";
+            const vector_look got = look();
+            EXPECT_GT(got.lit, 100);
+            EXPECT_EQ(got.picture, before[f].picture) << "frame " << f << " before the jump";
+        }
+        headless_set_rewind(false);
+    }
+    unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(RewindTest, RewindingAgainAfterPlayingOnFollowsTheNewFrames) {

@@ -48,7 +48,13 @@ done
 size=$(identify -format '%wx%h' "$png")
 window_size=$(identify -format '%wx%h' "$work/paused-b.png")
 [ "$size" = "$window_size" ] || fail "the screenshot is $size, the window $window_size"
-differ=$(compare -metric AE -fuzz 1% "$png" "$work/paused-b.png" null: 2>&1)
+# The message drawn at the top ("Paused ...") is no part of the picture and
+# not in the screenshot: below it, the two are the same.
+read -r shot_w shot_h <<< "$(identify -format '%w %h' "$png")"
+below="${shot_w}x$((shot_h - shot_h / 8))+0+$((shot_h / 8))"
+convert "$png" -crop "$below" +repage "$work/screenshot-below.png"
+convert "$work/paused-b.png" -crop "$below" +repage "$work/window-below.png"
+differ=$(compare -metric AE -fuzz 1% "$work/screenshot-below.png" "$work/window-below.png" null: 2>&1)
 [ "$differ" = "0" ] || fail "the screenshot differs from the window in $differ pixels"
 
 # Backspace held runs the game backwards and says so; let go, it plays on.

@@ -69,11 +69,12 @@ async function openPage(query) {
 }
 
 // Lit pixels (any channel above a quarter) in a rectangle of the exact
-// 320x240 picture, as the canvas holds it.
+// picture, as the canvas holds it: the 320x240 screen's lit part, its 195
+// left columns.
 async function litPixels(page, x, y, w, h) {
   return page.evaluate((x, y, w, h) => {
     const canvas = document.getElementById('screen');
-    if (canvas.width !== 320 || canvas.height !== 240) return -1;
+    if (canvas.width !== 195 || canvas.height !== 240) return -1;
     const data = canvas.getContext('2d').getImageData(x, y, w, h).data;
     let lit = 0;
     for (let i = 0; i < data.length; i += 4) if (Math.max(data[i], data[i + 1], data[i + 2]) > 64) ++lit;
@@ -122,7 +123,7 @@ await test('the title shows within 3 s, key A starts a game, the timing report a
   await waitFor('sound queued for Web Audio', 5000,
     () => page.evaluate(() => Module.afterglowPage.soundFramesQueued >= 10 * 882));
   const report = log.lines.find((l) => l.startsWith('avg ticks: '));
-  check(/^avg ticks: emu: \d+\.\dms render: \d+\.\dms total: \d+\.\dms$/.test(report), `report line: ${report}`);
+  check(/^avg ticks: emu: \d+\.\dms render: \d+\.\dms total: \d+\.\dms( skipped: \d+ frames)?$/.test(report), `report line: ${report}`);
   console.log(`  ${report}`);
   const drawing = log.lines.find((l) => l.startsWith('avg page drawing: '));
   if (drawing) console.log(`  ${drawing}`);
@@ -154,7 +155,7 @@ await test('the page without options shows the vector picture: the title centred
   });
   const seen = await waitFor('the title in the vector picture', 3000, async () => {
     const t = await title();
-    return t.width !== 320 && t.lit > 200 ? t : null;
+    return t.width !== 195 && t.width !== 320 && t.lit > 200 ? t : null;
   });
   const device = await page.evaluate(() => {
     const c = document.getElementById('screen');
@@ -180,16 +181,81 @@ await test('on a phone\'s screen the picture is drawn in its own shape at a capp
   const seen = await waitFor('the vector picture', 3000, () => page.evaluate(() => {
     const c = document.getElementById('screen');
     const r = c.getBoundingClientRect();
-    return c.width !== 320 ? { width: c.width, height: c.height, box: [r.left, r.top, r.width, r.height] } : null;
+    // Past the canvas's first 320x240 and the exact picture's 195x240.
+    return c.width !== 195 && c.width !== 320 ? { width: c.width, height: c.height, box: [r.left, r.top, r.width, r.height] } : null;
   }));
   const [left, top, boxWidth, boxHeight] = seen.box;
   check(Math.abs(boxWidth - 390) < 1 && Math.abs(boxHeight - 390 * 41 / 33) < 1,
     `the canvas's box ${boxWidth}x${boxHeight}, not the beam area's shape across the screen`);
-  check(left >= 0 && top > 0 && top + boxHeight < 844, `the canvas's box at ${left},${top} is not centred on the screen`);
+  check(left >= 0 && top >= 0 && top + boxHeight < 844, `the canvas's box at ${left},${top} is not on the screen`);
   const pixels = seen.width * seen.height;
   check(pixels <= 600000 && pixels > 550000, `${seen.width}x${seen.height} pixels drawn, not up to the cap of 600,000`);
   check(Math.abs(seen.width / seen.height - 33 / 41) < 0.01, `${seen.width}x${seen.height} is not the beam area's shape`);
   check(errors.length === 0, errors.join('; '));
+  await page.close();
+});
+
+await test('a phone upright and on its side: the picture, the controls and the bar inside the screen, none over another', async () => {
+  for (const [width, height] of [[390, 844], [844, 390]]) {
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push('page error: ' + e.message));
+    await page.setViewport({ width, height, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
+    await page.goto(url + '?touch', { waitUntil: 'load' });
+    await waitFor('the vector picture', 3000, () => page.evaluate(() => Module.afterglowPage.firstPictureMs !== null));
+    const boxes = await page.evaluate(() => {
+      const box = (id) => {
+        const r = document.getElementById(id).getBoundingClientRect();
+        return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+      };
+      return { screen: box('screen'), dpad: box('dpad'), buttons: box('buttons'), bar: box('bar') };
+    });
+    const size = `${width}x${height}`;
+    for (const [name, b] of Object.entries(boxes)) {
+      check(b.left >= 0 && b.top >= 0 && b.right <= width + 0.5 && b.bottom <= height + 0.5 && b.right > b.left,
+        `${size}: ${name} at ${JSON.stringify(b)} is not inside the screen`);
+    }
+    const overlap = (a, b) => a.left < b.right - 0.5 && b.left < a.right - 0.5 && a.top < b.bottom - 0.5 && b.top < a.bottom - 0.5;
+    const names = Object.keys(boxes);
+    for (let i = 0; i < names.length; ++i)
+      for (let j = i + 1; j < names.length; ++j)
+        check(!overlap(boxes[names[i]], boxes[names[j]]), `${size}: ${names[i]} and ${names[j]} overlap`);
+    if (height > width) {
+      // Upright: the picture across the top, the controls close under it.
+      check(boxes.screen.top < 1 && boxes.screen.right - boxes.screen.left > width - 1, `${size}: the picture is not across the top`);
+      check(boxes.dpad.top - boxes.screen.bottom < 40, `${size}: a band of ${boxes.dpad.top - boxes.screen.bottom}px between the picture and the controls`);
+    }
+    check(errors.length === 0, errors.join('; '));
+    await page.screenshot({ path: `/tmp/afterglow-page-${size}.png` });
+    await page.close();
+  }
+});
+
+await test('the pause stays on the page while paused, the bar is readable without hovering', async () => {
+  const { page, log } = await openPage('?exact');
+  await waitFor('the title', 3000, async () => (await titleLit(page)) > 100);
+  await page.keyboard.press('KeyP');
+  await waitFor('"Paused" at once', 2000, async () => (await messageText(page)).startsWith('Paused'));
+  await new Promise((r) => setTimeout(r, 5000));
+  const shown = await page.evaluate(() => {
+    const m = document.getElementById('message');
+    return { text: m.textContent, opacity: getComputedStyle(m).opacity };
+  });
+  check(shown.text.startsWith('Paused') && shown.opacity === '1', `after 5 s paused the message reads "${shown.text}" at opacity ${shown.opacity}`);
+  await page.keyboard.press('KeyP');
+  await waitFor('the message gone after resuming', 6000, () => page.evaluate(() =>
+    getComputedStyle(document.getElementById('message')).opacity === '0'));
+  const bar = await page.evaluate(() => {
+    const b = getComputedStyle(document.getElementById('bar'));
+    const k = getComputedStyle(document.querySelector('.keys'));
+    return { opacity: b.opacity, keysSize: parseFloat(k.fontSize), keysColour: k.color };
+  });
+  check(bar.opacity === '1' && bar.keysSize >= 14, `the bar at opacity ${bar.opacity}, its keys at ${bar.keysSize}px`);
+  await page.keyboard.press('F2');
+  await waitFor('F2 names the picture', 2000, async () => (await messageText(page)) === 'Vector picture');
+  await page.keyboard.press('F2');
+  await waitFor('F2 again names the exact picture', 2000, async () => (await messageText(page)).startsWith('Exact picture: 320x240'));
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
   await page.close();
 });
 
@@ -318,6 +384,35 @@ await test('Backspace held runs the game backwards without sound; let go, it pla
   await waitFor('sound again after letting go', 3000, async () => (await queued()) > held);
   const after = await canvasPrint(page);
   await waitFor('the game running on', 2000, async () => (await canvasPrint(page)) !== after);
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
+await test('Backspace held in the vector picture shows the way back: lines on every picture while held', async () => {
+  const { page, log } = await openPage('');
+  await waitFor('the first picture', 3000, () => page.evaluate(() => Module.afterglowPage.firstPictureMs !== null));
+  // Lit pixels of the canvas as it is now (the vector picture at its size).
+  const lit = () => page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let n = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] > 64) ++n;
+    return { width: c.width, lit: n };
+  });
+  await waitFor('the title in the vector picture', 3000, async () => {
+    const l = await lit();
+    return l.width !== 195 && l.width !== 320 && l.lit > 200;
+  });
+  await new Promise((r) => setTimeout(r, 2000));
+  await page.keyboard.down('Backspace');
+  await waitFor('the message', 2000, async () => (await messageText(page)) === 'Rewind');
+  const seen = [];
+  for (let i = 0; i < 10; ++i) {
+    seen.push((await lit()).lit);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  await page.keyboard.up('Backspace');
+  check(seen.every((n) => n > 200), `pictures while rewinding with few lit pixels: ${seen.join(', ')}`);
   check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
   await page.close();
 });
