@@ -5,6 +5,7 @@
 #include "frontend/analog.h"
 #include "frontend/pass.h"
 #include "hardware/bus.h"
+#include "sound/dac.h"
 #include "sound/psg.h"
 
 namespace {
@@ -35,6 +36,8 @@ core_frame core_run_frame(const core_input& input) {
     if (core.sound_in_step && !frontend_sound_held()) {
         audio_fill_blocks(core.sound, CORE_SOUND_FRAMES);
         out.sound = core.sound;
+    } else if (core.sound_in_step) {
+        dac_sound_drop_queued();  // a held frame's DAC sound is not played later
     }
     return out;
 }

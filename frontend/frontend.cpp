@@ -13,6 +13,7 @@
 #include "hardware/machine.h"
 #include "hardware/frame.h"
 #include "platform/platform.h"
+#include "sound/dac.h"
 #include "sound/psg.h"
 
 namespace {
@@ -138,6 +139,7 @@ void frontend_run_frame(const frontend_controls& c) {
 
     const uint32_t t0 = platform_ticks();
     emulate_frame();
+    dac_sound_end_frame();
     const uint32_t t1 = platform_ticks();
     compose_frame(fe.surface, intensity_buffer);
     const uint32_t t2 = platform_ticks();

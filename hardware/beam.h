@@ -6,9 +6,11 @@
 // integrators' rates in beam units per cycle; each stretch of movement with
 // the beam on becomes one straight segment for the rasterizer, from where it
 // opened to where the beam is on the first stepped cycle with the beam
-// blanked. Not modelled: integrator drift and settling, the sound output
-// of multiplexer channel 3, any curvature of a stroke (a bent path is drawn
-// as its chord), clipping (a segment ending off the beam area is dropped).
+// blanked. Multiplexer channel 3 is also the console's sound channel: its
+// value goes to sound/dac.h. The comparator's references on channels 2 and 3
+// are the second controller's pots. Not modelled: integrator drift and
+// settling, any curvature of a stroke (a bent path is drawn as its chord),
+// clipping (a segment ending off the beam area is dropped).
 //
 // Beam units: X 0-32999 left to right, Y 0-40999 top to bottom; centre
 // (16500, 20500). The rasterizer divides by beam_units_per_pixel (170).
@@ -24,7 +26,7 @@ inline constexpr int32_t BEAM_X_LIMIT = 33000;  // on screen: 0 <= beam_x < BEAM
 inline constexpr int32_t BEAM_Y_LIMIT = 41000;  // on screen: 0 <= beam_y < BEAM_Y_LIMIT
 inline constexpr int32_t BEAM_CENTER_X = 16500;
 inline constexpr int32_t BEAM_CENTER_Y = 20500;
-inline constexpr int32_t BEAM_BRIGHTNESS_REFERENCE = 128;  // comparator reference on channels 2 and 3
+inline constexpr int32_t BEAM_NO_CONTROLLER_POT = 128;  // a pot's reading with no controller plugged in
 
 struct beam_state {
     int32_t dac;           // DAC output 0-255: port A XOR 0x80 (port A is signed around 128)
@@ -47,6 +49,10 @@ static_assert(std::is_trivially_copyable_v<beam_state>);
 extern beam_state beam;
 extern int32_t joy_pot_x;  // joystick horizontal pot 0-255, 128 centred; written by the front end
 extern int32_t joy_pot_y;  // joystick vertical pot 0-255, 128 centred; written by the front end
+// The second controller's pots, the comparator's references on channels 2
+// (horizontal) and 3 (vertical): 0-255, BEAM_NO_CONTROLLER_POT with none.
+extern int32_t joy2_pot_x;
+extern int32_t joy2_pot_y;
 
 // Segments handed to draw_line since start-up; wraps. The frame scheduler
 // reports the difference per frame.

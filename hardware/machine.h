@@ -5,15 +5,16 @@
 // bus (hardware/bus.h) stays the memory map: it reads whatever this module
 // put into `address_space` and drops writes to the ROM and cartridge areas.
 //
-// Not modelled: bank switching, and anything a cartridge could drive back
-// into the console (its lines are not wired here).
+// Not modelled: anything a cartridge could drive back into the console
+// beyond pulling up the bank line.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr uint16_t CARTRIDGE_BASE = 0x0000;
-inline constexpr uint32_t CARTRIDGE_AREA_SIZE = 0x8000;  // the largest image the slot maps
+inline constexpr uint32_t CARTRIDGE_AREA_SIZE = 0x8000;   // one bank: the largest image shown whole
+inline constexpr uint32_t CARTRIDGE_IMAGE_MAX = 0x10000;  // two banks: the largest image the slot takes
 
 // One-time start-up of the emulated machine: clears the displayed intensity
 // buffer, sets the beam scale, installs the system ROM and the cartridge
@@ -36,7 +37,8 @@ void machine_use_rom(const uint8_t* image);
 const uint8_t* machine_rom();
 
 // Puts a cartridge into the slot for the next machine_init: `size` bytes,
-// 1 to CARTRIDGE_AREA_SIZE, copied into the slot's own store. False (and the
+// 1 to CARTRIDGE_IMAGE_MAX (over CARTRIDGE_AREA_SIZE: two banks), copied
+// into the slot's own store. False (and the
 // slot unchanged) for an empty or larger image: files are checked before
 // they get here (frontend/rom_image.h), this is the last guard.
 bool machine_insert_cartridge(const uint8_t* image, size_t size);
