@@ -134,6 +134,7 @@ void frame_run() {
     stats.segments = beam_segment_count - segments_before;
     stats.psg_writes = via_psg_write_count - psg_writes_before;
     frame_last = stats;
+    frame_clock = 0;  // between frames: where the next one starts
 }
 
 }  // namespace

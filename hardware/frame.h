@@ -63,7 +63,7 @@ void frame_sync();
 
 // Cycles of the frame being run that the timers and the beam have been
 // brought up to: during a VIA access, the cycles of the instructions before
-// the one accessing it. 0 at the start of each frame.
+// the one accessing it. 0 at the start of each frame and between frames.
 extern uint32_t frame_clock;
 
 // Back to the state at power-on: nothing run ahead, no last frame.

@@ -366,11 +366,11 @@ await test('a wrong cartridge file dropped on the page: the message, and the gam
   // A drop as the browser delivers it: a DataTransfer holding the file.
   await page.evaluate(() => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(32769)], 'large.bin'));
+    transfer.items.add(new File([new Uint8Array(65537)], 'large.bin'));
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
-  const expected = 'cartridge large.bin is 32769 bytes; the cartridge slot takes at most 32768 bytes ' +
-    '(bank-switched cartridges are not supported)';
+  const expected = 'cartridge large.bin is 65537 bytes; the cartridge slot takes at most 65536 bytes ' +
+    '(two banks of 32768)';
   await waitFor(`the message "${expected}"`, 2000, async () => (await messageText(page)) === expected);
   // Still running the built-in game: button 1 still starts it.
   await pressA(page, log);

@@ -95,7 +95,7 @@ void run_drops(const fs::path& dir) {
     std::ofstream(dir / "slot_test.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(cartridge.data()), static_cast<std::streamsize>(cartridge.size()));
     std::ofstream(dir / "empty.bin").close();
-    std::ofstream(dir / "large.bin", std::ios::binary) << std::string(CARTRIDGE_AREA_SIZE + 1, 'x');
+    std::ofstream(dir / "large.bin", std::ios::binary) << std::string(CARTRIDGE_IMAGE_MAX + 1, 'x');
     fs::create_directories(dir / "folder.bin");
     start_desktop(dir);
     if (machine_cartridge()) fail_child("started with a cartridge");
@@ -137,8 +137,8 @@ TEST(DesktopControls, ADroppedCartridgeRestartsTheMachineWithItOrSaysWhyNot) {
     const fs::path dir = fresh_dir("drop");
     EXPECT_EXIT(run_drops(dir), ::testing::ExitedWithCode(0),
                 "title: Afterglow - cartridge .*empty.bin is empty; the running game goes on\n"
-                ".*title: Afterglow - cartridge .*large.bin is 32769 bytes; the cartridge slot takes at most 32768 "
-                "bytes \\(bank-switched cartridges are not supported\\); the running game goes on\n"
+                ".*title: Afterglow - cartridge .*large.bin is 65537 bytes; the cartridge slot takes at most 65536 "
+                "bytes \\(two banks of 32768\\); the running game goes on\n"
                 ".*title: Afterglow - cannot read cartridge .*folder.bin: Is a directory; the running game goes on\n"
                 ".*title: Afterglow - cannot read cartridge .*none.bin: No such file or directory; the running game "
                 "goes on\n"
