@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "display/vector.h"
+#include "hardware/slot.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ void state_install(const state_record& r) {
     frontend_counters_set(r.counters);
     cpu = r.cpu;
     via = r.via;
+    slot_port_b(via.orb, via.ddrb);  // a two-bank cartridge shows the bank the state's port B selects
     beam = r.beam;
     joy_pot_x = r.joy_pot_x;
     joy_pot_y = r.joy_pot_y;
