@@ -34,13 +34,13 @@ struct web_state {
     int current;                                        // index of the current surface
     const uint16_t* presented;                          // last surface presented, or nullptr
     bool shown_current;                                 // the canvas already shows what was presented
-    uint32_t keyboard;                                  // button_mask held on the keyboard
-    uint32_t gamepads;                                  // button_mask held on any game controller
-    uint32_t touch;                                     // button_mask held on the on-screen buttons
+    uint32_t keyboard[PLATFORM_PLAYERS];                // button_mask held on the keyboard, per controller
+    uint32_t gamepads[PLATFORM_PLAYERS];                // button_mask held on the game controllers of each
+    uint32_t touch;                                     // button_mask held on the on-screen buttons (the first)
     bool fast_forward;                                  // Tab held
     bool rewind;                                        // Backspace held
-    bool pad_stick;                                     // a game controller with a stick is connected
-    int16_t pad_x, pad_y;                               // its stick (the one pushed furthest), platform_read_stick's terms
+    bool pad_stick[PLATFORM_PLAYERS];                   // a game controller with a stick serves that controller
+    int16_t pad_x[PLATFORM_PLAYERS], pad_y[PLATFORM_PLAYERS];  // its stick (the one pushed furthest), platform_read_stick's terms
     bool sound_paused;                                  // no sound is made while set
     int volume;                                         // mixer level 0-80 (platform_mixer_level)
     bool exact;                                         // the exact 320x240 picture, not the picture function's
@@ -114,7 +114,8 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
     for (const platform_key& k : platform_keys) {
         if (!k.page || std::strcmp(e->code, k.code) != 0) continue;
         if (k.does == key_does::hold) {
-            ws.keyboard = down ? (ws.keyboard | k.button) : (ws.keyboard & ~k.button);
+            uint32_t& held = ws.keyboard[k.player];
+            held = down ? (held | k.button) : (held & ~k.button);
             return EM_TRUE;
         }
         if (k.does == key_does::fast_forward) {
@@ -150,7 +151,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
 
 EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
     // A key released while the page had no focus never reports its release.
-    ws.keyboard = 0;
+    ws.keyboard[0] = ws.keyboard[1] = 0;
     ws.fast_forward = false;
     ws.rewind = false;
     return EM_FALSE;
@@ -169,11 +170,14 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
     ws.current = 0;
     ws.presented = nullptr;
     ws.shown_current = false;
-    ws.keyboard = ws.gamepads = ws.touch = 0;
+    for (int p = 0; p < PLATFORM_PLAYERS; ++p) {
+        ws.keyboard[p] = ws.gamepads[p] = 0;
+        ws.pad_stick[p] = false;
+        ws.pad_x[p] = ws.pad_y[p] = 0;
+    }
+    ws.touch = 0;
     ws.fast_forward = false;
     ws.rewind = false;
-    ws.pad_stick = false;
-    ws.pad_x = ws.pad_y = 0;
     ws.sound_paused = true;
     ws.volume = platform_mixer_level(100);
     ws.glow = true;
@@ -199,12 +203,16 @@ void platform_present() {
     ws.current ^= 1;
 }
 
-uint32_t platform_read_buttons(int) { return ws.keyboard | ws.gamepads | ws.touch; }
+uint32_t platform_read_buttons(int which) {
+    const int p = which == 1 ? 1 : 0;
+    return ws.keyboard[p] | ws.gamepads[p] | (p == 0 ? ws.touch : 0);
+}
 
-bool platform_read_stick(int, int16_t& x, int16_t& y) {
-    x = ws.pad_x;
-    y = ws.pad_y;
-    return ws.pad_stick;
+bool platform_read_stick(int which, int16_t& x, int16_t& y) {
+    const int p = which == 1 ? 1 : 0;
+    x = ws.pad_x[p];
+    y = ws.pad_y[p];
+    return ws.pad_stick[p];
 }
 
 uint32_t platform_ticks() {
@@ -270,14 +278,20 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
 // The page's extras.
 
 void web_poll_input() {
-    ws.gamepads = 0;
-    ws.pad_stick = false;
-    ws.pad_x = ws.pad_y = 0;
+    for (int p = 0; p < PLATFORM_PLAYERS; ++p) {
+        ws.gamepads[p] = 0;
+        ws.pad_stick[p] = false;
+        ws.pad_x[p] = ws.pad_y[p] = 0;
+    }
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int count = emscripten_get_num_gamepads();
+    int connected = 0;
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+        // The first gamepad connected is the first controller, any other the second.
+        const int p = connected++ == 0 ? 0 : 1;
+        uint32_t& gamepads = ws.gamepads[p];
         // The standard mapping: buttons 0-3 are A, B, X, Y; 12-15 the d-pad
         // up, down, left, right; axes 0 and 1 the left stick, +1 right and
         // down. With several controllers, each axis follows the stick pushed
@@ -286,18 +300,18 @@ void web_poll_input() {
         if (pad.numAxes > 1) {
             const int16_t x = platform_axis_from_unit(pad.axis[0]);
             const int16_t y = platform_axis_from_unit(pad.axis[1]);
-            if (!ws.pad_stick || std::abs(x) > std::abs(ws.pad_x)) ws.pad_x = x;
-            if (!ws.pad_stick || std::abs(y) > std::abs(ws.pad_y)) ws.pad_y = y;
-            ws.pad_stick = true;
+            if (!ws.pad_stick[p] || std::abs(x) > std::abs(ws.pad_x[p])) ws.pad_x[p] = x;
+            if (!ws.pad_stick[p] || std::abs(y) > std::abs(ws.pad_y[p])) ws.pad_y[p] = y;
+            ws.pad_stick[p] = true;
         }
-        if (button(12)) ws.gamepads |= BUTTON_UP;
-        if (button(13)) ws.gamepads |= BUTTON_DOWN;
-        if (button(14)) ws.gamepads |= BUTTON_LEFT;
-        if (button(15)) ws.gamepads |= BUTTON_RIGHT;
-        if (button(0)) ws.gamepads |= BUTTON_1;
-        if (button(1)) ws.gamepads |= BUTTON_2;
-        if (button(2)) ws.gamepads |= BUTTON_3;
-        if (button(3)) ws.gamepads |= BUTTON_4;
+        if (button(12)) gamepads |= BUTTON_UP;
+        if (button(13)) gamepads |= BUTTON_DOWN;
+        if (button(14)) gamepads |= BUTTON_LEFT;
+        if (button(15)) gamepads |= BUTTON_RIGHT;
+        if (button(0)) gamepads |= BUTTON_1;
+        if (button(1)) gamepads |= BUTTON_2;
+        if (button(2)) gamepads |= BUTTON_3;
+        if (button(3)) gamepads |= BUTTON_4;
     }
 }
 

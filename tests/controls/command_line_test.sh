@@ -27,7 +27,9 @@ if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
   run 0 --help
   for word in 'Usage: afterglow \[OPTION\]... \[CARTRIDGE\]' '--system FILE' --fullscreen --exact --version ' P ' \
               ' N ' F4 F5 F7 F9 'Shift+1..4' F12 Tab Backspace 'left stick' 'volume down / up' F11 Escape \
-              'Dropping a cartridge'; do
+              'Dropping a cartridge' "I J K L  *the second controller's joystick" \
+              "Q W E R  *the second controller's buttons 1-4" 'second game controller\|the second one the' \
+              '65,536 bytes'; do
     grep -q -- "$word" "$work/out.txt" || fail "--help does not mention $word"
   done
   run 0 --version
