@@ -35,6 +35,11 @@ struct core_input {
     uint32_t buttons = 0;              // button_mask: d-pad and buttons 1-4 held
     uint8_t pot_x = CORE_POT_CENTRE;   // an analog stick's horizontal pot value: 0 left, 255 right
     uint8_t pot_y = CORE_POT_CENTRE;   // its vertical pot value: 0 down, 255 up
+    // The second controller, the same way (nothing held and the stick
+    // centred is what the console sees with none plugged in).
+    uint32_t buttons2 = 0;
+    uint8_t pot2_x = CORE_POT_CENTRE;
+    uint8_t pot2_y = CORE_POT_CENTRE;
 };
 
 // The console's side of `input`: the d-pad at the centre or the ends of an

@@ -63,6 +63,11 @@ struct runner_input_change {
     uint32_t mask;                   // button_mask held from that frame on
     int32_t pot_x = RUNNER_NO_POT;   // x=N: the horizontal pot the stick holds, 0-255
     int32_t pot_y = RUNNER_NO_POT;   // y=N: the vertical pot the stick holds, 0-255
+    // The second controller, the same words with p2- in front (p2-left,
+    // p2-b1, p2-x=200): nothing held and the stick centred unless named.
+    uint32_t mask2 = 0;
+    int32_t pot2_x = RUNNER_NO_POT;
+    int32_t pot2_y = RUNNER_NO_POT;
 };
 
 struct runner_input_error {
