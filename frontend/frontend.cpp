@@ -135,6 +135,8 @@ void frontend_run_frame(const frontend_controls& c) {
     fe.last_controls = c;
     joy_pot_x = c.pot_x;
     joy_pot_y = c.pot_y;
+    joy2_pot_x = c.pot2_x;
+    joy2_pot_y = c.pot2_y;
     psg_set_port_a_input(c.buttons);
 
     const uint32_t t0 = platform_ticks();

@@ -17,7 +17,9 @@ inline constexpr uint8_t FRONTEND_STARTUP_FILL = 0xFF;   // the start-up flash
 struct frontend_controls {
     int32_t pot_x;    // joystick horizontal pot: 0 left, 128 centre, 255 right
     int32_t pot_y;    // joystick vertical pot: 0 down, 128 centre, 255 up
-    uint8_t buttons;  // sound generator port A input: bits 0-3 = buttons 1-4, 0 = pressed
+    uint8_t buttons;  // sound generator port A input: bits 0-3 = buttons 1-4, 4-7 the second controller's, 0 = pressed
+    int32_t pot2_x = 128;  // the second controller's pots, as the first's
+    int32_t pot2_y = 128;
 };
 
 // Maps a button_mask; down wins over up and right over left.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../rom/rom_harness.h"
+#include "../runner/runner_test_support.h"
 #include "hardware/slot.h"
 #include "sound/dac.h"
 
@@ -150,5 +151,57 @@ TEST(Rally, TwoPlayersStartReturnScoreAndFinish) {
     EXPECT_EQ(ram8("mode"), sym("MODE_TITLE"));
     machine_remove_cartridge();
 }
+
+#ifdef AFTERGLOW_RUNNER
+// The same game through afterglow-run: a script for each player (the
+// second starts it; both then park their bats at the top), the debugger
+// reading the result at the end, the sound in a WAV file.
+TEST(Rally, UnderTheRunnerWithAScriptForEachPlayer) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "tests" / "cartridges" / "rally_run";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "two.txt") << "# the second player starts the game\n"
+                                      "100 p2-b1\n"
+                                      "102 none\n"
+                                      "# both bats to the top and left there\n"
+                                      "130 up p2-y=255\n";
+    std::ofstream(dir / "end.txt") << "until 2300\nmem score1 6\nmem mode 1\nquit\n";
+    const std::string bin = std::string(AFTERGLOW_BINARY_DIR) + "/cartridges/rally";
+    const runner_test::run_result r =
+        runner_test::run(dir, {"--cart", bin + ".bin", "--symbols", bin + ".sym", "--input", "two.txt", "--frames",
+                               "2300", "--wav", "rally.wav", "--debug-script", "end.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // score1 and score2, three BCD bytes each: one of them seven, the
+    // other between one and six.
+    const size_t at = r.out.find("(debug) mem score1 6\n");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    unsigned a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, mode = 99;
+    ASSERT_EQ(std::sscanf(r.out.c_str() + at + 21, "%*x %x %x %x %x %x %x", &a, &b, &c, &d, &e, &f), 6) << r.out;
+    EXPECT_EQ(a | b | d | e, 0u);
+    EXPECT_EQ(std::max(c, f), 7u);
+    EXPECT_GE(std::min(c, f), 1u) << "both players score";
+    const size_t mode_at = r.out.find("(debug) mem mode 1\n");
+    ASSERT_NE(mode_at, std::string::npos);
+    ASSERT_EQ(std::sscanf(r.out.c_str() + mode_at + 19, "%*x %x", &mode), 1);
+    EXPECT_EQ(static_cast<int>(mode), sym("MODE_OVER")) << "the game has ended";
+
+    // The start's sampled sound, from bank 1 through the DAC, right after
+    // the second player's button; silence before it.
+    const std::string wav = runner_test::slurp_text(dir / "rally.wav");
+    ASSERT_EQ(wav.size(), 44u + 4u * 882u * 2300u);
+    auto loudest = [&](int first_frame, int frames) {
+        int peak = 0;
+        for (size_t i = 0; i < static_cast<size_t>(frames) * 882; ++i) {
+            const size_t byte = 44 + 4 * ((static_cast<size_t>(first_frame) - 1) * 882 + i);
+            const int16_t s = static_cast<int16_t>(static_cast<uint8_t>(wav[byte]) | static_cast<uint8_t>(wav[byte + 1]) << 8);
+            peak = std::max(peak, std::abs(static_cast<int>(s)));
+        }
+        return peak;
+    };
+    EXPECT_EQ(loudest(1, 99), 0);
+    EXPECT_GT(loudest(101, 20), 2000);
+}
+#endif
 
 }  // namespace

@@ -161,6 +161,9 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
         c.mask = changes.empty() ? 0 : changes.front().mask;
         c.pot_x = changes.empty() ? RUNNER_NO_POT : changes.front().pot_x;
         c.pot_y = changes.empty() ? RUNNER_NO_POT : changes.front().pot_y;
+        c.mask2 = changes.empty() ? 0 : changes.front().mask2;
+        c.pot2_x = changes.empty() ? RUNNER_NO_POT : changes.front().pot2_x;
+        c.pot2_y = changes.empty() ? RUNNER_NO_POT : changes.front().pot2_y;
         c.args = args;
         return true;
     }

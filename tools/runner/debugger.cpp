@@ -742,16 +742,19 @@ bool execute(const debug_command& c) {
     case debug_op::input: {
         if (!machine_only("input")) return false;
         dbg.controls_held = true;
-        dbg.controls = runner_input_change{0, c.mask, c.pot_x, c.pot_y};
+        dbg.controls = runner_input_change{0, c.mask, c.pot_x, c.pot_y, c.mask2, c.pot2_x, c.pot2_y};
         // The console reads its pots and buttons whenever the program asks,
         // so the new controls count from the next instruction.
         const frontend_controls fc = core_map_controls(runner_core_input(dbg.controls));
         joy_pot_x = fc.pot_x;
         joy_pot_y = fc.pot_y;
+        joy2_pot_x = fc.pot2_x;
+        joy2_pot_y = fc.pot2_y;
         psg_set_port_a_input(fc.buttons);
         std::string words;
         for (const std::string& w : c.args) words += " " + w;
-        const bool any = c.mask || c.pot_x != RUNNER_NO_POT || c.pot_y != RUNNER_NO_POT;
+        const bool any = c.mask || c.pot_x != RUNNER_NO_POT || c.pot_y != RUNNER_NO_POT || c.mask2 ||
+                         c.pot2_x != RUNNER_NO_POT || c.pot2_y != RUNNER_NO_POT;
         say("holding%s from now on\n", any ? words.c_str() : " nothing");
         return false;
     }
