@@ -23,7 +23,7 @@ if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=c
 # in place of the open ROM, as the cache variable of that name does.
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF \
   -DAFTERGLOW_SYSTEM_ROM="${AFTERGLOW_SYSTEM_ROM:-}" "${launcher[@]}" > /dev/null
-cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_needle > /dev/null
+cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_needle cartridge_rally > /dev/null
 
 # The core and the front end as they are, the page's platform and main, and
 # the runner's input script and hashes for the test mode.
@@ -56,7 +56,7 @@ em++ "${flags[@]}" "${object_files[@]}" -o "$out/afterglow.js" \
 cp web/index.html web/page.js web/style.css "$out/"
 # The games on cartridges, which the page's links open with ?cart=.
 mkdir -p "$out/cartridges"
-cp "$host/cartridges/needle.bin" "$out/cartridges/"
+cp "$host/cartridges/needle.bin" "$host/cartridges/rally.bin" "$out/cartridges/"
 wasm_bytes=$(stat -c %s "$out/afterglow.wasm")
 gzip_bytes=$(gzip -9 -c "$out/afterglow.wasm" | wc -c)
 echo "build-web: $out/index.html; afterglow.wasm $wasm_bytes bytes ($gzip_bytes gzipped)"
