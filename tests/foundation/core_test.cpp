@@ -51,8 +51,8 @@ TEST(CoreControls, TheSecondControllerByTheSameRulesInItsOwnPotsAndBits) {
     };
     const second_case cases[] = {
         {"none: centred, its bits 1", {}, 128, 128, 128, 128, 0xFF},
-        {"its stick alone", {0, 128, 128, 0, 37, 201}, 128, 128, 37, 201},
-        {"its d-pad wins its axes", {0, 128, 128, BUTTON_LEFT | BUTTON_UP, 200, 20}, 128, 128, 0, 255},
+        {"its stick alone", {0, 128, 128, 0, 37, 201}, 128, 128, 37, 201, 0xFF},
+        {"its d-pad wins its axes", {0, 128, 128, BUTTON_LEFT | BUTTON_UP, 200, 20}, 128, 128, 0, 255, 0xFF},
         {"its buttons in bits 4-7", {0, 128, 128, BUTTON_1 | BUTTON_3, 128, 128}, 128, 128, 128, 128, 0xAF},
         {"both at once, each its own", {BUTTON_RIGHT | BUTTON_2, 128, 9, BUTTON_DOWN | BUTTON_4, 250, 128}, 255, 9,
          250, 0, 0x7D},

@@ -533,7 +533,7 @@ TEST_F(LibretroCore, PortTwoIsTheSecondController) {
     const port2_case cases[] = {
         {"nothing held: as with no second controller", 0, 0, 0, 0, 0, 127, 127, 0xFF},
         {"stick right and up", 0, 0, 0, 32767, -32768, 254, 254, 0xFF},
-        {"stick half left", 0, 0, 0, -16384, 0, 64, 127, 0xFF},
+        {"stick half left", 0, 0, 0, -16384, 0, 72, 127, 0xFF},  // as port 1's half left
         {"d-pad down over the stick up", 0, BUTTON_DOWN, 0, 0, -32768, 127, 0, 0xFF},
         {"its button 1 (B)", 0, BUTTON_1, 0, 0, 0, 127, 127, 0xEF},
         {"its buttons 2 and 4, port 1's button 1", BUTTON_1, BUTTON_2 | BUTTON_4, 0, 0, 0, 127, 127, 0x5E},
@@ -554,8 +554,8 @@ TEST_F(LibretroCore, PortTwoIsTheSecondController) {
 }
 
 TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
-    const std::vector<uint8_t> too_big(32769, 0x12);
-    const std::vector<uint8_t> largest(32768, 0x12);
+    const std::vector<uint8_t> too_big(65537, 0x12);
+    const std::vector<uint8_t> largest(65536, 0x12);
     struct content_case {
         const char* name;
         const uint8_t* data;
@@ -566,7 +566,8 @@ TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
     const uint8_t one = 0;
     const content_case cases[] = {
         {"empty file", &one, 0, false, "is empty"},
-        {"one byte past the slot", too_big.data(), too_big.size(), false, "is 32769 bytes"},
+        {"one byte past the slot's two banks", too_big.data(), too_big.size(), false,
+         "is 65537 bytes; the cartridge slot takes at most 65536 bytes (two banks of 32768)"},
         {"no data handed over", nullptr, 0, false, "no content"},
         {"the largest image", largest.data(), largest.size(), true, ""},
     };
