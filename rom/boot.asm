@@ -8,8 +8,8 @@ reset
                 TFR   A,DP
                 LDU   #$D000            ; clear all RAM, 16 bytes a pass
                 LDD   #0
-                LDX   #0
-                LDY   #0
+                TFR   D,X
+                TFR   D,Y
                 TFR   D,S
 rs_clear        PSHU  D,X,Y,S
                 PSHU  D,X,Y,S
@@ -48,8 +48,7 @@ rs_clear        PSHU  D,X,Y,S
                 LDA   #BOOT_FRAMES
                 STA   boot_left
                 BRA   rs_frame
-rs_game         LSRA                    ; 2: one that is not for this ROM
-                STA   cart_bad
+rs_game         STA   cart_bad          ; 0 none, or the rule its header breaks
                 JSR   title_enter
 rs_frame        LDD   #FRAME_CYCLES     ; the start-up is a frame of its own
                 STB   <VIA_T2CL
@@ -57,14 +56,14 @@ rs_frame        LDD   #FRAME_CYCLES     ; the start-up is a frame of its own
                 JMP   frame_wait
 
 ; ---------------------------------------------------------------- frame
-; One frame: start the frame timer, read the controls, run the mode,
+; One frame: start the frame timer, read the controls (which loads the
+; zero reference too), run the mode,
 ; feed the sound generator, then wait for the timer in frame_wait.
 frame_start
                 LDD   #FRAME_CYCLES
                 STB   <VIA_T2CL
                 STA   <VIA_T2CH         ; load and start; clears the T2 flag
-                JSR   input_read
-                JSR   vg_zero_ref
+                JSR   input_read        ; and the zero reference loaded
                 LDD   frame_count
                 ADDD  #1
                 STD   frame_count

@@ -4,8 +4,6 @@
 ; ================================================================ data
 str_title       FCC   "MOONDROP"
                 FCB   0
-str_notours     FCC   "CARTRIDGE NOT FOR THIS ROM"
-                FCB   0
 str_press       FCC   "PRESS A BUTTON"
                 FCB   0
 str_high        FCC   "HIGH "

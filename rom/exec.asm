@@ -6,7 +6,8 @@
 ; rate and zero reference through the multiplexer's sample/holds, ramps
 ; timed by timer 1 on PB7, BLANK from the shift register, ZERO on CA2.
 
-; vg_zero_ref: load the zero reference (DAC 128) once a frame.
+; vg_zero_ref: load the zero reference (DAC 128): after the controls are
+; read (input_read ends here).
 vg_zero_ref
                 CLR   <VIA_ORA
                 LDA   #PB_ZREF
@@ -15,6 +16,10 @@ vg_zero_ref
                 STA   <VIA_ORB
                 RTS
 
+; vg_restart: vg_end, then vg_begin: the beam back at the exact centre
+; between two objects.
+vg_restart
+                BSR   vg_end
 ; vg_begin: beam to the centre and ZERO released; ready to draw.
 vg_begin
                 LDA   #PB_IDLE          ; a port write while ZERO holds centres the beam
@@ -159,6 +164,11 @@ vl8_draw        LDA   #PB_DRAW
 vl8_done        RTS
 
 ; ---------------------------------------------------------------- text
+; text_at: X = string, A = Y, B = X: recentre the beam and print there.
+text_at
+                PSHS  A,B
+                JSR   vg_restart
+                PULS  A,B
 ; print_at: X = zero-terminated string, A = Y, B = X (units), at the
 ; current scale. The beam must be released (vg_begin).
 print_at
@@ -245,7 +255,10 @@ nc_trim         LEAX  2,U
 
 ; ================================================================ input
 ; input_read: buttons from sound register 14 into btn_held / btn_new,
-; the joystick by successive approximation into joy_x / joy_y.
+; the joystick by successive approximation into joy_x / joy_y; then the
+; zero reference, which the search for the Y pot went through (its
+; channel), is loaded again: reading the controls mid-frame (ex_controls)
+; leaves the picture where it was.
 input_read
                 LDA   #14
                 STA   <VIA_ORA
@@ -274,20 +287,29 @@ input_read
                 LDB   #PB_JOY_Y
                 BSR   joy_axis
                 STA   joy_y
-                LDA   #PB_IDLE
-                STA   <VIA_ORB
+                JMP   vg_zero_ref       ; the search loaded it with its trials
+
+; ex_controls_r: the controls read now. Out: A = held, B = newly pressed.
+ex_controls_r
+                BSR   input_read
+                LDD   btn_held
                 RTS
 
 ; joy_axis: B = port B value selecting the pot's channel. Eight trials
-; find the largest DAC value below the pot. Out: A = signed position.
+; find the largest t with the DAC at t - 1 still below the pot: t is the
+; pot itself (0-255). Each trial is kept as t XOR $80, the signed
+; position it stands for; less 1 that is (t - 1) XOR $80, port A's value
+; for the DAC at t - 1. Out: A = signed position, pot - 128: 0 gives
+; -128, 128 gives 0, 255 gives 127.
 joy_axis
                 STB   <VIA_ORB
-                CLR   joy_r
+                LDA   #$80              ; t = 0
+                STA   joy_r
                 LDB   #$80
 ja_loop         TFR   B,A
-                ORA   joy_r
+                EORA  joy_r             ; t with this bit set
                 PSHS  A
-                EORA  #$80              ; port A is the DAC value less 128
+                DECA                    ; the DAC at t - 1
                 STA   <VIA_ORA
                 LDA   <VIA_ORB
                 ANDA  #$20              ; comparator: DAC below the pot
@@ -297,7 +319,6 @@ ja_loop         TFR   B,A
 ja_no           LSRB
                 BNE   ja_loop
                 LDA   joy_r
-                EORA  #$80
                 RTS
 
 ; ================================================================ utilities
@@ -331,15 +352,22 @@ sm_1            TST   1,S
 sm_2            LEAS  2,S
                 RTS
 
-; sincos: A = angle 0-63; r_sin, r_cos = sine and cosine times 127.
+; sincos: A = angle 0-63 (taken mod 64); r_sin, r_cos = sine and
+; cosine times 127. Keeps X.
 sincos
-                PSHS  A
+                PSHS  A,X
                 BSR   sine_of
                 STB   r_sin
                 PULS  A
                 ADDA  #16
                 BSR   sine_of
                 STB   r_cos
+                PULS  X,PC
+
+; ex_sincos_r: A = angle (mod 64). Out: A = sine, B = cosine, x 127.
+ex_sincos_r
+                BSR   sincos
+                LDD   r_sin
                 RTS
 
 ; sine_of: A = angle (taken mod 64). Out: B = sine x 127, from the table's
@@ -444,28 +472,17 @@ psg_write
                 STA   <VIA_ORB
                 RTS
 
-; snd_init: silence every channel and stop music and effects.
+; snd_init: silence every channel and stop music and effects: the sound
+; state from snd_regs to the effects' counters is cleared in one pass
+; (main.asm keeps it together), then the mixer set for tones.
 snd_init
                 LDX   #snd_regs
-                LDB   #11
+                LDB   #snd_ram_end-snd_regs
 si_clr          CLR   ,X+
                 DECB
                 BNE   si_clr
                 LDA   #$38              ; tones on, noise off, port A in
                 STA   snd_mixer
-                CLR   mus_on
-                CLR   sfx_boom
-                CLR   sfx_vol
-                LDX   #sfx_left
-                LDB   #12
-si_clr3         CLR   ,X+
-                DECB
-                BNE   si_clr3
-                LDX   #mus_chan
-                LDB   #24
-si_clr2         CLR   ,X+
-                DECB
-                BNE   si_clr2
                 LDA   #13
                 CLRB
                 BSR   psg_write         ; envelope held at 0
@@ -481,6 +498,7 @@ mst_loop        LDD   ,X++
                 STD   MC_PTR,Y
                 STD   MC_BASE,Y
                 LDA   ,X+
+                ANDA  #$0F              ; volume 0-15: no more bits than that
                 STA   MC_VOL,Y
                 LDA   #1
                 STA   MC_LEFT,Y
@@ -615,8 +633,10 @@ sfe_next        LEAX  1,X
 sf_send         JMP   snd_flush
 
 ; sfx_off: A = channel 0-2: its effect stops, the channel is silent and
-; back to a tone without noise. Keeps A, X.
+; back to a tone without noise; another A does nothing. Keeps A, X.
 sfx_off
+                CMPA  #3
+                BHS   so_done
                 LDU   #sfx_left
                 CLR   A,U
                 LDU   #snd_regs+8
@@ -631,7 +651,7 @@ sfx_off
                 COM   ,S
                 ANDB  ,S+               ; tone on
                 STB   snd_mixer
-                RTS
+so_done         RTS
 ch_bits         FCB   $01,$02,$04
 
 ; snd_flush: send registers 0-10 and the mixer from snd_regs / snd_mixer.

@@ -36,22 +36,8 @@ ex_print_r
                 TFR   B,A
                 JSR   vg_set_scale
 ep_keep         PULS  A,B
-                BSR   text_at
+                JSR   text_at
                 JMP   vg_end
-
-; text_at: X = string, A = Y, B = X: recentre the beam and print there.
-text_at
-                PSHS  A,B
-                JSR   vg_end
-                JSR   vg_begin
-                PULS  A,B
-                JMP   print_at
-
-; ex_controls_r: the controls read now. Out: A = held, B = newly pressed.
-ex_controls_r
-                JSR   input_read
-                LDD   btn_held
-                RTS
 
 ; ex_score_add_r: X = six-digit packed BCD score, D = four BCD digits.
 ex_score_add_r
@@ -95,19 +81,10 @@ esp_byte        LDA   ,X
                 PULS  A,B,Y
                 BRA   ex_print_r
 
-; ex_sincos_r: A = angle 0-63. Out: A = sine, B = cosine, x 127.
-ex_sincos_r
-                PSHS  X
-                JSR   sincos
-                LDD   r_sin
-                PULS  X,PC
-
 ; ex_rotate_r: A = angle, X = vector list, U = room for its copy turned
 ; clockwise: y' = (y cos - x sin) / 128, x' = (x cos + y sin) / 128.
 ex_rotate_r
-                PSHS  X
                 JSR   sincos
-                PULS  X
 er_loop         LDA   ,X+
                 STA   ,U+
                 BITA  #$01
@@ -137,7 +114,11 @@ er_done         RTS
 ; ex_sfx_r: A = channel 0-2, X = effect record (kit/afterglow.inc's SFX_xxx):
 ; the channel's tone, the noise and the mixer are set now, the volume
 ; follows from the next snd_frame on; volume 16 starts the envelope.
+; Another channel does nothing.
 ex_sfx_r
+                CMPA  #3
+                BHS   er_done
+                JSR   sfx_off           ; silent, a tone without noise; keeps A, X
                 PSHS  A
                 LDU   #sfx_left
                 LEAU  A,U
@@ -159,30 +140,23 @@ es_len          STB   ,U
                 STA   1,U               ; coarse tune
                 LDA   ,S
                 LDU   #ch_bits
-                LDB   A,U
-                STB   tmp0              ; tone bit
-                ASLB
-                ASLB
-                ASLB
-                ORB   tmp0
-                COMB
-                ANDB  snd_mixer         ; tone and noise on ...
+                LDB   A,U               ; the channel's tone bit
                 LDA   SFX_TONE,X
                 ORA   SFX_TONE+1,X
                 BNE   es_tone
-                ORB   tmp0              ; ... less the tone when there is none
+                TFR   B,A               ; no tone: its bit off
+                ORA   snd_mixer
+                STA   snd_mixer
 es_tone         LDA   SFX_NOISE,X
-                BNE   es_noise
-                LDA   tmp0              ; ... less the noise when there is none
-                ASLA
-                ASLA
-                ASLA
-                PSHS  A
-                ORB   ,S+
-                BRA   es_mix
-es_noise        STA   snd_regs+6
-es_mix          STB   snd_mixer
-                LDA   SFX_VOLUME,X
+                BEQ   es_mixed
+                STA   snd_regs+6
+                ASLB                    ; noise: its bit, 3 up, on
+                ASLB
+                ASLB
+                COMB
+                ANDB  snd_mixer
+                STB   snd_mixer
+es_mixed        LDA   SFX_VOLUME,X
                 CMPA  #16
                 BNE   es_done
                 LDA   #11               ; the envelope: period, then the shape,
@@ -195,3 +169,35 @@ es_mix          STB   snd_mixer
                 LDB   SFX_ENV_SHAPE,X
                 JSR   psg_write
 es_done         PULS  A,PC
+
+; cart_why: MOONDROP's title line for a cartridge that did not start, or
+; that crashed: "CARTRIDGE: " and the reason cart_bad gives (CB_xxx; any
+; other value, as cart_start leaves it or a broken RAM may, is a crash).
+cart_why
+                LDX   #str_cart
+                LDD   #-122*256+(-97&$FF)
+                JSR   text_at
+                LDB   cart_bad          ; X is at the first reason
+                CMPB  #CB_CRASHED
+                BLS   cw_find
+                LDB   #CB_CRASHED
+cw_find         DECB
+                BEQ   cw_print
+cw_skip         LDA   ,X+
+                BNE   cw_skip
+                BRA   cw_find
+cw_print        JMP   print_str
+str_cart        FCC   "CARTRIDGE: "
+                FCB   0
+                FCC   "BAD CHECKSUM"    ; CB_SUM
+                FCB   0
+                FCC   "BAD HEADER"      ; CB_HEADER
+                FCB   0
+                FCC   "NEEDS NEWER ROM" ; CB_TABLE
+                FCB   0
+                FCC   "TOO MUCH RAM"    ; CB_RAM
+                FCB   0
+                FCC   "BAD ENTRY"       ; CB_ENTRY
+                FCB   0
+                FCC   "CRASHED"         ; CB_CRASHED
+                FCB   0

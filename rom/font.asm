@@ -85,6 +85,7 @@ glyph_B
         FCB   $80,$EC,$00
         FCB   $80,$EC,$EC
         FCB   $80,$00,$C4
+glyph_SPACE   ; the end of glyph_B
         FCB   $00,$00,$78
         FCB   $01
 glyph_C
@@ -106,13 +107,7 @@ glyph_D
 glyph_E
         FCB   $00,$00,$50
         FCB   $80,$00,$B0
-        FCB   $80,$78,$00
-        FCB   $80,$00,$50
-        FCB   $00,$C4,$B0
-        FCB   $80,$00,$3C
-        FCB   $00,$C4,$3C
-        FCB   $01
-glyph_F
+glyph_F       ; the end of glyph_E
         FCB   $80,$78,$00
         FCB   $80,$00,$50
         FCB   $00,$C4,$B0
@@ -179,6 +174,7 @@ glyph_N
         FCB   $00,$88,$28
         FCB   $01
 glyph_O
+glyph_0       ; the end of glyph_O
         FCB   $80,$78,$00
         FCB   $80,$00,$50
         FCB   $80,$88,$00
@@ -268,13 +264,6 @@ glyph_Z
         FCB   $80,$00,$50
         FCB   $00,$00,$28
         FCB   $01
-glyph_0
-        FCB   $80,$78,$00
-        FCB   $80,$00,$50
-        FCB   $80,$88,$00
-        FCB   $80,$00,$B0
-        FCB   $00,$00,$78
-        FCB   $01
 glyph_1
         FCB   $00,$64,$14
         FCB   $80,$14,$14
@@ -347,9 +336,6 @@ glyph_9
         FCB   $80,$00,$50
         FCB   $80,$88,$00
         FCB   $80,$00,$B0
-        FCB   $00,$00,$78
-        FCB   $01
-glyph_SPACE
         FCB   $00,$00,$78
         FCB   $01
 glyph_DASH

@@ -74,8 +74,8 @@ tf_scene        JSR   draw_terrain
                 JSR   ex_bright
                 LDA   #SCALE_TEXT
                 JSR   ex_scale
-                TST   cart_bad          ; a cartridge that is not for this
-                BNE   tf_notours        ; ROM: say so instead (both would
+                TST   cart_bad          ; a cartridge that did not start or
+                BNE   tf_notours        ; crashed: say why instead (both would
                 LDX   #str_press        ; make the frame too long)
                 LDA   #30
                 LDB   #-51
@@ -89,10 +89,7 @@ tf_scene        JSR   draw_terrain
                 JSR   num_cached
                 JSR   ex_text
                 BRA   tf_done
-tf_notours      LDX   #str_notours      ; under the landscape
-                LDA   #-122
-                LDB   #-97
-                JSR   text_at
+tf_notours      JSR   cart_why          ; under the landscape: why not
 tf_done         JMP   ex_end
 
 ; draw_title_name: MOONDROP in large letters at the top.
@@ -638,7 +635,7 @@ fu_player       CLR   ctl_rot
                 LDA   joy_x             ; a pot at an end (the d-pad): a step
                 CMPA  #-128             ; every frame
                 BEQ   fu_left
-                CMPA  #126
+                CMPA  #127
                 BEQ   fu_right
                 TFR   A,B               ; in between (an analog stick): |x| / 128
                 TSTB                    ; of a step a frame, none near the centre

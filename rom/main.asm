@@ -41,6 +41,13 @@ MODE_CART       EQU   3         ; a cartridge runs: the frame returns to it
 MODE_BOOT       EQU   4         ; a cartridge's title before it starts
 BOOT_FRAMES     EQU   75        ; frames the cartridge's title shows
 SUM_WORDS       EQU   256       ; cartridge words added up a frame under its title
+; Why a cartridge did not start (cart_bad; the title's line, cart_why):
+CB_SUM          EQU   1         ; its words do not add up to 0
+CB_HEADER       EQU   2         ; magic, format, title or length
+CB_TABLE        EQU   3         ; needs a newer table than this ROM's
+CB_RAM          EQU   4         ; asks for more RAM than there is
+CB_ENTRY        EQU   5         ; entry not past the title and inside the length
+CB_CRASHED      EQU   6         ; from here on ($FF from cart_start): it ran and broke the executive
 
 GS_READY        EQU   0         ; level intro, lander waits at the top
 GS_FLY          EQU   1
@@ -83,8 +90,8 @@ ENTRY_FRAMES    EQU   750       ; initials entry waits this long without input
 frame_count     RMB   2         ; frames since reset
 btn_held        RMB   1         ; buttons 1-4 held now (bits 0-3, 1 = held)
 btn_new         RMB   1         ; buttons pressed this frame
-joy_x           RMB   1         ; joystick, signed: -128 left .. 126 right
-joy_y           RMB   1         ; joystick, signed: -128 down .. 126 up
+joy_x           RMB   1         ; joystick, signed: -128 left .. 127 right (pot - 128)
+joy_y           RMB   1         ; joystick, signed: -128 down .. 127 up
 joy_r           RMB   1         ; successive approximation result
 game_time       RMB   1         ; frames since the game began, wraps
 reset_frames    RMB   1         ; frames since reset, stops at 255
@@ -124,8 +131,9 @@ sfx_left        RMB   3         ; effects: frames left + 1 a channel, 0 = none
 sfx_level       RMB   3         ; volume now (16 = the envelope)
 sfx_decay       RMB   3         ; frames a volume step
 sfx_dcnt        RMB   3         ; frames to the next step
+snd_ram_end                     ; snd_init clears snd_regs up to here: sound only between
 boot_left       RMB   1         ; frames before the cartridge starts
-cart_bad        RMB   1         ; 1: a cartridge with no valid header is in the slot
+cart_bad        RMB   1         ; why the cartridge did not start (CB_xxx), $FF while it runs
 sum_at          RMB   2         ; the next cartridge word to add up
 sum_acc         RMB   2         ; the words' sum so far
 exec_ram_end

@@ -26,25 +26,20 @@ tt_stay         JSR   test_tone
                 JSR   ex_scale
                 LDX   #test_border
                 JSR   ex_shape
-                JSR   ex_end
-                JSR   ex_begin
+                JSR   vg_restart
                 LDA   #BRI_DIM
                 JSR   ex_bright
                 JSR   draw_grid
-                JSR   ex_end
-                JSR   ex_begin
+                JSR   vg_restart
                 LDA   #BRI_FULL
                 JSR   ex_bright
                 LDX   #test_diag
                 JSR   ex_shape
-                JSR   ex_end
-                JSR   ex_begin
+                JSR   vg_restart
                 JSR   draw_circle
-                JSR   ex_end
-                JSR   ex_begin
+                JSR   vg_restart
                 JSR   draw_ramp
-                JSR   ex_end
-                JSR   ex_begin
+                JSR   vg_restart
                 LDA   #BRI_FULL
                 JSR   ex_bright
                 LDA   #15

@@ -99,10 +99,30 @@ for c in range(0x20, 0x5B):
     name = NAMES.get(ch, ch) if ch in G else 'SPACE'
     lines.append("        FDB   glyph_%s%s" % (name, "" if ch in G else "     ; %r not in the font" % ch))
 lines.append("")
-for ch, spec in G.items():
+# A glyph whose list is the end of another's (or the same as an earlier
+# one's) is not written again: its label goes where that list's end begins.
+lists = {ch: glyph_list(spec) for ch, spec in G.items()}
+order = list(G)
+host = {}
+for ch in order:
+    for other in order:
+        lo, lc = lists[other], lists[ch]
+        if other == ch or other in host or len(lo) < len(lc) or lo[len(lo) - len(lc):] != lc:
+            continue
+        if len(lo) == len(lc) and order.index(other) > order.index(ch):
+            continue
+        host[ch] = other
+        break
+for ch in order:
+    if ch in host:
+        continue
     name = NAMES.get(ch, ch)
     lines.append("glyph_%s" % name)
-    for flag, dy, dx in glyph_list(spec):
+    steps = lists[ch]
+    for i, (flag, dy, dx) in enumerate(steps):
+        for tail in order:
+            if host.get(tail) == ch and len(steps) - len(lists[tail]) == i:
+                lines.append("glyph_%s%s; the end of glyph_%s" % (NAMES.get(tail, tail), " " * max(1, 8 - len(NAMES.get(tail, tail))), name))
         lines.append("        FCB   %s,%s,%s" % (b(flag), b(dy), b(dx)))
     lines.append("        FCB   $01")
 open("rom/font.asm", "w").write("\n".join(lines) + "\n")

@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +114,58 @@ int segments_in_units(int x_lo, int x_hi, int y_lo, int y_hi) {
     return rom_segments_inside(rom_beam_x(x_lo), rom_beam_x(x_hi), rom_beam_y(y_hi), rom_beam_y(y_lo));
 }
 
+// Text as the player reads it off the screen: the strokes of this frame
+// that lie on a line of small text (scale 7: a character cell 6 x 160 beam
+// units wide, the font's grid 160 beam units) starting at (x, y) units,
+// matched cell by cell against the strokes of the ROM's own glyphs. A cell
+// whose strokes are no glyph's reads '#'.
+using stroke = std::array<int, 4>;
+stroke ordered(int x0, int y0, int x1, int y1) {
+    return std::make_pair(x0, y0) <= std::make_pair(x1, y1) ? stroke{x0, y0, x1, y1} : stroke{x1, y1, x0, y0};
+}
+std::set<stroke> glyph_strokes(char c) {
+    const uint16_t table = rom_symbol("font_table");
+    const int i = table - 0xE000 + 2 * (c - 0x20);
+    int at = (system_rom[i] << 8 | system_rom[i + 1]) - 0xE000;
+    std::set<stroke> strokes;
+    for (int x = 0, y = 0; !(system_rom[at] & 0x01); at += 3) {
+        const int dy = static_cast<int8_t>(system_rom[at + 1]) / 20, dx = static_cast<int8_t>(system_rom[at + 2]) / 20;
+        if (system_rom[at] & 0x80) strokes.insert(ordered(x, y, x + dx, y + dy));
+        x += dx, y += dy;
+    }
+    return strokes;
+}
+std::string text_in_picture(int x_units, int y_units) {
+    const int32_t ox = rom_beam_x(x_units), oy = rom_beam_y(y_units);
+    std::map<int, std::set<stroke>> cells;
+    for (const rom_segment& s : rom_segments()) {
+        const auto gx = [&](int32_t x) { return static_cast<int>(std::lround((x - ox) / 160.0)); };
+        const auto gy = [&](int32_t y) { return static_cast<int>(std::lround((oy - y) / 160.0)); };
+        const int x0 = gx(s.x0), y0 = gy(s.y0), x1 = gx(s.x1), y1 = gy(s.y1);
+        if (std::min(y0, y1) < 0 || std::max(y0, y1) > 6 || std::min(x0, x1) < 0) continue;
+        const int cell = std::min(x0, x1) / 6;
+        cells[cell].insert(ordered(x0 - 6 * cell, y0, x1 - 6 * cell, y1));
+    }
+    std::string text;
+    const int last = cells.empty() ? -1 : cells.rbegin()->first;
+    for (int cell = 0; cell <= last; ++cell) {
+        char read = ' ';
+        if (cells.count(cell)) {
+            read = '#';
+            for (char c : std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.:!?/+='"))
+                if (glyph_strokes(c) == cells[cell]) {
+                    read = c;
+                    break;
+                }
+        }
+        text += read;
+    }
+    return text;
+}
+
+// MOONDROP's title line for a cartridge that did not start, as it reads.
+std::string refusal_line() { return text_in_picture(-97, -122); }
+
 // ---------------------------------------------------------------- boot
 
 // Power-on as a table: what the slot holds decides whether the cartridge
@@ -120,22 +174,23 @@ TEST_F(Cartridge, HeaderDecidesWhetherTheCartridgeStarts) {
     struct header_case {
         const char* name;
         void (*spoil)(std::vector<uint8_t>&);
-        bool starts;
+        uint8_t why;         // cart_bad: 0 started, or the rule broken
+        const char* reason;  // what the title line says then
     };
     const header_case cases[] = {
-        {"valid", [](std::vector<uint8_t>&) {}, true},
-        {"bad magic", [](std::vector<uint8_t>& c) { c[3] = 'L', fix_sum(c); }, false},
-        {"bad checksum", [](std::vector<uint8_t>& c) { c[c.size() - 1] ^= 0x10; }, false},
-        {"entry past the length", [](std::vector<uint8_t>& c) { put_word(c, 6, static_cast<uint16_t>(c.size())), fix_sum(c); }, false},
-        {"entry inside the header", [](std::vector<uint8_t>& c) { put_word(c, 6, 0x0004), fix_sum(c); }, false},
-        {"format 2", [](std::vector<uint8_t>& c) { c[4] = 2, fix_sum(c); }, false},
-        {"needs a newer table", [](std::vector<uint8_t>& c) { c[5] = CART_TABLE_VERSION + 1, fix_sum(c); }, false},
-        {"too much RAM", [](std::vector<uint8_t>& c) { put_word(c, 0x0C, CART_RAM_MAX + 1), fix_sum(c); }, false},
-        {"odd length", [](std::vector<uint8_t>& c) { put_word(c, 8, static_cast<uint16_t>(c.size() - 1)), fix_sum(c); }, false},
+        {"valid", [](std::vector<uint8_t>&) {}, 0, ""},
+        {"bad magic", [](std::vector<uint8_t>& c) { c[3] = 'L', fix_sum(c); }, 2, "BAD HEADER"},
+        {"bad checksum", [](std::vector<uint8_t>& c) { c[c.size() - 1] ^= 0x10; }, 1, "BAD CHECKSUM"},
+        {"entry past the length", [](std::vector<uint8_t>& c) { put_word(c, 6, static_cast<uint16_t>(c.size())), fix_sum(c); }, 5, "BAD ENTRY"},
+        {"entry inside the header", [](std::vector<uint8_t>& c) { put_word(c, 6, 0x0004), fix_sum(c); }, 5, "BAD ENTRY"},
+        {"format 2", [](std::vector<uint8_t>& c) { c[4] = 2, fix_sum(c); }, 2, "BAD HEADER"},
+        {"needs a newer table", [](std::vector<uint8_t>& c) { c[5] = CART_TABLE_VERSION + 1, fix_sum(c); }, 3, "NEEDS NEWER ROM"},
+        {"too much RAM", [](std::vector<uint8_t>& c) { put_word(c, 0x0C, CART_RAM_MAX + 1), fix_sum(c); }, 4, "TOO MUCH RAM"},
+        {"odd length", [](std::vector<uint8_t>& c) { put_word(c, 8, static_cast<uint16_t>(c.size() - 1)), fix_sum(c); }, 2, "BAD HEADER"},
         {"title without its 0", [](std::vector<uint8_t>& c) {
              for (size_t i = 0x10; i < 0x10 + 26; ++i) c[i] = 'A';
              fix_sum(c);
-         }, false},
+         }, 2, "BAD HEADER"},
     };
     for (const header_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,25 +198,78 @@ TEST_F(Cartridge, HeaderDecidesWhetherTheCartridgeStarts) {
         c.spoil(image);
         cart_info info;
         std::string error;
-        EXPECT_EQ(cart_check(image.data(), image.size(), info, error), c.starts) << error;
+        EXPECT_EQ(cart_check(image.data(), image.size(), info, error), c.why == 0) << error;
         boot(image);
         rom_frames(100);
-        if (c.starts) {
+        if (c.why == 0) {
             EXPECT_EQ(address_space[rom_symbol("mode")], rom_symbol("MODE_CART"));
-            EXPECT_EQ(address_space[rom_symbol("cart_bad")], 0);
             EXPECT_GT(cart_ram16("r_frames"), 0);
         } else {
             // MOONDROP as usual, its title saying why the cartridge did not start.
             EXPECT_EQ(address_space[rom_symbol("mode")], rom_symbol("MODE_TITLE"));
-            EXPECT_EQ(address_space[rom_symbol("cart_bad")], 1);
+            EXPECT_EQ(address_space[rom_symbol("cart_bad")], c.why);
             rom_frame();
-            EXPECT_GE(segments_in_units(-98, 100, -123, -113), 40);  // the line under the landscape
+            EXPECT_EQ(refusal_line(), std::string("CARTRIDGE: ") + c.reason);
             // The line takes the place of the prompt and the high score, so
             // the title's frames keep to their 30,000 cycles with it.
             uint64_t busiest = 0;
             for (int f = 0; f < 140; ++f) busiest = std::max<uint64_t>(busiest, rom_frame().cycles);
             EXPECT_LT(busiest, 30000u);
         }
+        machine_remove_cartridge();
+    }
+}
+
+// A cartridge that ran and then broke the executive's RAM, so that the
+// frame falls through to MOONDROP's title: the title says it crashed, not
+// that the cartridge was refused, whatever the RAM holds.
+TEST_F(Cartridge, ACartridgeThatBreaksTheExecutiveIsSaidToHaveCrashed) {
+    struct crash_case {
+        const char* name;
+        const char* scribble;  // run once before its next ex_frame
+    };
+    const crash_case cases[] = {
+        {"mode written", "CLR   $C009"},
+        {"the whole page written", R"(LDX   #$C000
+                LDA   #$55
+fill            STA   ,X+
+                CMPX  #$C100
+                BNE   fill)"},
+    };
+    for (const crash_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = std::string(R"(
+                INCLUDE "afterglow.inc"
+                ORG   $0000
+                FCC   "GLOW"
+                FCB   CART_FORMAT_1,EX_TABLE_VERSION
+                FDB   entry
+                FDB   0,0
+                FDB   0
+                FDB   0
+                FCC   "CRASH"
+                FCB   0
+entry           JSR   ex_frame
+                LDD   ex_frames
+                CMPD  #3
+                BNE   entry
+                )") + c.scribble + R"(
+                BRA   entry
+)";
+        asm_options options;
+        options.include_dirs = {source_dir + "/kit"};
+        options.origin = 0;
+        const asm_result r = asm_assemble(source, "crash.asm", options);
+        ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
+        size_t end = 0;
+        for (size_t a = 0; a < 0x8000; ++a)
+            if (r.written[a]) end = a + 1;
+        std::vector<uint8_t> image(r.memory.begin(), r.memory.begin() + static_cast<long>(end));
+        std::string error;
+        ASSERT_TRUE(cart_seal(image, error)) << error;
+        boot_and_start(image);
+        rom_frames(10);
+        EXPECT_EQ(refusal_line(), "CARTRIDGE: CRASHED");
         machine_remove_cartridge();
     }
 }
@@ -211,7 +319,7 @@ TEST_F(Cartridge, FullCartridgeIsAddedUpWithoutALongFrame) {
         boot(image);
         uint64_t busiest = 0;
         int frames = 0;
-        auto decided = [] {
+        auto decided = [] {  // cart_bad: the reason, or $FF once the cartridge starts
             return address_space[rom_symbol("mode")] == rom_symbol("MODE_CART") || address_space[rom_symbol("cart_bad")] != 0;
         };
         do {  // the first frame runs the reset code: RAM counts from then on
@@ -225,12 +333,13 @@ TEST_F(Cartridge, FullCartridgeIsAddedUpWithoutALongFrame) {
             EXPECT_LE(frames, 70);
             rom_frames(100);
             EXPECT_EQ(address_space[rom_symbol("mode")], rom_symbol("MODE_TITLE"));
-            EXPECT_EQ(address_space[rom_symbol("cart_bad")], 1);
+            EXPECT_EQ(address_space[rom_symbol("cart_bad")], rom_symbol("CB_SUM"));
+            rom_frame();
+            EXPECT_EQ(refusal_line(), "CARTRIDGE: BAD CHECKSUM");
         } else {
             EXPECT_GE(frames, 70);  // about 1.5 s of title, as for a small cartridge
             EXPECT_LE(frames, 80);
             EXPECT_EQ(address_space[rom_symbol("mode")], rom_symbol("MODE_CART"));
-            EXPECT_EQ(address_space[rom_symbol("cart_bad")], 0);
         }
         machine_remove_cartridge();
     }
@@ -254,14 +363,16 @@ TEST_F(Cartridge, EntryFindsTheDocumentedMachine) {
     const int title = segments_in_units(-40, 40, 0, 8);  // "TABLE TEST": 10 x 7.5 units
     EXPECT_GT(title, 20);
     EXPECT_EQ(title, static_cast<int>(rom_segments().size()));
-    for (uint32_t a = 0xC100; a < 0xCF00; ++a) address_space[a] = static_cast<uint8_t>(a * 13 + 7);
+    // Between frames the stack is empty: all of the cartridge's RAM, the
+    // stack's first bytes included, is filled with something.
+    for (uint32_t a = 0xC100; a < 0xD000; ++a) address_space[a] = static_cast<uint8_t>(a * 13 + 7);
     int frames = 3;
     while (address_space[rom_symbol("mode")] != rom_symbol("MODE_CART") && frames < 200) rom_frame(), ++frames;
     EXPECT_GE(frames, 70);  // about 1.5 s of title
     EXPECT_LE(frames, 80);
     for (int r = 8; r <= 10; ++r) EXPECT_EQ(read_image[r] & 0x1F, 0u) << "volume register " << r;
     rom_frames(2);  // the test cartridge's RAM scan outlasts its first frame
-    EXPECT_EQ(cart_ram16("r_dirty"), 0);  // cartridge RAM cleared
+    EXPECT_EQ(cart_ram16("r_dirty"), 0);  // cartridge RAM cleared, $C100-$CFFF
     EXPECT_EQ(cart_ram8("r_dp"), 0xD0);
     EXPECT_EQ(cart_ram16("r_s"), 0xD000);
     EXPECT_EQ(cart_ram8("r_cc") & 0x50, 0x50);  // interrupts masked
@@ -367,6 +478,8 @@ TEST_F(Cartridge, EveryTableEntryDoesWhatItsRowSays) {
     EXPECT_TRUE(near(arrow_line.x1 - BEAM_CENTER_X, turn(0, 100, 16)) && near(BEAM_CENTER_Y - arrow_line.y1, 0));
     EXPECT_LT(arrow_line.intensity, seg[0].intensity);  // brightness $50 against $7F
 
+    const std::vector<rom_segment> centred = seg;
+
     // The controls: axes signed, buttons held; ex_frame has taken the press
     // as new already, so ex_controls reads it as held only.
     rom_input in;
@@ -376,8 +489,125 @@ TEST_F(Cartridge, EveryTableEntryDoesWhatItsRowSays) {
     rom_frame(in);
     EXPECT_EQ(cart_ram8("r_ctl"), ROM_BUTTON_3);
     EXPECT_EQ(cart_ram8("r_ctl", 1), 0);
-    EXPECT_EQ(cart_ram_s8("r_joy"), 126);
+    EXPECT_EQ(cart_ram_s8("r_joy"), 127);
     EXPECT_EQ(cart_ram_s8("r_joy", 1), -128);
+    // ex_controls, called before the picture, leaves the zero reference as
+    // it was: the picture is where it is with the stick centred.
+    ASSERT_EQ(rom_segments().size(), centred.size());
+    for (size_t k = 0; k < centred.size(); ++k) {
+        EXPECT_EQ(rom_segments()[k].x1, centred[k].x1) << "segment " << k;
+        EXPECT_EQ(rom_segments()[k].y1, centred[k].y1) << "segment " << k;
+    }
+}
+
+// Every entry that takes arguments, called with arguments out of their
+// documented ranges (tests/rom/carts/bad_args.asm): the executive's RAM
+// outside the entry's own state is as it was, and the entries that mask
+// or ignore say so in what they do.
+TEST_F(Cartridge, ArgumentsOutOfRangeStayInsideTheEntrysOwnState) {
+    asm_options options;
+    options.include_dirs = {source_dir + "/kit"};
+    const std::string path = source_dir + "/tests/rom/carts/bad_args.asm";
+    const asm_result source = asm_assemble_file(path, options);
+    ASSERT_TRUE(source.ok);
+    const auto sym = [&](const char* name) { return static_cast<uint16_t>(source.symbols.at(name)); };
+    struct state {
+        const char* name;
+        int bytes;
+    };
+    struct args_case {
+        const char* name;  // the entry and what is out of range
+        std::vector<state> own;
+    };
+    const std::vector<state> effects = {{"snd_regs", 11}, {"snd_mixer", 1}, {"sfx_left", 12}};
+    const args_case cases[] = {
+        {"ex_sfx channel 3", {}},
+        {"ex_sfx channel 7", {}},
+        {"ex_sfx channel $80", {}},
+        {"ex_sfx channel $FF", {}},
+        {"ex_sfx_stop channel 3", {}},
+        {"ex_sfx_stop channel 7", {}},
+        {"ex_sfx_stop channel $FF", {}},
+        {"ex_sfx every field of the record", effects},
+        {"ex_tune volumes, notes, a note of 0 frames", {{"mus_chan", 24}, {"mus_on", 1}, {"snd_mixer", 1}, {"cnt", 1}}},
+        {"ex_bright $FF", {}},
+        {"ex_scale $FF", {{"vg_scale_v", 1}}},
+        {"ex_list flags, scale and brightness", {{"vg_scale_v", 1}}},
+        {"ex_dots none", {}},
+        {"ex_print characters outside the font, size $1207", {{"vg_scale_v", 1}}},
+        {"ex_text characters outside the font", {{"vg_scale_v", 1}}},
+        {"ex_score_add digits that are no BCD", {}},
+        {"ex_score_print digits that are no BCD", {{"numbuf", 8}, {"vg_scale_v", 1}}},
+        {"ex_sincos angle $FF", {{"r_sin", 2}}},
+        {"ex_rotate angle $C7, rates at the ends", {{"r_sin", 2}, {"r_ny", 2}, {"r_ox", 1}, {"r_acc", 2}}},
+        {"ex_moveto, ex_move, ex_draw at the ends", {}},
+    };
+    boot(build_cart(path));
+    rom_frame();  // RAM holds what it held until the reset code runs
+    int tone_frames = 0;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        for (int f = 0; f < 100 && address_space[sym("r_case")] <= k; ++f) {
+            rom_frame();
+            // From the tune on, no channel's volume has the envelope's bit.
+            if (address_space[sym("r_case")] > 8) {
+                ++tone_frames;
+                for (int r = 8; r <= 10; ++r) EXPECT_EQ(read_image[r] & 0x10, 0u) << "volume register " << r;
+            }
+        }
+        ASSERT_EQ(address_space[sym("r_ran")], k);
+        std::vector<bool> own(256);
+        for (const state& st : cases[k].own)
+            for (int i = 0; i < st.bytes; ++i) own[rom_symbol(st.name) - 0xC000 + i] = true;
+        for (int a = 0; a < 256; ++a) {
+            const uint8_t before = address_space[sym("r_before") + a], after = address_space[sym("r_after") + a];
+            if (!own[a]) {
+                EXPECT_EQ(after, before) << "$" << std::hex << 0xC000 + a << " written";
+            }
+        }
+    }
+    EXPECT_GT(tone_frames, 5);
+    // The angle is taken mod 64; the rotated copy ends where the list does.
+    const auto s8 = [](uint16_t a) { return static_cast<int>(static_cast<int8_t>(address_space[a])); };
+    EXPECT_EQ(s8(sym("r_sincos")), static_cast<int>(std::lround(127 * std::sin(2 * M_PI * 63 / 64))));
+    EXPECT_EQ(s8(sym("r_sincos") + 1), static_cast<int>(std::lround(127 * std::cos(2 * M_PI * 63 / 64))));
+    EXPECT_EQ(address_space[sym("r_rot_end")] << 8 | address_space[sym("r_rot_end") + 1], sym("r_rot") + 10);
+    EXPECT_EQ(address_space[sym("r_guard")], 0xA5);
+}
+
+// The controls as a player holds them, through the runner's input script
+// (x= and y= hold the pots): every pot value reads as pot - 128, from -128
+// at 0 through 0 at the centre to 127 at 255, in ex_joy_x and ex_joy_y.
+TEST(CartridgeControls, PotsReadFromMinus128To127) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "tests" / "rom" / "controls";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const int pots[] = {0, 1, 127, 128, 129, 254, 255};
+    std::ofstream input(dir / "input.txt"), debug(dir / "debug.txt");
+    for (size_t i = 0; i < std::size(pots); ++i) {
+        const int frame = 10 + 2 * static_cast<int>(i);
+        input << frame << " x=" << pots[i] << " y=" << 255 - pots[i] << "\n";
+        debug << "until " << frame + 1 << "\nmem $C004 2\n";
+    }
+    input.close();
+    debug.close();
+    const std::string command = "cd '" + dir.string() + "' && '" AFTERGLOW_RUN_COMMAND
+                                "' --frames 40 --input input.txt --debug-script debug.txt > out.txt 2> err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream out(dir / "out.txt");
+    std::vector<std::pair<int, int>> read;
+    for (std::string line; std::getline(out, line);) {
+        unsigned x = 0, y = 0;
+        if (std::sscanf(line.c_str(), "C004  %2x %2x", &x, &y) == 2)
+            read.emplace_back(static_cast<int8_t>(x), static_cast<int8_t>(y));
+    }
+    ASSERT_EQ(read.size(), std::size(pots));
+    for (size_t i = 0; i < std::size(pots); ++i) {
+        SCOPED_TRACE(pots[i]);
+        EXPECT_EQ(read[i].first, pots[i] - 128);
+        EXPECT_EQ(read[i].second, 127 - pots[i]);
+    }
 }
 
 // Sounds on the test cartridge's fixed frames, heard in the sound
@@ -442,7 +672,7 @@ TEST_F(Cartridge, TableTestRunMatchesItsRecordedHash) {
         for (const rom_segment& seg : rom_segments()) mix(seg.x0), mix(seg.y0), mix(seg.x1), mix(seg.y1), mix(seg.intensity);
         for (int r = 0; r < 14; ++r) mix(read_image[r]);
     }
-    EXPECT_EQ(h, 0xcabc89fca0135973ull) << std::hex << "recorded hash is now 0x" << h;
+    EXPECT_EQ(h, 0x44147b84bf63ccaeull) << std::hex << "recorded hash is now 0x" << h;
 }
 
 // The table's addresses: docs/cartridge-kit.md, kit/afterglow.inc and the
@@ -499,7 +729,7 @@ TEST_F(Cartridge, HelloFollowsTheStickAndBeeps) {
     rom_frame();
     EXPECT_GE(segments_in_units(-64, 40, 76, 104), 14);  // "HELLO", large, at the top: 15 strokes
     EXPECT_NEAR(diamond_x(), -8, 2);                     // the diamond at the centre
-    rom_frames(10, {0, 255, 128});                       // stick right: 126 / 32 = 4 units a frame
+    rom_frames(10, {0, 255, 128});                       // stick right: 127 / 32 = 4 units a frame
     rom_frame();
     EXPECT_NEAR(diamond_x(), -8 + 40, 3);
     rom_frames(5, {0, 0, 128});                          // and left: -128 / 32 = -4
@@ -593,7 +823,7 @@ TEST(CartridgeSeal, CommandSealsChecksAndRefuses) {
     EXPECT_EQ(run("game.bin -o sealed.bin"), 0);
     EXPECT_EQ(read("game.bin"), std::string(unsealed.begin(), unsealed.end()));  // -o leaves the input alone
     EXPECT_EQ(run("--check sealed.bin"), 0);
-    EXPECT_EQ(read("out.txt"), "sealed.bin: \"TABLE TEST\", " + std::to_string(unsealed.size()) +
+    EXPECT_EQ(read("out.txt"), "sealed.bin: \"TABLE TEST\", " + std::to_string(unsealed.size() + unsealed.size() % 2) +
                                    " bytes, entry $001B, 57 bytes of RAM, table version 1\n");
 
     std::vector<uint8_t> broken = unsealed;

@@ -347,7 +347,7 @@ TEST(RomInput, JoystickAndButtonsSteerTheLander) {
 // An analog stick turns the lander at a rate that follows its deflection:
 // a pot at an end (as the d-pad sets it) turns a step every frame as
 // before, one in between |x| / 128 of a step a frame (x the signed reading,
-// pot - 129), and one near the centre not at all.
+// pot - 128), and one near the centre (|x| under 8) not at all.
 TEST(RomInput, AnalogStickTurnsInProportion) {
     struct analog_case {
         const char* name;
@@ -358,11 +358,12 @@ TEST(RomInput, AnalogStickTurnsInProportion) {
         {"right end", 255, 24},
         {"left end", 0, -24},
         {"centre", 128, 0},
-        {"inside the dead zone", 136, 0},
-        {"half right", 193, 12},   // x = 64: half a step a frame
-        {"half left", 65, -12},    // x = -64
-        {"nearly right", 254, 23},  // x = 125: 125 x 24 / 128 = 23.4
-        {"a quarter left", 97, -6},  // x = -32
+        {"inside the dead zone", 135, 0},  // x = 7
+        {"just outside it", 120, -1},      // x = -8: 8 x 24 / 128 = 1.5
+        {"half right", 192, 12},   // x = 64: half a step a frame
+        {"half left", 64, -12},    // x = -64
+        {"nearly right", 254, 23},  // x = 126: 126 x 24 / 128 = 23.6
+        {"a quarter left", 96, -6},  // x = -32
     };
     for (const analog_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -447,8 +448,7 @@ TEST(RomTestScreen, GridLinesLandWhereExpected) {
 }
 
 TEST(RomTestScreen, CrossFollowsTheJoystick) {
-    // Successive approximation finds the largest DAC value below the pot:
-    // pot 255 -> 254 -> +126, pot 128 -> 127 -> -1, pot 0 -> 0 -> -128; the
+    // The controls read pot - 128: pot 255 -> 127, 128 -> 0, 0 -> -128; the
     // cross stands at 3/4 of that (floor(v/2) + floor(v/4)) units.
     struct cross_case {
         const char* name;
@@ -456,8 +456,8 @@ TEST(RomTestScreen, CrossFollowsTheJoystick) {
         int x, y;  // units
     };
     const cross_case cases[] = {
-        {"centred", 128, 128, -2, -2},  {"right", 255, 128, 94, -2}, {"left", 0, 128, -96, -2},
-        {"up", 128, 255, -2, 94},       {"down", 128, 0, -2, -96},   {"up right", 255, 255, 94, 94},
+        {"centred", 128, 128, 0, 0},  {"right", 255, 128, 94, 0}, {"left", 0, 128, -96, 0},
+        {"up", 128, 255, 0, 94},      {"down", 128, 0, 0, -96},   {"up right", 255, 255, 94, 94},
     };
     enter_test_screen();
     for (const cross_case& c : cases) {

@@ -279,8 +279,8 @@ TEST_F(LibretroCore, LeftStickSetsTheJoystickInProportion) {
     ASSERT_TRUE(load(nullptr)) << fd.log;
     const auto* ram = static_cast<const uint8_t*>(core.get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
     ASSERT_NE(ram, nullptr);
-    // The executive keeps the joystick's horizontal reading at 0xC004: what
-    // the comparator's search finds, the pot less one, less 128 (0 stays 0).
+    // The executive keeps the joystick's horizontal reading at 0xC004: the
+    // pot less 128.
     struct stick_case {
         const char* name;
         int16_t x;
@@ -288,13 +288,13 @@ TEST_F(LibretroCore, LeftStickSetsTheJoystickInProportion) {
         int low, high;  // the signed reading expected
     };
     const stick_case cases[] = {
-        {"at rest", 0, 0, -1, -1},
-        {"inside the dead zone", 3000, 0, -1, -1},
-        {"half right", 16384, 0, 50, 56},
-        {"full right", 32767, 0, 126, 126},
-        {"half left", -16384, 0, -59, -53},
+        {"at rest", 0, 0, 0, 0},
+        {"inside the dead zone", 3000, 0, 0, 0},
+        {"half right", 16384, 0, 51, 57},
+        {"full right", 32767, 0, 127, 127},
+        {"half left", -16384, 0, -58, -52},
         {"full left", -32768, 0, -128, -128},
-        {"d-pad right wins over the stick held left", -16384, BUTTON_RIGHT, 126, 126},
+        {"d-pad right wins over the stick held left", -16384, BUTTON_RIGHT, 127, 127},
     };
     for (const stick_case& c : cases) {
         SCOPED_TRACE(c.name);

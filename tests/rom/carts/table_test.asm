@@ -15,18 +15,15 @@
                 FCB   0
 
 ; The machine as the entry finds it, before anything is pushed.
-entry           TFR   CC,A
-                STA   $C000+$F00        ; parked below the stack's first bytes
-                LDX   #CART_RAM         ; count the RAM bytes that are not 0
-                LDY   #0
+entry           TFR   CC,B
+                LDX   #CART_RAM         ; count the RAM bytes that are not 0,
+                LDY   #0                ; the stack's first bytes included
 ent_scan        TST   ,X+
                 BEQ   ent_zero
                 LEAY  1,Y
-ent_zero        CMPX  #$CF00
+ent_zero        CMPX  #CART_RAM_END
                 BNE   ent_scan
-                LDA   $C000+$F00
-                STA   r_cc
-                CLR   $C000+$F00
+                STB   r_cc
                 STY   r_dirty
                 STS   r_s
                 TFR   DP,A
