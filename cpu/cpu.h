@@ -36,6 +36,14 @@ static_assert(std::is_trivially_copyable_v<cpu_state>);
 
 extern cpu_state cpu;
 
+// The registers one by one, in the order a saved state writes them:
+// `visit` is called on each field of `c` (const or not).
+template <typename S, typename F>
+void cpu_state_fields(S& c, F&& visit) {
+    visit(c.a), visit(c.b), visit(c.x), visit(c.y), visit(c.u), visit(c.s);
+    visit(c.pc), visit(c.dp), visit(c.cc), visit(c.wait_state);
+}
+
 // Condition code bits.
 inline constexpr uint8_t CC_E = 0x80;  // entire state stacked
 inline constexpr uint8_t CC_F = 0x40;  // FIRQ masked

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hardware/bus.h"
 
 alignas(64) uint8_t intensity_buffer[INTENSITY_BUFFER_BYTES];
+int32_t beam_units_per_pixel;
 
 namespace {
 

@@ -24,6 +24,11 @@ inline constexpr uint32_t INTENSITY_BUFFER_BYTES = 2 * INTENSITY_DISPLAYED_BYTES
 // them receives rows 240 and 241 and is never shown.
 alignas(64) extern uint8_t intensity_buffer[INTENSITY_BUFFER_BYTES];
 
+// The scale from beam units to pixels: BEAM_UNITS_PER_PIXEL once
+// machine_init has run (0 before, as the process starts).
+inline constexpr int32_t BEAM_UNITS_PER_PIXEL = 170;
+extern int32_t beam_units_per_pixel;
+
 // Draws the segment from (x0, y0) to (x1, y1), in beam units, at `intensity`:
 // every pixel of it becomes (2 x intensity) mod 256. A start pixel beyond
 // column 320 or row 240 prints "co-ords out of range: X:%d Y:%d\n" and the

@@ -5,7 +5,6 @@
 #include "frontend/analog.h"
 #include "frontend/pass.h"
 #include "hardware/bus.h"
-#include "sound/dac.h"
 #include "sound/psg.h"
 
 namespace {
@@ -36,13 +35,13 @@ frontend_controls core_map_controls(const core_input& input) {
 void core_set_sound_in_step(bool in_step) { core.sound_in_step = in_step; }
 
 core_frame core_run_frame(const core_input& input) {
-    frontend_run_frame(core_map_controls(input));
-    core_frame out{frontend_surface(), nullptr};
+    const frame_stats stats = frontend_run_frame(core_map_controls(input));
+    core_frame out{frontend_surface(), nullptr, stats};
     if (core.sound_in_step && !frontend_sound_held()) {
         audio_fill_blocks(core.sound, CORE_SOUND_FRAMES);
         out.sound = core.sound;
     } else if (core.sound_in_step) {
-        dac_sound_drop_queued();  // a held frame's DAC sound is not played later
+        machine_drop_queued_sound();  // a held frame's DAC sound is not played later
     }
     return out;
 }

@@ -58,6 +58,7 @@ struct core_frame {
     const uint16_t* screen;  // the exact picture, 320x240 RGB565, row stride 320
     const int16_t* sound;    // CORE_SOUND_FRAMES stereo frames (left, right), or
                              // nullptr unless the sound is in step and not held
+    frame_stats machine;     // what the machine did (cycles, segments, ...)
 };
 
 // Whether core_run_frame renders each frame's sound itself (every adapter

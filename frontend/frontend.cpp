@@ -8,13 +8,8 @@
 #include "display/vector.h"
 #include "frontend/core.h"
 #include "frontend/pass.h"
-#include "hardware/beam.h"
-#include "hardware/bus.h"
 #include "hardware/machine.h"
-#include "hardware/frame.h"
 #include "platform/platform.h"
-#include "sound/dac.h"
-#include "sound/psg.h"
 
 namespace {
 
@@ -84,7 +79,7 @@ void frontend_startup() {
     platform_set_picture(frontend_picture);
     // Every segment the beam draws is kept for the vector picture, whatever
     // is shown, so that switching pictures keeps the trails.
-    beam_picture_sink = vector_add_segment;
+    machine_set_segment_sink(vector_add_segment);
     vector_clear();
     // machine_init on a machine at its power-on state: the same as
     // machine_init alone at the start of the process, and the same again
@@ -128,20 +123,15 @@ void frontend_present_previous() {
     fe.presented = true;
 }
 
-void frontend_run_frame(const frontend_controls& c) {
+frame_stats frontend_run_frame(const frontend_controls& c) {
     frontend_present_previous();
     fe.presented = false;
 
     fe.last_controls = c;
-    joy_pot_x = c.pot_x;
-    joy_pot_y = c.pot_y;
-    joy2_pot_x = c.pot2_x;
-    joy2_pot_y = c.pot2_y;
-    psg_set_port_a_input(c.buttons);
+    machine_set_controls(c);
 
     const uint32_t t0 = platform_ticks();
-    emulate_frame();
-    dac_sound_end_frame();
+    const frame_stats stats = machine_run_frame();
     const uint32_t t1 = platform_ticks();
     compose_frame(fe.surface, intensity_buffer);
     const uint32_t t2 = platform_ticks();
@@ -157,7 +147,7 @@ void frontend_run_frame(const frontend_controls& c) {
         if (fe.quiet) {
             fe.emu_sum = 0;
             fe.render_sum = 0;
-            return;
+            return stats;
         }
         char line[128];
         frontend_format_report(line, sizeof line, frontend_report_averages(fe.emu_sum, fe.render_sum));
@@ -166,6 +156,7 @@ void frontend_run_frame(const frontend_controls& c) {
         fe.emu_sum = 0;
         fe.render_sum = 0;
     }
+    return stats;
 }
 
 void frontend_present_again() {
@@ -191,13 +182,7 @@ uint32_t frontend_frame_count() { return fe.frame_count; }
 
 frontend_controls frontend_last_controls() { return fe.last_controls; }
 
-frontend_counters frontend_counters_get() { return {fe.frame_count, fe.emu_sum, fe.render_sum}; }
-
-void frontend_counters_set(const frontend_counters& c) {
-    fe.frame_count = c.frame_count;
-    fe.emu_sum = c.emu_sum;
-    fe.render_sum = c.render_sum;
-}
+void frontend_set_frame_count(uint32_t frames) { fe.frame_count = frames; }
 
 frontend_tick_totals frontend_total_ticks() { return {fe.emu_total, fe.render_total}; }
 

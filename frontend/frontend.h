@@ -10,17 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "hardware/machine.h"
+
 inline constexpr uint32_t FRONTEND_REPORT_PERIOD = 100;  // frames between timing reports
 inline constexpr uint8_t FRONTEND_STARTUP_FILL = 0xFF;   // the start-up flash
 
-// What the d-pad and buttons become on the console's side.
-struct frontend_controls {
-    int32_t pot_x;    // joystick horizontal pot: 0 left, 128 centre, 255 right
-    int32_t pot_y;    // joystick vertical pot: 0 down, 128 centre, 255 up
-    uint8_t buttons;  // sound generator port A input: bits 0-3 = buttons 1-4, 4-7 the second controller's, 0 = pressed
-    int32_t pot2_x = 128;  // the second controller's pots, as the first's
-    int32_t pot2_y = 128;
-};
+// What the d-pad and buttons become on the console's side: the machine's
+// controls (hardware/machine.h).
+using frontend_controls = machine_controls;
 
 // Maps a button_mask; down wins over up and right over left.
 frontend_controls frontend_map_controls(uint32_t button_mask);
@@ -59,7 +56,8 @@ void frontend_frame();
 // The same pass with the console's controls given instead of read from the
 // platform (the front-end core, frontend/core.h, maps them; the rewind plays
 // a recorded frame again with the controls it ran with).
-void frontend_run_frame(const frontend_controls& controls);
+// Returns what the machine did in the frame.
+frame_stats frontend_run_frame(const frontend_controls& controls);
 
 // The controls the last frame ran with (centred, nothing pressed, before
 // the first).
@@ -83,16 +81,10 @@ void frontend_recompose();
 // Frames run so far.
 uint32_t frontend_frame_count();
 
-// The counters that decide what the front end prints and when: frames run
-// (a timing report every 100) and the report's sums. A saved state carries
-// them, so that a loaded game goes on printing as the original would.
-struct frontend_counters {
-    uint32_t frame_count;  // frames run
-    uint32_t emu_sum;      // ticks in emulate_frame since the last report
-    uint32_t render_sum;   // ticks in compose_frame since the last report
-};
-frontend_counters frontend_counters_get();
-void frontend_counters_set(const frontend_counters& counters);
+// Sets the frames run: a saved state carries the count, so that a loaded
+// game prints its timing report at the frames the original would. The
+// report's sums are measurements of this process and carry on as they are.
+void frontend_set_frame_count(uint32_t frames);
 
 // Ticks spent in emulate_frame and in compose_frame over all frames so far,
 // never reset by the report (for the headless runner's --bench).

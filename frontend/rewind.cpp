@@ -127,7 +127,7 @@ bool rewind_apply(uint8_t* record, size_t size, const uint8_t* delta, size_t del
 }
 
 void rewind_record() {
-    if (rw.have_newest && frontend_frame_count() == newest.counters.frame_count) return;
+    if (rw.have_newest && frontend_frame_count() == newest.frame_count) return;
     if (!rw.have_newest) {
         // Zeroed first: the record's padding then stays the same from
         // capture to capture and never shows as a difference.
@@ -181,7 +181,7 @@ void rewind_clear() {
 
 uint32_t rewind_frames() {
     // A frame run since the last record is one more to go back over.
-    const size_t pending = rw.have_newest && frontend_frame_count() != newest.counters.frame_count ? 1 : 0;
+    const size_t pending = rw.have_newest && frontend_frame_count() != newest.frame_count ? 1 : 0;
     const size_t differences = rw.entries.size() + pending;
     return static_cast<uint32_t>(differences > 1 ? differences - 1 : 0);
 }

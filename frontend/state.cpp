@@ -13,7 +13,7 @@
 #include <filesystem>
 
 #include "display/vector.h"
-#include "hardware/slot.h"
+#include "frontend/frontend.h"
 
 namespace {
 
@@ -110,60 +110,40 @@ void field(state_reader& r, bool& v) {
     v = b == 1;
 }
 
+// A whole byte array (the RAM, the intensity buffer) as it is.
+template <size_t N>
+void field(state_writer& w, const uint8_t (&block)[N]) { w.bytes(block, N); }
+template <size_t N>
+void field(state_reader& r, uint8_t (&block)[N]) { r.bytes(block, N); }
+
+// The payload: the frame count, then the machine's fields in the order its
+// chips list them (machine_state_fields). Formats 1 and 2 carry the timing
+// report's two sums after the frame count: read and dropped.
 template <typename IO, typename R>
-void walk(IO& io, R& rec) {
-    field(io, rec.counters.frame_count);
-    field(io, rec.counters.emu_sum);
-    field(io, rec.counters.render_sum);
-
-    auto& c = rec.cpu;
-    field(io, c.a), field(io, c.b), field(io, c.x), field(io, c.y), field(io, c.u), field(io, c.s);
-    field(io, c.pc), field(io, c.dp), field(io, c.cc), field(io, c.wait_state);
-
-    auto& v = rec.via;
-    field(io, v.orb), field(io, v.ora), field(io, v.ddrb), field(io, v.ddra);
-    field(io, v.t1_counter), field(io, v.t1_latch), field(io, v.t1_armed), field(io, v.t1_pb7);
-    field(io, v.t2_counter), field(io, v.t2_latch), field(io, v.t2_armed);
-    field(io, v.sr), field(io, v.sr_count), field(io, v.cb2_shift_out), field(io, v.acr), field(io, v.pcr);
-    field(io, v.ifr), field(io, v.ier), field(io, v.ca2_level), field(io, v.frame_end);
-
-    auto& b = rec.beam;
-    field(io, b.dac), field(io, b.y_hold), field(io, b.offset_hold), field(io, b.brightness);
-    field(io, b.compare_ref), field(io, b.compare), field(io, b.dx), field(io, b.dy);
-    field(io, b.beam_x), field(io, b.beam_y), field(io, b.segment_open), field(io, b.segment_x0);
-    field(io, b.segment_y0);
-    field(io, rec.joy_pot_x), field(io, rec.joy_pot_y);
-
-    auto& f = rec.carry;
-    field(io, f.open), field(io, f.stepped), field(io, f.ramp), field(io, f.pending), field(io, f.limit);
-
-    auto& s = rec.psg;
-    field(io, s.sample_rate);
-    for (auto& reg : s.regs) field(io, reg);
-    field(io, s.update_step);
-    field(io, s.period_a), field(io, s.period_b), field(io, s.period_c), field(io, s.period_n), field(io, s.period_e);
-    field(io, s.count_a), field(io, s.count_b), field(io, s.count_c), field(io, s.count_n), field(io, s.count_e);
-    field(io, s.vol_a), field(io, s.vol_b), field(io, s.vol_c), field(io, s.vol_e);
-    field(io, s.env_a), field(io, s.env_b), field(io, s.env_c);
-    field(io, s.out_a), field(io, s.out_b), field(io, s.out_c), field(io, s.out_n);
-    field(io, s.env_step), field(io, s.env_hold), field(io, s.env_alternate), field(io, s.env_attack);
-    field(io, s.env_holding), field(io, s.noise_shift);
-    for (auto& byte : rec.psg_read_image) field(io, byte);
-    field(io, rec.psg_latch);
-
-    io.bytes(rec.ram, sizeof rec.ram);
-    io.bytes(rec.intensity, sizeof rec.intensity);
+void walk(IO& io, R& rec, uint32_t version = STATE_FORMAT_VERSION) {
+    field(io, rec.frame_count);
+    if (version < STATE_FORMAT_NO_REPORT) {
+        uint32_t report_sum = 0;
+        field(io, report_sum);
+        field(io, report_sum);
+    }
+    machine_state_fields(rec.machine, [&io](auto& value) { field(io, value); },
+                         version >= STATE_FORMAT_WHOLE_CONSOLE);
 }
 
-size_t payload_bytes() {
-    static const size_t size = [] {
+// The payload's size in a format.
+size_t payload_bytes(uint32_t version) {
+    static const auto size_of = [](uint32_t v) {
         std::vector<uint8_t> out;
         state_writer w{out};
         static state_record blank;
-        walk(w, blank);
+        walk(w, blank, v);
         return out.size();
-    }();
-    return size;
+    };
+    static const size_t whole = size_of(STATE_FORMAT_VERSION);
+    static const size_t no_report = size_of(STATE_FORMAT_NO_REPORT);
+    static const size_t with_report = size_of(STATE_FORMAT_NO_CARTRIDGE);
+    return version >= STATE_FORMAT_WHOLE_CONSOLE ? whole : version == STATE_FORMAT_NO_REPORT ? no_report : with_report;
 }
 
 uint32_t crc32_of(const uint8_t* data, size_t size) {
@@ -189,7 +169,8 @@ bool fail(std::string& error, std::string message) {
 #ifdef AFTERGLOW_FRONTEND_STATES
 // What the machine could never be in between two frames: values a damaged
 // or hand-made file might carry that would make the emulation misbehave.
-bool check_values(const state_record& r, std::string& error) {
+bool check_values(const state_record& record, std::string& error) {
+    const machine_state& r = record.machine;
     const char* const bad = "holds a machine that cannot be (";
     if (r.cpu.wait_state > CPU_WAIT_CWAI) return fail(error, std::string(bad) + "CPU wait state)");
     const via_state& v = r.via;
@@ -204,12 +185,14 @@ bool check_values(const state_record& r, std::string& error) {
     auto byte_range = [](int32_t x) { return x >= 0 && x <= 255; };
     if (!byte_range(b.dac) || !byte_range(b.y_hold) || !byte_range(b.offset_hold) || !byte_range(b.compare_ref) ||
         (b.compare != 0 && b.compare != VIA_PB_COMPARE) || b.dx != b.dac - b.offset_hold ||
-        b.dy != b.offset_hold - b.y_hold || !byte_range(r.joy_pot_x) || !byte_range(r.joy_pot_y) ||
+        b.dy != b.offset_hold - b.y_hold || !byte_range(r.pot_x) || !byte_range(r.pot_y) ||
+        !byte_range(r.pot2_x) || !byte_range(r.pot2_y) ||
         (b.segment_open && !beam_detail::on_screen(b.segment_x0, b.segment_y0)))
         return fail(error, std::string(bad) + "beam)");
     if (r.carry.open || r.carry.pending != 0) return fail(error, std::string(bad) + "saved inside a frame)");
     if (!psg_state_consistent(r.psg)) return fail(error, std::string(bad) + "sound generator)");
     if (r.psg_latch > 15) return fail(error, std::string(bad) + "sound bus)");
+    if (r.dac.level < -128 || r.dac.level > 127) return fail(error, std::string(bad) + "DAC's sound)");
     for (uint32_t byte : r.psg_read_image)
         if (byte > 0xFF) return fail(error, std::string(bad) + "sound bus)");
     return true;
@@ -238,49 +221,27 @@ uint64_t state_running_cartridge_hash() {
 }
 
 void state_capture(state_record& r) {
-    r.counters = frontend_counters_get();
-    r.cpu = cpu;
-    r.via = via;
-    r.beam = beam;
-    r.joy_pot_x = joy_pot_x;
-    r.joy_pot_y = joy_pot_y;
-    r.carry = frame_carry_get();
-    r.psg = psg_snapshot();
-    std::memcpy(r.psg_read_image, read_image, sizeof r.psg_read_image);
-    r.psg_latch = psg_latch;
-    std::memcpy(r.ram, &address_space[RAM_BASE], RAM_SIZE);
-    std::memcpy(r.intensity, intensity_buffer, INTENSITY_BUFFER_BYTES);
+    r.frame_count = frontend_frame_count();
+    machine_state_get(r.machine);
 }
 
 void state_install(const state_record& r) {
-    frontend_counters_set(r.counters);
-    cpu = r.cpu;
-    via = r.via;
-    slot_port_b(via.orb, via.ddrb);  // a two-bank cartridge shows the bank the state's port B selects
-    beam = r.beam;
-    joy_pot_x = r.joy_pot_x;
-    joy_pot_y = r.joy_pot_y;
-    frame_carry_set(r.carry);
-    psg_install(r.psg);
-    std::memcpy(read_image, r.psg_read_image, sizeof read_image);
-    psg_latch = r.psg_latch;
-    std::memcpy(&address_space[RAM_BASE], r.ram, RAM_SIZE);
-    std::memcpy(intensity_buffer, r.intensity, INTENSITY_BUFFER_BYTES);
+    frontend_set_frame_count(r.frame_count);
+    machine_state_set(r.machine);
     // The vector picture's trails belong to the frames before the load.
     vector_clear();
 }
 
 #ifdef AFTERGLOW_FRONTEND_STATES
 std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash, uint64_t cartridge_hash) {
-    const bool cartridge = cartridge_hash != STATE_NO_CARTRIDGE;
     std::vector<uint8_t> out;
-    out.reserve(STATE_CARTRIDGE_HEADER_BYTES + payload_bytes() + STATE_CHECKSUM_BYTES);
+    out.reserve(STATE_HEADER_BYTES + payload_bytes(STATE_FORMAT_VERSION) + STATE_CHECKSUM_BYTES);
     state_writer w{out};
     w.bytes(reinterpret_cast<const uint8_t*>(STATE_MAGIC), sizeof STATE_MAGIC);
-    w.u32(cartridge ? STATE_FORMAT_VERSION : STATE_FORMAT_NO_CARTRIDGE);
-    w.u32(static_cast<uint32_t>(payload_bytes()));
+    w.u32(STATE_FORMAT_VERSION);
+    w.u32(static_cast<uint32_t>(payload_bytes(STATE_FORMAT_VERSION)));
     w.u64(rom_hash);
-    if (cartridge) w.u64(cartridge_hash);
+    w.u64(cartridge_hash);
     walk(w, record);
     w.u32(crc32_of(out.data(), out.size()));
     return out;
@@ -291,13 +252,13 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
     if (size == 0) return fail(error, "is empty");
     if (size < sizeof STATE_MAGIC || std::memcmp(data, STATE_MAGIC, sizeof STATE_MAGIC) != 0)
         return fail(error, "is not an Afterglow state");
-    if (size < STATE_HEADER_BYTES + STATE_CHECKSUM_BYTES) return fail(error, "is cut short (" + std::to_string(size) + " bytes)");
+    if (size < STATE_FORMAT_1_HEADER_BYTES + STATE_CHECKSUM_BYTES) return fail(error, "is cut short (" + std::to_string(size) + " bytes)");
     const uint32_t version = get_u32(data + 8);
-    if (version != STATE_FORMAT_NO_CARTRIDGE && version != STATE_FORMAT_VERSION)
+    if (version < STATE_FORMAT_NO_CARTRIDGE || version > STATE_FORMAT_VERSION)
         return fail(error, "was saved in state format " + std::to_string(version) + "; this Afterglow reads formats " +
-                               std::to_string(STATE_FORMAT_NO_CARTRIDGE) + " and " +
+                               std::to_string(STATE_FORMAT_NO_CARTRIDGE) + " to " +
                                std::to_string(STATE_FORMAT_VERSION));
-    const size_t header = version == STATE_FORMAT_NO_CARTRIDGE ? STATE_HEADER_BYTES : STATE_CARTRIDGE_HEADER_BYTES;
+    const size_t header = version == STATE_FORMAT_NO_CARTRIDGE ? STATE_FORMAT_1_HEADER_BYTES : STATE_HEADER_BYTES;
     if (size < header + STATE_CHECKSUM_BYTES) return fail(error, "is cut short (" + std::to_string(size) + " bytes)");
     const uint32_t declared = get_u32(data + 12);
     const size_t expected = header + static_cast<size_t>(declared) + STATE_CHECKSUM_BYTES;
@@ -306,9 +267,9 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
     if (size > expected) return fail(error, "has " + std::to_string(size - expected) + " bytes too many");
     if (get_u32(data + size - STATE_CHECKSUM_BYTES) != crc32_of(data, size - STATE_CHECKSUM_BYTES))
         return fail(error, "is damaged (its checksum does not match)");
-    if (declared != payload_bytes())
+    if (declared != payload_bytes(version))
         return fail(error, "is damaged (payload of " + std::to_string(declared) + " bytes, format " +
-                               std::to_string(STATE_FORMAT_VERSION) + " has " + std::to_string(payload_bytes()) + ")");
+                               std::to_string(version) + " has " + std::to_string(payload_bytes(version)) + ")");
     const uint64_t saved_rom = get_u64(data + 16);
     if (saved_rom != rom_hash)
         return fail(error, "was saved from another ROM image (" + hex64(saved_rom) + "; this one is " +
@@ -325,11 +286,15 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
     }
 
     state_reader r{data + header, declared};
-    walk(r, record);
+    // A state from before the whole console: no second controller, the
+    // DAC's sound silent.
+    record.machine.pot2_x = record.machine.pot2_y = BEAM_NO_CONTROLLER_POT;
+    record.machine.dac = dac_sound_state{};
+    walk(r, record, version);
     if (r.short_read || r.left != 0) return fail(error, "is damaged (payload size)");
     if (r.bad_flag) return fail(error, "is damaged (a flag other than 0 or 1)");
     // The chip's output-level table is not stored: it is the one psg_init builds.
-    psg_build_volume_table(record.psg.volume_table);
+    psg_build_volume_table(record.machine.psg.volume_table);
     return check_values(record, error);
 }
 

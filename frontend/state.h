@@ -2,14 +2,16 @@
 // later exactly where it was left.
 //
 // A state holds everything that decides what the machine does next: the
-// CPU's registers, the VIA, the beam (an open stroke included), the sound
-// generator and its bus, the RAM, the whole intensity buffer (its margin
-// too), the frame scheduler's carry-over and the front end's counters that
-// decide what it prints. It is taken and put back between frames only.
+// machine's record (hardware/machine.h: the CPU's registers, the VIA, the
+// beam, an open stroke included, the sound generator and its bus, the RAM,
+// the whole intensity buffer, its margin too, the frame scheduler's
+// carry-over) and the frames run. Nothing measured on the host's clock is
+// in it, so the same play gives the same bytes. It is taken and put back
+// between frames only.
 //
 // The file (docs/states.md): a header (magic, format version, payload size,
-// the hash of the ROM image it was saved from and, with a cartridge in the
-// slot, the cartridge's hash), the payload as fixed-width
+// the hash of the ROM image it was saved from and the cartridge's hash), the
+// payload as fixed-width
 // little-endian fields written one by one, and a CRC-32 of all before it.
 // Loading parses and checks the whole file into a record of its own first
 // and changes the running machine only when every check has passed, so a
@@ -24,41 +26,32 @@
 #include <string>
 #include <vector>
 
-#include "cpu/cpu.h"
-#include "display/raster.h"
-#include "frontend/frontend.h"
-#include "hardware/beam.h"
-#include "hardware/bus.h"
 #include "hardware/machine.h"
-#include "hardware/frame.h"
-#include "hardware/via.h"
-#include "sound/psg.h"
 
 inline constexpr char STATE_MAGIC[8] = {'A', 'G', 'L', 'W', 'S', 'T', 'A', 'T'};
-// Two headers, one payload: a machine with its slot empty is saved in
-// format 1, as before there was a slot, so those files are the same bytes as
-// ever; with a cartridge in, format 2 adds the cartridge's hash.
+// Format 3: the header with both hashes (the cartridge's 0 for an empty
+// slot) and the payload without the timing report's sums. Formats
+// 1 (slot empty, no cartridge hash) and 2 (a cartridge in) are still read;
+// their payload carries the two sums after the frame count, which a load
+// passes over.
+// Format 4, written now, adds the whole console's state at the payload's end: the second
+// controller's pots and the DAC's sound channel (hardware/machine.h); a
+// file of formats 1-3 loads with no second controller and the DAC silent.
 inline constexpr uint32_t STATE_FORMAT_NO_CARTRIDGE = 1;
-inline constexpr uint32_t STATE_FORMAT_VERSION = 2;  // the newest format this build reads
-inline constexpr size_t STATE_HEADER_BYTES = 24;  // format 1: magic, version, payload size, ROM hash
-inline constexpr size_t STATE_CARTRIDGE_HEADER_BYTES = 32;  // format 2: ... and the cartridge's hash
+inline constexpr uint32_t STATE_FORMAT_CARTRIDGE = 2;
+inline constexpr uint32_t STATE_FORMAT_NO_REPORT = 3;
+inline constexpr uint32_t STATE_FORMAT_WHOLE_CONSOLE = 4;
+inline constexpr uint32_t STATE_FORMAT_VERSION = 4;  // the format written, the newest this build reads
+inline constexpr size_t STATE_FORMAT_1_HEADER_BYTES = 24;  // format 1: magic, version, payload size, ROM hash
+inline constexpr size_t STATE_HEADER_BYTES = 32;  // formats 2 and 3: ... and the cartridge's hash
 inline constexpr uint64_t STATE_NO_CARTRIDGE = 0;  // the cartridge hash of an empty slot
 inline constexpr size_t STATE_CHECKSUM_BYTES = 4; // CRC-32 after the payload
 inline constexpr size_t STATE_FILE_LIMIT = 1 << 20;  // larger files are not states
 
 // The machine between two frames, as a state file carries it.
 struct state_record {
-    frontend_counters counters;     // frames run and the timing report's sums
-    cpu_state cpu;
-    via_state via;
-    beam_state beam;
-    int32_t joy_pot_x, joy_pot_y;   // the pots as the last frame read them
-    frame_carry carry;              // the scheduler's run ahead (closed between frames)
-    psg_state psg;                  // the chip; its volume table is not stored
-    uint32_t psg_read_image[16];    // last byte written to each sound register
-    uint32_t psg_latch;             // latched sound register number
-    uint8_t ram[RAM_SIZE];          // 0xC000-0xCFFF
-    uint8_t intensity[INTENSITY_BUFFER_BYTES];  // the afterglow, margin included
+    uint32_t frame_count;    // frames run (the front end's count: when it prints its report)
+    machine_state machine;   // the console itself
 };
 
 // 64-bit FNV-1a of an 8,192-byte ROM image: what a state is tied to, and
@@ -72,8 +65,7 @@ uint64_t state_cartridge_hash(const uint8_t* image, size_t size);
 // The hash of the cartridge in the slot now (machine_cartridge).
 uint64_t state_running_cartridge_hash();
 
-// The running machine, between frames. The sound generator is taken with
-// psg_snapshot, consistent beside a running sound thread.
+// The running machine, between frames (machine_state_get).
 void state_capture(state_record& record);
 
 // The file's bytes for `record`, saved from the image with hash `rom_hash`
@@ -87,8 +79,8 @@ std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash,
 bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_record& record, std::string& error,
                   uint64_t cartridge_hash = STATE_NO_CARTRIDGE);
 
-// Puts a checked record in place of the running machine (between frames).
-// The sound generator goes in through psg_install, safe beside the sound thread.
+// Puts a checked record in place of the running machine (between frames;
+// machine_state_set).
 void state_install(const state_record& record);
 
 // The loader's entry over a byte buffer, for the running image

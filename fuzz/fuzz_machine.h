@@ -13,7 +13,7 @@
 //                  bits 4-7 are forced to 1 as the front end does).
 // The machine runs one frame per control record, at least FUZZ_MIN_FRAMES
 // (centred joystick, no button) and at most FUZZ_MAX_FRAMES; each frame is
-// emulate_frame, compose_frame into a surface of exactly 320x240 pixels, and
+// machine_run_frame, compose_frame into a surface of exactly 320x240 pixels, and
 // one block of audio_fill on every other frame.
 //
 // Every run starts from the power-on state (VIA, beam, RAM, CPU, sound
@@ -27,15 +27,9 @@
 #include <cstring>
 #include <vector>
 
-#include "cpu/cpu.h"
 #include "display/persistence.h"
 #include "display/raster.h"
-#include "hardware/beam.h"
-#include "hardware/bus.h"
 #include "hardware/machine.h"
-#include "hardware/frame.h"
-#include "hardware/via.h"
-#include "sound/psg.h"
 
 inline constexpr size_t FUZZ_ROM_BYTES = SYSTEM_ROM_SIZE;
 inline constexpr size_t FUZZ_CONTROL_BYTES = 3;  // pot X, pot Y, buttons
@@ -46,11 +40,7 @@ inline constexpr int FUZZ_AUDIO_FRAMES = 128;  // stereo frames per audio_fill b
 // instruction after the cap.
 inline constexpr uint32_t FUZZ_FRAME_CYCLE_LIMIT = FRAME_CYCLE_CAP + 39;
 
-struct fuzz_frame_controls {
-    int32_t pot_x;
-    int32_t pot_y;
-    uint8_t buttons;
-};
+using fuzz_frame_controls = machine_controls;
 
 // What a run did, for the tests' checks.
 struct fuzz_outcome {
@@ -84,26 +74,13 @@ inline std::vector<fuzz_frame_controls> fuzz_frame_inputs(const uint8_t* data, s
     return frames;
 }
 
-// The machine as the program finds it at start: everything machine_init
-// leaves alone is put back to its power-on zeros.
-inline void fuzz_power_on() {
-    via = via_state{};
-    beam = beam_state{};
-    cpu = cpu_state{};
-    std::memset(&address_space[RAM_BASE], 0, RAM_SIZE);
-    std::memset(read_image, 0, sizeof read_image);
-    psg_latch = 0;
-    joy_pot_x = 128;
-    joy_pot_y = 128;
-}
-
 // Installs `rom` (8,192 bytes) and runs one frame per entry of `controls`
 // from the power-on state. The surface is a heap block of exactly one screen,
 // so that a write past its end is caught by AddressSanitizer at once.
 inline fuzz_outcome fuzz_run_image(const uint8_t* rom, const std::vector<fuzz_frame_controls>& controls) {
-    fuzz_power_on();
+    // From the power-on state: a run never leaks into the next one.
     machine_use_rom(rom);
-    machine_init();
+    machine_reset();
     machine_use_rom(nullptr);
     // As the front end does after build_persistence_tables: the start-up flash.
     std::memset(intensity_buffer, 0xFF, INTENSITY_BUFFER_BYTES);
@@ -112,12 +89,9 @@ inline fuzz_outcome fuzz_run_image(const uint8_t* rom, const std::vector<fuzz_fr
     int16_t audio[2 * FUZZ_AUDIO_FRAMES];
     fuzz_outcome out{};
     out.audio_in_range = true;
-    const uint32_t segments_before = beam_segment_count;
     for (const fuzz_frame_controls& c : controls) {
-        joy_pot_x = c.pot_x;
-        joy_pot_y = c.pot_y;
-        psg_set_port_a_input(c.buttons);
-        emulate_frame();
+        machine_set_controls(c);
+        const frame_stats frame = machine_run_frame();
         compose_frame(surface.data(), intensity_buffer);
         if (out.frames % 2 == 0) {
             audio_fill(nullptr, audio, FUZZ_AUDIO_FRAMES);
@@ -125,11 +99,11 @@ inline fuzz_outcome fuzz_run_image(const uint8_t* rom, const std::vector<fuzz_fr
                 if (s < 0) out.audio_in_range = false;
         }
         ++out.frames;
-        out.cycles += frame_last.cycles;
-        if (frame_last.cycles > out.max_frame_cycles) out.max_frame_cycles = frame_last.cycles;
-        if (frame_last.capped) ++out.capped_frames;
+        out.cycles += frame.cycles;
+        if (frame.cycles > out.max_frame_cycles) out.max_frame_cycles = frame.cycles;
+        if (frame.capped) ++out.capped_frames;
+        out.segments += frame.segments;
     }
-    out.segments = beam_segment_count - segments_before;
     return out;
 }
 

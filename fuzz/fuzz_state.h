@@ -36,6 +36,7 @@ inline std::vector<uint8_t> fuzz_state_file(const uint8_t* data, size_t size) {
     put(8, STATE_FORMAT_VERSION, 4);
     put(12, size, 4);
     put(16, state_rom_hash(machine_rom()), 8);
+    put(24, STATE_NO_CARTRIDGE, 8);
     file.insert(file.end(), data, data + size);
     const uLong crc = crc32(crc32(0L, Z_NULL, 0), file.data(), static_cast<uInt>(file.size()));
     file.resize(file.size() + 4);

@@ -47,6 +47,16 @@ struct beam_state {
 static_assert(std::is_trivially_copyable_v<beam_state>);
 
 extern beam_state beam;
+
+// The vector generator's fields one by one, in the order a saved state
+// writes them.
+template <typename S, typename F>
+void beam_state_fields(S& b, F&& visit) {
+    visit(b.dac), visit(b.y_hold), visit(b.offset_hold), visit(b.brightness);
+    visit(b.compare_ref), visit(b.compare), visit(b.dx), visit(b.dy);
+    visit(b.beam_x), visit(b.beam_y), visit(b.segment_open), visit(b.segment_x0);
+    visit(b.segment_y0);
+}
 extern int32_t joy_pot_x;  // joystick horizontal pot 0-255, 128 centred; written by the front end
 extern int32_t joy_pot_y;  // joystick vertical pot 0-255, 128 centred; written by the front end
 // The second controller's pots, the comparator's references on channels 2

@@ -1,4 +1,3 @@
 #include "hardware/bus.h"
 
 alignas(64) uint8_t address_space[ADDRESS_SPACE_SIZE];
-int32_t beam_units_per_pixel;

@@ -10,6 +10,9 @@
 //   0xD000-0xDFFF  the VIA: register = address AND 0x0F
 //   0xE000-0xFFFF  the system ROM: writes ignored
 //
+// Before a VIA access the bus brings the frame scheduler's timers and beam up
+// to the CPU (frame_sync): the VIA itself knows nothing of the scheduler.
+//
 // The CPU fetches its instruction stream straight from `address_space`; only
 // data accesses pass through bus_read8 and bus_write8, and those are inline so
 // that a read outside the I/O window costs one test of the top four bits.
@@ -17,6 +20,8 @@
 
 #include <cstdint>
 
+#include "cpu/cpu.h"
+#include "hardware/frame.h"
 #include "hardware/via.h"
 
 inline constexpr uint32_t ADDRESS_SPACE_SIZE = 65536;
@@ -25,15 +30,20 @@ inline constexpr uint16_t SYSTEM_ROM_BASE = 0xE000;
 inline constexpr uint16_t RAM_BASE = 0xC000;
 inline constexpr uint16_t RAM_SIZE = 4096;
 inline constexpr uint16_t IO_BASE = 0xD000;
-inline constexpr int32_t BEAM_UNITS_PER_PIXEL = 170;
 
 alignas(64) extern uint8_t address_space[ADDRESS_SPACE_SIZE];  // the whole emulated address space
 extern const uint8_t system_rom[SYSTEM_ROM_SIZE];               // the system ROM image supplied with the build
-extern int32_t beam_units_per_pixel;                             // beam units per pixel; 170 after machine_init
 
 // The CPU's data read: the VIA for 0xD000-0xDFFF, the array everywhere else.
+// The frame scheduler may have counted cycles it has not yet applied to the
+// timers and the beam (frame_sync); the bus brings them up to the CPU before
+// a VIA read whose answer depends on them.
 inline uint8_t bus_read8(uint16_t address) {
-    if ((address >> 12) == 0xD) return via_read(address & 0x0F);
+    if ((address >> 12) == 0xD) {
+        const int reg = address & 0x0F;
+        if (via_read_needs_current_timers(reg, cpu.pc)) frame_sync();
+        return via_read(reg);
+    }
     return address_space[address];
 }
 
@@ -42,7 +52,11 @@ inline uint8_t bus_read8(uint16_t address) {
 inline void bus_write8(uint16_t address, uint8_t value) {
     switch (address >> 12) {
     case 0xC: address_space[address] = value; break;
-    case 0xD: via_write(address & 0x0F, value); break;
+    case 0xD:
+        // Every write may change what the timers and the beam do next.
+        frame_sync();
+        via_write(address & 0x0F, value);
+        break;
     default: break;
     }
 }

@@ -57,8 +57,9 @@ void emulate_frame_per_cycle();
 
 // Brings the timers and the beam up to the CPU: emulate_frame may count the
 // cycles of a run of instructions that leave the VIA alone and apply them
-// later. The VIA calls this before every write and before every read whose
-// answer depends on the counters; outside emulate_frame it does nothing.
+// later. The bus (hardware/bus.h) calls this before every VIA write and before
+// every VIA read whose answer depends on the counters; outside emulate_frame
+// it does nothing.
 void frame_sync();
 
 // Cycles of the frame being run that the timers and the beam have been
@@ -81,6 +82,12 @@ struct frame_carry {
     uint32_t limit;    // `pending` may grow to this without a timer passing below zero
 };
 static_assert(std::is_trivially_copyable_v<frame_carry>);
+
+// The carry's fields one by one, in the order a saved state writes them.
+template <typename S, typename F>
+void frame_carry_fields(S& f, F&& visit) {
+    visit(f.open), visit(f.stepped), visit(f.ramp), visit(f.pending), visit(f.limit);
+}
 
 frame_carry frame_carry_get();
 void frame_carry_set(const frame_carry& carry);

@@ -2,7 +2,6 @@
 
 #include "cpu/cpu.h"
 #include "hardware/beam.h"
-#include "hardware/frame.h"
 #include "hardware/slot.h"
 #include "sound/psg.h"
 
@@ -26,15 +25,9 @@ uint8_t via_read_port_a() {
     return via.ora;
 }
 
-void via_write_port(uint8_t& port, uint8_t value) {
-    port = value;
-    psg_bus_update();
-    beam_update_inputs();
-}
-
-}  // namespace
-
-void psg_bus_update() {
+// The sound generator's bus cycle as port B's BDIR and BC1 decode it, with
+// port A as the data bus. Run after every port write.
+void via_sound_bus_cycle() {
     if (!(via.orb & VIA_PB_BDIR)) return;  // inactive, or read mode (served by port A reads)
     if (via.orb & VIA_PB_BC1) {
         // Latch address: the chip answers only to register numbers 0-15.
@@ -45,7 +38,11 @@ void psg_bus_update() {
     }
 }
 
-namespace {
+void via_write_port(uint8_t& port, uint8_t value) {
+    port = value;
+    via_sound_bus_cycle();
+    beam_update_inputs();
+}
 
 // A register's value as a read returns it, without a read's side effects.
 inline uint8_t via_register_value(int reg) {
@@ -75,22 +72,14 @@ uint8_t via_peek(int reg) { return via_register_value(reg & 0x0F); }
 
 uint8_t via_read(int reg) {
     reg &= 0x0F;
-    // The counters need the timers up to date; nothing else a read returns
-    // moves between two VIA accesses unless a timer expires, which the
-    // scheduler never runs past.
-    if (reg == VIA_T1CL || reg == VIA_T1CH || reg == VIA_T2CL || reg == VIA_T2CH) frame_sync();
     // The system ROM's end-of-frame poll: the instruction after its read of
     // the flags sits at a known address. Running timer 2 out at once ends the
     // frame without emulating the wait.
-    if (reg == VIA_IFR && cpu.pc == VIA_WAIT_LOOP_PC && !(via.ifr & VIA_IFR_T2)) {
-        frame_sync();
-        via.t2_counter = 0;
-    }
+    if (reg == VIA_IFR && cpu.pc == VIA_WAIT_LOOP_PC && !(via.ifr & VIA_IFR_T2)) via.t2_counter = 0;
     return via_register_value(reg);
 }
 
 void via_write(int reg, uint8_t value) {
-    frame_sync();
     switch (reg & 0x0F) {
     case VIA_ORB:
         via_write_port(via.orb, value);

@@ -97,6 +97,16 @@ static_assert(std::is_trivially_copyable_v<via_state>);
 
 extern via_state via;
 
+// The chip's fields one by one, in the order a saved state writes them.
+template <typename S, typename F>
+void via_state_fields(S& v, F&& visit) {
+    visit(v.orb), visit(v.ora), visit(v.ddrb), visit(v.ddra);
+    visit(v.t1_counter), visit(v.t1_latch), visit(v.t1_armed), visit(v.t1_pb7);
+    visit(v.t2_counter), visit(v.t2_latch), visit(v.t2_armed);
+    visit(v.sr), visit(v.sr_count), visit(v.cb2_shift_out), visit(v.acr), visit(v.pcr);
+    visit(v.ifr), visit(v.ier), visit(v.ca2_level), visit(v.frame_end);
+}
+
 // Sound-register writes made through the bus decoding since start-up; wraps.
 // The frame scheduler reports the difference per frame.
 extern uint32_t via_psg_write_count;
@@ -112,17 +122,26 @@ constexpr bool via_sr_out_system_clock(uint8_t acr) { return (acr & 0x1C) == 0x1
 // PCR bits 3-1 = 110: CA2 is held low.
 constexpr bool via_ca2_low_output(uint8_t pcr) { return (pcr & 0x0E) == 0x0C; }
 
+// Whether a read of `reg` answers from the timers as they stand at the CPU's
+// cycle: the counters, and the flags read by the system ROM's end-of-frame
+// poll (via_read runs timer 2 out there). The bus brings the frame
+// scheduler's pending cycles in first (frame_sync) when this holds; nothing
+// else a read returns moves between two VIA accesses unless a timer expires,
+// which the scheduler never runs past.
+inline bool via_read_needs_current_timers(int reg, uint16_t pc) {
+    return reg == VIA_T1CL || reg == VIA_T1CH || reg == VIA_T2CL || reg == VIA_T2CH ||
+           (reg == VIA_IFR && pc == VIA_WAIT_LOOP_PC);
+}
+
+// A read as the CPU makes it, the timers up to date (see above).
 uint8_t via_read(int reg);
 
 // What via_read would return for `reg`, without its side effects (no timer
 // brought up to date, no frame ended): for a debugger's view of the chip.
 uint8_t via_peek(int reg);
 
+// A write as the CPU makes it, the timers up to date.
 void via_write(int reg, uint8_t value);
-
-// The sound generator's bus cycle as port B's BDIR and BC1 decode it, with
-// port A as the data bus. Run after every port write.
-void psg_bus_update();
 
 namespace via_detail {
 

@@ -49,6 +49,12 @@ struct dac_sound_state {
 };
 static_assert(std::is_trivially_copyable_v<dac_sound_state>);
 
+// The record's fields in the order a saved state writes them.
+template <typename S, typename F>
+void dac_sound_state_fields(S& d, F&& visit) {
+    visit(d.level), visit(d.last_in), visit(d.filtered);
+}
+
 extern dac_sound_state dac_sound;
 
 // Power-on: the channel at the DAC's middle (silence), the filter at rest,

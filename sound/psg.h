@@ -89,6 +89,22 @@ static_assert(std::is_trivially_copyable_v<psg_state>);
 
 extern psg_state psg;
 
+// The chip's fields one by one, in the order a saved state writes them; the
+// volume table is not among them (psg_build_volume_table makes it again).
+template <typename S, typename F>
+void psg_state_fields(S& s, F&& visit) {
+    visit(s.sample_rate);
+    for (auto& reg : s.regs) visit(reg);
+    visit(s.update_step);
+    visit(s.period_a), visit(s.period_b), visit(s.period_c), visit(s.period_n), visit(s.period_e);
+    visit(s.count_a), visit(s.count_b), visit(s.count_c), visit(s.count_n), visit(s.count_e);
+    visit(s.vol_a), visit(s.vol_b), visit(s.vol_c), visit(s.vol_e);
+    visit(s.env_a), visit(s.env_b), visit(s.env_c);
+    visit(s.out_a), visit(s.out_b), visit(s.out_c), visit(s.out_n);
+    visit(s.env_step), visit(s.env_hold), visit(s.env_alternate), visit(s.env_attack);
+    visit(s.env_holding), visit(s.noise_shift);
+}
+
 // Beside the chip state, not cleared by psg_init, touched by the emulation
 // thread only.
 extern uint32_t read_image[16];  // last byte written to each register, unmasked (14: the buttons)

@@ -167,11 +167,13 @@ TEST_F(CartridgeSlot, AStateComesBackOnlyWithItsOwnCartridge) {
         EXPECT_EQ(state_encode(after, state_rom_hash(machine_rom()), state_running_cartridge_hash()), before_bytes)
             << "the machine changed";
     }
-    // Without a cartridge a state is written as it always was, in format 1.
+    // With or without a cartridge a state is written in the one current
+    // format; the empty slot's cartridge hash is 0.
     const std::vector<uint8_t> without = read_bytes(dir / "without.state");
-    ASSERT_GE(without.size(), 12u);
-    EXPECT_EQ(without[8], STATE_FORMAT_NO_CARTRIDGE);
-    EXPECT_EQ(read_bytes(dir / "with_a.state").size(), without.size() + 8);
+    ASSERT_GE(without.size(), STATE_HEADER_BYTES);
+    EXPECT_EQ(without[8], STATE_FORMAT_VERSION);
+    EXPECT_EQ(std::vector<uint8_t>(without.begin() + 24, without.begin() + 32), std::vector<uint8_t>(8, 0));
+    EXPECT_EQ(read_bytes(dir / "with_a.state").size(), without.size());
 }
 
 TEST(CartridgeRunner, ACartridgeRunGivesTheRecordedFramesAndEveryOutput) {

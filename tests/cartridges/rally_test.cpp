@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -58,13 +59,12 @@ struct rally_run {
 
     void frame(const two_players& in = {}) {
         rom_segments().clear();
-        joy_pot_x = 128;
-        joy_pot_y = in.p1_y;
-        joy2_pot_x = 128;
-        joy2_pot_y = in.p2_y;
-        psg_set_port_a_input(static_cast<uint8_t>(~(in.p1_buttons | in.p2_buttons << 4)));
-        emulate_frame();
-        dac_sound_end_frame();
+        machine_controls c;
+        c.pot_y = in.p1_y;
+        c.pot2_y = in.p2_y;
+        c.buttons = static_cast<uint8_t>(~(in.p1_buttons | in.p2_buttons << 4));
+        machine_set_controls(c);
+        machine_run_frame();
         int16_t sound[2 * 882];
         audio_fill_blocks(sound, 882);
         for (int i = 0; i < 882; ++i) loudest = std::max(loudest, std::abs(static_cast<int>(sound[2 * i])));
@@ -201,6 +201,37 @@ TEST(Rally, UnderTheRunnerWithAScriptForEachPlayer) {
     };
     EXPECT_EQ(loudest(1, 99), 0);
     EXPECT_GT(loudest(101, 20), 2000);
+}
+
+// A state saved in the middle of the start's sample (bank 1 showing, the
+// DAC playing) and later in play (both controllers held) loads and runs on
+// exactly as the straight run: screens and sound.
+TEST(Rally, StatesHoldBothControllersTheBankAndTheDacsSound) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(AFTERGLOW_BINARY_DIR) / "tests" / "cartridges" / "rally_states";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "two.txt") << "100 p2-b1\n102 none\n130 up p2-y=20 p2-b2\n200 p2-up x=30\n";
+    const std::string cart = std::string(AFTERGLOW_BINARY_DIR) + "/cartridges/rally.bin";
+    for (const char* at : {"110", "150"}) {
+        SCOPED_TRACE(std::string("saved after frame ") + at);
+        const runner_test::run_result straight = runner_test::run(
+            dir, {"--cart", cart, "--input", "two.txt", "--frames", "260", "--hash", "--hash-after", at});
+        ASSERT_EQ(straight.status, 0) << straight.err;
+        const runner_test::run_result saved = runner_test::run(
+            dir, {"--cart", cart, "--input", "two.txt", "--frames", at, "--save-state", "mid.state"});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        const runner_test::run_result loaded = runner_test::run(
+            dir, {"--cart", cart, "--input", "two.txt", "--frames", std::to_string(260 - std::atoi(at)),
+                  "--load-state", "mid.state", "--hash"});
+        ASSERT_EQ(loaded.status, 0) << loaded.err;
+        auto hash = [](const std::string& out) {
+            const size_t h = out.find("hash: ");
+            return h == std::string::npos ? std::string() : out.substr(h, out.find('\n', h) - h);
+        };
+        EXPECT_NE(hash(straight.out), "");
+        EXPECT_EQ(hash(loaded.out), hash(straight.out));
+    }
 }
 #endif
 

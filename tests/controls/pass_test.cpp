@@ -133,7 +133,7 @@ TEST_F(PassTest, ResetGivesTheFramesOfAFreshStart) {
     frontend_startup();
     headless_set_buttons(BUTTON_RIGHT | BUTTON_1);
     for (int i = 0; i < 137; ++i) frontend_frame();
-    frontend_counters_set({0, 0, 0});  // count frames from the reset, as the held_at script does
+    frontend_set_frame_count(0);  // count frames from the reset, as the held_at script does
     request(platform_request_kind::reset);
     for (uint32_t f = 1; f <= 200; ++f) ASSERT_EQ(pass(), straight[f - 1]) << "frame " << f;
     EXPECT_EQ(headless_last_message(), "Reset");
@@ -244,7 +244,7 @@ TEST_F(PassTest, AnotherRomImageRestartsTheMachineAndABadOneIsRefused) {
 
     // A good one: a fresh start with it, and its states are its own.
     request(platform_request_kind::open_rom, 0, (dir_ / "line.bin").string());
-    frontend_counters_set({0, 0, 0});
+    frontend_set_frame_count(0);
     std::vector<uint64_t> after;
     for (int i = 0; i < 20; ++i) after.push_back(pass());
     EXPECT_EQ(after, line_frames);
@@ -252,7 +252,7 @@ TEST_F(PassTest, AnotherRomImageRestartsTheMachineAndABadOneIsRefused) {
     EXPECT_EQ(state_rom_hash(machine_rom()), state_rom_hash(image.data()));
     // F4 restarts the image that runs now, not the built-in one.
     request(platform_request_kind::reset);
-    frontend_counters_set({0, 0, 0});
+    frontend_set_frame_count(0);
     after.clear();
     for (int i = 0; i < 20; ++i) after.push_back(pass());
     EXPECT_EQ(after, line_frames);

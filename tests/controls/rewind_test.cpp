@@ -157,16 +157,16 @@ protected:
 
 // Whole records compared part by part, so that a failure names the part.
 void expect_same_machine(const state_record& got, const state_record& want) {
-    EXPECT_EQ(got.counters.frame_count, want.counters.frame_count);
-    EXPECT_EQ(std::memcmp(&got.cpu, &want.cpu, sizeof got.cpu), 0) << "CPU";
-    EXPECT_EQ(std::memcmp(&got.via, &want.via, sizeof got.via), 0) << "VIA";
-    EXPECT_EQ(std::memcmp(&got.beam, &want.beam, sizeof got.beam), 0) << "beam";
-    EXPECT_EQ(got.joy_pot_x, want.joy_pot_x);
-    EXPECT_EQ(got.joy_pot_y, want.joy_pot_y);
-    EXPECT_EQ(std::memcmp(&got.psg, &want.psg, sizeof got.psg), 0) << "sound generator";
-    EXPECT_EQ(std::memcmp(got.psg_read_image, want.psg_read_image, sizeof got.psg_read_image), 0) << "sound bus";
-    EXPECT_EQ(std::memcmp(got.ram, want.ram, sizeof got.ram), 0) << "RAM";
-    EXPECT_EQ(std::memcmp(got.intensity, want.intensity, sizeof got.intensity), 0) << "intensity buffer";
+    EXPECT_EQ(got.frame_count, want.frame_count);
+    EXPECT_EQ(std::memcmp(&got.machine.cpu, &want.machine.cpu, sizeof got.machine.cpu), 0) << "CPU";
+    EXPECT_EQ(std::memcmp(&got.machine.via, &want.machine.via, sizeof got.machine.via), 0) << "VIA";
+    EXPECT_EQ(std::memcmp(&got.machine.beam, &want.machine.beam, sizeof got.machine.beam), 0) << "beam";
+    EXPECT_EQ(got.machine.pot_x, want.machine.pot_x);
+    EXPECT_EQ(got.machine.pot_y, want.machine.pot_y);
+    EXPECT_EQ(std::memcmp(&got.machine.psg, &want.machine.psg, sizeof got.machine.psg), 0) << "sound generator";
+    EXPECT_EQ(std::memcmp(got.machine.psg_read_image, want.machine.psg_read_image, sizeof got.machine.psg_read_image), 0) << "sound bus";
+    EXPECT_EQ(std::memcmp(got.machine.ram, want.machine.ram, sizeof got.machine.ram), 0) << "RAM";
+    EXPECT_EQ(std::memcmp(got.machine.intensity, want.machine.intensity, sizeof got.machine.intensity), 0) << "intensity buffer";
 }
 
 TEST_F(RewindTest, HeldGoesBackThroughThePlayedFramesAndLetGoPlaysOnAsAStraightRun) {

@@ -101,12 +101,12 @@ TEST_F(StateFileTest, BadFilesAreRefusedAndTheMachineGoesOnUntouched) {
     b[good_.size() / 2] ^= 0x10;
     cases.push_back({"one flipped byte in the payload", b, "damaged (its checksum"});
     b = good_;
-    b[30] ^= 0x80;
-    cases.push_back({"one flipped byte in the counters", b, "damaged (its checksum"});
+    b[STATE_HEADER_BYTES + 2] ^= 0x80;
+    cases.push_back({"one flipped byte in the frame count", b, "damaged (its checksum"});
     b = good_;
     put_u32(b, 8, STATE_FORMAT_VERSION + 1);
     reseal(b);
-    cases.push_back({"another version", b, "state format 3"});
+    cases.push_back({"another version", b, "state format 5; this Afterglow reads formats 1 to 4"});
     cases.push_back({"another ROM", encode_running(rom_hash_ ^ 1), "another ROM image"});
     cases.push_back({"empty", {}, "is empty"});
     cases.push_back({"not a state", std::vector<uint8_t>(9000, 'x'), "not an Afterglow state"});
@@ -114,7 +114,7 @@ TEST_F(StateFileTest, BadFilesAreRefusedAndTheMachineGoesOnUntouched) {
     b.push_back(0);
     cases.push_back({"a byte too many", b, "1 bytes too many"});
     b = good_;
-    b[STATE_HEADER_BYTES + 12 + 14] = 7;  // the CPU's wait state (after 12 bytes of counters), sealed
+    b[STATE_HEADER_BYTES + 4 + 14] = 7;  // the CPU's wait state (after the frame count), sealed
     reseal(b);
     cases.push_back({"a CPU that cannot be", b, "cannot be (CPU"});
     cases.push_back({"a folder", {}, "folder", true});

@@ -95,11 +95,7 @@ struct controls {
 };
 
 void hold(const controls& c) {
-    joy_pot_x = c.p1_x;
-    joy_pot_y = c.p1_y;
-    joy2_pot_x = c.p2_x;
-    joy2_pot_y = c.p2_y;
-    psg_set_port_a_input(static_cast<uint8_t>(~(c.p1_buttons | c.p2_buttons << 4)));
+    machine_set_controls({c.p1_x, c.p1_y, static_cast<uint8_t>(~(c.p1_buttons | c.p2_buttons << 4)), c.p2_x, c.p2_y});
 }
 
 // What the search finds for a pot.

@@ -215,9 +215,8 @@ TEST_F(ReliabilityTest, FrameCapHoldsWhenTheFrameTimerIsOff) {
         const std::vector<uint8_t> rom = assembled_rom(source);
         const std::vector<fuzz_frame_controls> controls(6, fuzz_frame_controls{128, 128, 0xFF});
 
-        fuzz_power_on();
         machine_use_rom(rom.data());
-        machine_init();
+        machine_reset();
         int capped = 0;
         for (size_t f = 0; f < controls.size(); ++f) {
             emulate_frame();
@@ -330,7 +329,6 @@ TEST_F(ReliabilityTest, StrokesBelowTheScreenAndOffTheBeamArea) {
     const std::vector<fuzz_frame_controls> controls(5, fuzz_frame_controls{128, 128, 0xFF});
 
     observed.clear();
-    fuzz_power_on();
     beam_observer = observe;
     stdout_capture capture;
     const fuzz_outcome out = fuzz_run_image(rom.data(), controls);
@@ -389,7 +387,6 @@ TEST_F(ReliabilityTest, RandomStrokesStayInsideTheBuffer) {
         const std::vector<uint8_t> rom = assembled_rom(drawing_program(strokes));
 
         observed.clear();
-        fuzz_power_on();
         beam_observer = observe;
         stdout_capture capture;
         const fuzz_outcome out = fuzz_run_image(rom.data(), random_controls(seed, 8));

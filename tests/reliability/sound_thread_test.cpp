@@ -16,9 +16,8 @@ namespace {
 
 TEST(SoundThread, MachineRunsWhileAnotherThreadFillsSound) {
     build_persistence_tables();
-    fuzz_power_on();
     machine_use_rom(nullptr);
-    machine_init();
+    machine_reset();
     std::atomic<bool> stop{false};
     std::atomic<int> blocks{0};
     std::atomic<int> bad_samples{0};

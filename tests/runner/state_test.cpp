@@ -4,6 +4,7 @@
 // holds only if the state carries everything that decides what the machine
 // does next, so it is the test of a state being complete.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -190,17 +191,91 @@ TEST(RunnerStates, ALoadedStateRunsOnAsTheStraightRun) {
         std::string error;
         const std::vector<uint8_t> bytes = slurp_bytes(dir / "at.state");
         ASSERT_TRUE(state_decode(bytes.data(), bytes.size(), state_rom_hash(image.data()), record, error)) << error;
-        EXPECT_EQ(record.counters.frame_count, c.split);
+        EXPECT_EQ(record.frame_count, c.split);
         if (c.rom) {
-            EXPECT_TRUE(record.beam.segment_open) << "no stroke open at the frame's end";
-            EXPECT_TRUE(record.via.t1_armed) << "timer 1 not ramping at the frame's end";
-            EXPECT_EQ(record.psg.env_holding, 0);
-            EXPECT_NE(record.psg.env_a, 0);
+            EXPECT_TRUE(record.machine.beam.segment_open) << "no stroke open at the frame's end";
+            EXPECT_TRUE(record.machine.via.t1_armed) << "timer 1 not ramping at the frame's end";
+            EXPECT_EQ(record.machine.psg.env_holding, 0);
+            EXPECT_NE(record.machine.psg.env_a, 0);
         } else if (!c.input) {
             // The title's music: a tone channel on and sounding.
-            EXPECT_NE(record.psg.regs[PSG_ENABLE] & 0x07, 0x07);
-            EXPECT_TRUE(record.psg.vol_a || record.psg.vol_b || record.psg.vol_c);
+            EXPECT_NE(record.machine.psg.regs[PSG_ENABLE] & 0x07, 0x07);
+            EXPECT_TRUE(record.machine.psg.vol_a || record.machine.psg.vol_b || record.machine.psg.vol_c);
         }
+    }
+}
+
+// The fixture `name` (gzip) unpacked into `to`.
+void gunzip(const fs::path& from, const fs::path& to) {
+    gzFile in = gzopen(from.string().c_str(), "rb");
+    ASSERT_NE(in, nullptr) << from;
+    std::ofstream out(to, std::ios::binary);
+    char chunk[65536];
+    int n;
+    while ((n = gzread(in, chunk, sizeof chunk)) > 0) out.write(chunk, n);
+    gzclose(in);
+}
+
+// States written by earlier versions (tests/runner/states): each still loads
+// and runs on as the run that saved it did, and saving it again writes the
+// current format with the same machine.
+TEST(RunnerStates, StatesOfEveryEarlierFormatLoadAndRunOn) {
+    const fs::path fixtures = fs::path(AFTERGLOW_SOURCE_DIR) / "tests/runner/states";
+    struct format_case {
+        const char* file;
+        uint32_t version;
+        bool cartridge;
+    };
+    const format_case cases[] = {
+        {"format1.state.gz", 1, false}, {"format2.state.gz", 2, true}, {"format3.state.gz", 3, false}};
+    for (const format_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path dir = fresh_dir(std::string("format") + std::to_string(c.version));
+        gunzip(fixtures / c.file, dir / "old.state");
+        const std::vector<uint8_t> old_bytes = slurp_bytes(dir / "old.state");
+        ASSERT_GE(old_bytes.size(), 12u);
+        EXPECT_EQ(old_bytes[8], c.version);
+        std::vector<std::string> common = {"--rom", (fixtures / "old_rom.bin").string(), "--input",
+                                           (fixtures / "play.txt").string()};
+        if (c.cartridge) common.insert(common.end(), {"--cart", (fixtures / "old_cart.bin").string()});
+        auto args = [&](std::vector<std::string> more) {
+            more.insert(more.begin(), common.begin(), common.end());
+            return more;
+        };
+        const run_result straight = run(dir, args({"--frames", "240", "--hash", "--hash-after", "180"}));
+        ASSERT_EQ(straight.status, 0) << straight.err;
+        const run_result loaded = run(dir, args({"--frames", "60", "--load-state", "old.state", "--hash",
+                                                 "--save-state", "new.state"}));
+        ASSERT_EQ(loaded.status, 0) << loaded.err;
+        EXPECT_NE(hash_line(straight), "");
+        EXPECT_EQ(hash_line(loaded), hash_line(straight));
+
+        // Saved again: the current format, at frame 240 of the same play.
+        const std::vector<uint8_t> new_bytes = slurp_bytes(dir / "new.state");
+        ASSERT_GE(new_bytes.size(), 12u);
+        EXPECT_EQ(new_bytes[8], STATE_FORMAT_VERSION);
+        const run_result whole = run(dir, args({"--frames", "240", "--save-state", "whole.state"}));
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        EXPECT_EQ(slurp_bytes(dir / "whole.state"), new_bytes);
+    }
+}
+
+// The same play writes the same bytes: two runs of one script save
+// byte-identical states at every frame they stop at, and a state holds
+// nothing the host's clock decides (the runner's --bench runs on the real
+// clock).
+TEST(RunnerStates, TheSamePlayWritesTheSameStateBytes) {
+    const fs::path dir = fresh_dir("same");
+    std::ofstream(dir / "keys.txt") << "80 b1\n84 none\n120 left b1\n150 x=30 y=220\n";
+    for (const char* frames : {"1", "99", "100", "101", "173"}) {
+        SCOPED_TRACE(frames);
+        std::vector<std::vector<uint8_t>> saved;
+        for (const char* extra : {"--hash", "--bench"}) {
+            const run_result r = run(dir, {"--frames", frames, "--input", "keys.txt", extra, "--save-state", "s.state"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            saved.push_back(slurp_bytes(dir / "s.state"));
+        }
+        EXPECT_EQ(saved[0], saved[1]);
     }
 }
 

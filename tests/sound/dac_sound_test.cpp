@@ -86,8 +86,7 @@ std::vector<int16_t> in_step(int frames) {
     std::vector<int16_t> left;
     int16_t block[2 * DAC_SOUND_FRAME_SAMPLES];
     for (int f = 0; f < frames; ++f) {
-        emulate_frame();
-        dac_sound_end_frame();
+        machine_run_frame();
         audio_fill_blocks(block, DAC_SOUND_FRAME_SAMPLES);
         for (int i = 0; i < DAC_SOUND_FRAME_SAMPLES; ++i) left.push_back(block[2 * i]);
     }
@@ -105,11 +104,10 @@ TEST(DacSound, ASquareWaveOnChannelThreeIsHeardAtItsFrequencyAndLevel) {
     ASSERT_TRUE(wav_open(w, path)) << w.error;
     constexpr int frames = 100;
     for (int f = 0; f < frames; ++f) {
-        emulate_frame();
+        machine_run_frame();
         if (f > 0) {
             EXPECT_GE(frame_last.cycles, 30000u);
         }
-        dac_sound_end_frame();
         ASSERT_TRUE(wav_capture_frame(w)) << w.error;
     }
     ASSERT_TRUE(wav_close(w)) << w.error;
@@ -195,8 +193,7 @@ TEST(DacSound, TheSoundThreadsBlocksGiveTheInStepSamples) {
     int queued = 0;
     int16_t block[2 * AUDIO_BLOCK_FRAMES];
     for (int f = 0; f < 12; ++f) {
-        emulate_frame();
-        dac_sound_end_frame();
+        machine_run_frame();
         queued += DAC_SOUND_FRAME_SAMPLES;
         for (; queued >= AUDIO_BLOCK_FRAMES; queued -= AUDIO_BLOCK_FRAMES) {
             audio_fill(nullptr, block, AUDIO_BLOCK_FRAMES);

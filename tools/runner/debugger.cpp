@@ -24,6 +24,7 @@
 #include "hardware/beam.h"
 #include "hardware/bus.h"
 #include "hardware/frame.h"
+#include "hardware/machine.h"
 #include "hardware/via.h"
 #include "platform/headless.h"
 #include "sound/psg.h"
@@ -145,8 +146,7 @@ uint8_t peek(uint16_t address) {
 // is (so code can be patched); the VIA's registers take it as a CPU write.
 void poke(uint16_t address, uint8_t value) {
     if (dbg.cpu_mode) flat_memory[address] = value;
-    else if ((address >> 12) == 0xD) via_write(address & 0x0F, value);
-    else address_space[address] = value;
+    else machine_poke(address, value);
 }
 
 // ---------------------------------------------------------------------------
@@ -437,7 +437,7 @@ bool read_command(std::string& line) {
 
 void end_session() {
     dbg.quit = true;
-    cpu_watch_hook = nullptr;
+    machine_set_access_hook(nullptr);
 }
 
 // Runs one command; returns true when it sets the machine running.
@@ -575,16 +575,18 @@ bool set_register(const std::string& name, const std::string& text) {
     if (!address_arg(text, v)) return false;
     const bool byte = name == "a" || name == "b" || name == "dp" || name == "cc";
     if (byte && v > 0xFF) return command_error("reg: " + name + " holds one byte; '" + text + "' is more");
-    if (name == "a") cpu.a = static_cast<uint8_t>(v);
-    else if (name == "b") cpu.b = static_cast<uint8_t>(v);
-    else if (name == "d") cpu.a = static_cast<uint8_t>(v >> 8), cpu.b = static_cast<uint8_t>(v);
-    else if (name == "x") cpu.x = v;
-    else if (name == "y") cpu.y = v;
-    else if (name == "u") cpu.u = v;
-    else if (name == "s") cpu.s = v;
-    else if (name == "pc") cpu.pc = v;
-    else if (name == "dp") cpu.dp = static_cast<uint8_t>(v);
-    else cpu.cc = static_cast<uint8_t>(v);
+    cpu_state r = cpu;
+    if (name == "a") r.a = static_cast<uint8_t>(v);
+    else if (name == "b") r.b = static_cast<uint8_t>(v);
+    else if (name == "d") r.a = static_cast<uint8_t>(v >> 8), r.b = static_cast<uint8_t>(v);
+    else if (name == "x") r.x = v;
+    else if (name == "y") r.y = v;
+    else if (name == "u") r.u = v;
+    else if (name == "s") r.s = v;
+    else if (name == "pc") r.pc = v;
+    else if (name == "dp") r.dp = static_cast<uint8_t>(v);
+    else r.cc = static_cast<uint8_t>(v);
+    machine_set_cpu(r);
     show_registers();
     return false;
 }
@@ -745,12 +747,7 @@ bool execute(const debug_command& c) {
         dbg.controls = runner_input_change{0, c.mask, c.pot_x, c.pot_y, c.mask2, c.pot2_x, c.pot2_y};
         // The console reads its pots and buttons whenever the program asks,
         // so the new controls count from the next instruction.
-        const frontend_controls fc = core_map_controls(runner_core_input(dbg.controls));
-        joy_pot_x = fc.pot_x;
-        joy_pot_y = fc.pot_y;
-        joy2_pot_x = fc.pot2_x;
-        joy2_pot_y = fc.pot2_y;
-        psg_set_port_a_input(fc.buttons);
+        machine_set_controls(core_map_controls(runner_core_input(dbg.controls)));
         std::string words;
         for (const std::string& w : c.args) words += " " + w;
         const bool any = c.mask || c.pot_x != RUNNER_NO_POT || c.pot_y != RUNNER_NO_POT || c.mask2 ||
@@ -768,7 +765,7 @@ void attach_common() {
     dbg.step_left = 0;
     dbg.next_id = 1;
     dbg.frame_now = 1;
-    cpu_watch_hook = on_access;
+    machine_set_access_hook(on_access);
 }
 
 }  // namespace
@@ -809,8 +806,8 @@ bool debugger_active() { return dbg.active; }
 void debugger_attach_machine(uint32_t last_frame) {
     attach_common();
     dbg.last_frame = last_frame;
-    dbg.chained = frame_trace_hook;
-    frame_trace_hook = machine_hook;
+    dbg.chained = machine_instruction_hook();
+    machine_set_instruction_hook(machine_hook);
 }
 
 runner_input_change debugger_controls(const runner_input_change& script) {
@@ -858,7 +855,7 @@ bool debugger_cpu_before(uint64_t cycles) {
 void debugger_run_end(const std::string& why) {
     if (!dbg.attached) return;
     if (dbg.quit) {
-        frame_trace_hook = dbg.chained;
+        machine_set_instruction_hook(dbg.chained);
         return;
     }
     dbg.run_over = true;
@@ -867,7 +864,7 @@ void debugger_run_end(const std::string& why) {
     say("%s\n", why.c_str());
     prompt();
     end_session();
-    frame_trace_hook = dbg.chained;
+    machine_set_instruction_hook(dbg.chained);
 }
 
 int debugger_exit_status(int status) { return dbg.errors ? RUNNER_EXIT_DEBUG_ERRORS : status; }

@@ -186,7 +186,7 @@ int runner_run_machine(const runner_options& o) {
 #ifdef AFTERGLOW_RUNNER_TRACE
     if (!o.trace_path.empty()) {
         runner_trace_open(o.trace_path);
-        frame_trace_hook = trace_before_instruction;
+        machine_set_instruction_hook(trace_before_instruction);
     }
 #endif
 #ifdef AFTERGLOW_RUNNER_DEBUG
@@ -251,11 +251,11 @@ int runner_run_machine(const runner_options& o) {
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
 
         const core_frame out = core_run_frame(input);
-        cycles += frame_last.cycles;
+        cycles += out.machine.cycles;
         trace_cycles_before_frame = cycles;
         if (o.stats)
-            std::printf("frame=%u cycles=%u segments=%u psg_writes=%u\n", frame, frame_last.cycles,
-                        frame_last.segments, frame_last.psg_writes);
+            std::printf("frame=%u cycles=%u segments=%u psg_writes=%u\n", frame, out.machine.cycles,
+                        out.machine.segments, out.machine.psg_writes);
 
         if (wav.file && !wav_write(wav, out.sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
         if (o.hash && frame > o.hash_after) runner_hash_frame(hashes, out.screen, out.sound);
@@ -280,7 +280,7 @@ int runner_run_machine(const runner_options& o) {
 #endif
 #ifdef AFTERGLOW_RUNNER_TRACE
     if (runner_tracing()) {
-        frame_trace_hook = nullptr;
+        machine_set_instruction_hook(nullptr);
         runner_trace_commit();
     }
 #endif

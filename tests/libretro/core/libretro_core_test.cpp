@@ -403,6 +403,32 @@ TEST_F(LibretroCore, StateTakenMidRunReplaysTheSameFrames) {
     EXPECT_EQ(runner_hash_line(play_on()), runner_hash_line(first));
 }
 
+// Netplay and rewind compare states: the same play gives the same bytes at
+// every frame, whatever the host's clock measured meanwhile.
+TEST_F(LibretroCore, TheSamePlayGivesTheSameStateBytes) {
+    fd.picture = "exact 320x240";
+    auto play = [&] {
+        std::vector<std::vector<uint8_t>> states;
+        for (uint32_t frame = 1; frame <= 230; ++frame) {
+            fd.buttons = frame > 80 && frame < 90 ? BUTTON_1 : frame > 150 ? BUTTON_LEFT : 0;
+            core.run();
+            if (frame == 1 || frame % 50 == 0 || frame == 230) {
+                std::vector<uint8_t> state(core.serialize_size());
+                EXPECT_TRUE(core.serialize(state.data(), state.size()));
+                states.push_back(std::move(state));
+            }
+        }
+        return states;
+    };
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    const std::vector<std::vector<uint8_t>> first = play();
+    core.unload_game();
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    const std::vector<std::vector<uint8_t>> second = play();
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_TRUE(first[i] == second[i]) << "state " << i << " differs";
+}
+
 TEST_F(LibretroCore, ResetStartsTheMachineAfreshLikeF4) {
     fd.picture = "exact 320x240";
     ASSERT_TRUE(load(nullptr)) << fd.log;
