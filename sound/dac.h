@@ -37,6 +37,9 @@ inline constexpr uint32_t DAC_SOUND_FRAME_CYCLES = 30000;    // the cycles those
 inline constexpr uint32_t DAC_SOUND_UNITS_PER_CYCLE = 44100; // time units: a cycle ...
 inline constexpr uint32_t DAC_SOUND_UNITS_PER_SAMPLE = 1500000;  // ... and a sample
 inline constexpr int32_t DAC_SOUND_STEP = 42;                // output units per DAC step
+// The high pass's output stays within the DAC's full swing either side of
+// silence: the mix never falls below -DAC_SOUND_SWING.
+inline constexpr int32_t DAC_SOUND_SWING = 255 * DAC_SOUND_STEP;
 inline constexpr int32_t DAC_SOUND_POLE = 65349;             // the high pass, x/65536 a sample: 20 Hz
 inline constexpr int DAC_SOUND_QUEUE_MAX = DAC_SOUND_FRAME_SAMPLES + 2 * 128;
 
