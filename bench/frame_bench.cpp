@@ -2,6 +2,7 @@
 // composition and the bookkeeping around them.
 #include <benchmark/benchmark.h>
 
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 
 static void BM_frontend_frame(benchmark::State& state) {

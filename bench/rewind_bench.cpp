@@ -4,6 +4,7 @@
 // again; the figures are averages over such play.
 #include <benchmark/benchmark.h>
 
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/rewind.h"
 #include "platform/headless.h"

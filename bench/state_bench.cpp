@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/state.h"
 

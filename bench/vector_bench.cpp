@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/vector.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "hardware/beam.h"
 #include "platform/headless.h"

@@ -6,8 +6,11 @@
 # builds NAME.bin (or OUTPUT) with its listing NAME.lst and symbols NAME.sym
 # beside it, for `afterglow-run --debug --cart NAME.bin --symbols NAME.sym`.
 #
-# Inside this project the tools are the build's own targets; a project of
-# its own that includes this file finds installed ones on the PATH.
+# Inside this project the tools are the build's own targets. A project of
+# its own gets this function from the installed kit with
+# find_package(Afterglow) (cmake/AfterglowConfig.cmake, which finds the
+# tools in the kit's prefix), or includes this file and finds the tools on
+# the PATH.
 set(AFTERGLOW_KIT_DIR ${CMAKE_CURRENT_LIST_DIR}/../kit CACHE PATH "Where afterglow.inc is")
 
 function(afterglow_add_cartridge name)

@@ -9,11 +9,13 @@
 #include <cmath>
 #include <vector>
 
+#include "display/beam_area.h"
+
 namespace {
 
 // The beam area in beam units; segments are clipped to it when recorded.
-constexpr double AREA_WIDTH = 33000.0;
-constexpr double AREA_HEIGHT = 41000.0;
+constexpr double AREA_WIDTH = BEAM_X_LIMIT;
+constexpr double AREA_HEIGHT = BEAM_Y_LIMIT;
 
 // The most segments kept for one frame. A frame of the built-in game draws
 // a few hundred; one that draws more (a runaway program) keeps its first
@@ -471,10 +473,7 @@ void vector_add_segment(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t 
     if (value == 0 || vs.pending_count == MAX_FRAME_SEGMENTS) return;
     // The beam only draws between points on the beam area: clipping is for
     // anything else a caller hands over.
-    const auto inside = [](int32_t x, int32_t y) {
-        return static_cast<uint32_t>(x) < 33000u && static_cast<uint32_t>(y) < 41000u;
-    };
-    if (inside(x0, y0) && inside(x1, y1)) {
+    if (beam_area_contains(x0, y0) && beam_area_contains(x1, y1)) {
         vs.pending[vs.pending_count++] = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
                                           static_cast<float>(y1), value, false};
         return;

@@ -1,46 +1,39 @@
-// The front-end core: the console's frame loop as every front end runs it.
-// The desktop (frontend/main.cpp on SDL2), the page (frontend/web_main.cpp),
-// the headless runner (tools/runner) and the libretro core
-// (frontend/libretro_main.cpp) are adapters of this one piece: each turns
-// its own controls into a core_input, calls core_run_frame once per console
-// frame and takes out the frame's picture and, when it plays the sound
-// itself, the frame's 882 stereo samples. Whatever the person asks of the
-// emulator itself (pause, one frame, reset, states, slots, volume, another
-// image) is an action, carried out by core_act from one table.
+// Floor 4 of the front end, the core: the session every front end runs. What
+// the person at the controls has set (paused, one frame asked for, sound
+// held, fast forward, rewinding, the state slot, the volume, the ROM image
+// and cartridge chosen) and the frame run with their controls. The desktop
+// (frontend/main.cpp on SDL2), the page (frontend/web_main.cpp), the headless
+// runner (tools/runner) and the libretro core (frontend/libretro_main.cpp)
+// are adapters of it: each turns its own controls into a core_input, runs
+// frames through core_run_frame (or the loop's turn, frontend/loop.h) and
+// takes out the frame's picture and, when it plays the sound itself, the
+// frame's PLATFORM_FRAME_SAMPLES stereo samples. The actions that change the
+// session are one floor up (frontend/actions.h).
 //
 // Sound: the desktop's sound thread pulls its sound from the sound generator
 // at the device's pace (platform.h); every other adapter asks for the sound
 // in step (core_set_sound_in_step), and then each frame renders exactly its
-// 882 samples right after the frame, in the sound thread's blocks of 128,
-// which gives the same samples as the thread would (audio_fill_blocks).
-//
-// Input scripts (the runner's --input, the page's test mode, the libretro
-// core's tests) play through core_script, so that a recorded play drives
-// every adapter alike.
+// samples right after the frame, in the sound thread's blocks of 128, which
+// gives the same samples as the thread would (audio_fill_blocks).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "frontend/frontend.h"
+#include "frontend/input_script.h"
 #include "platform/platform.h"
 
-inline constexpr int CORE_SOUND_FRAMES = 882;  // stereo frames in a 50 Hz frame at 44100 Hz
-inline constexpr int CORE_FRAMES_PER_SECOND = 50;
-inline constexpr uint8_t CORE_POT_CENTRE = 128;
+inline constexpr int FRONTEND_SLOTS = 4;           // state slots per system ROM and cartridge, 1-4
+inline constexpr int FRONTEND_START_VOLUME = 90;   // the level frontend_startup sets
+inline constexpr int FRONTEND_VOLUME_STEP = 10;
 
-// The controls held during one frame.
-struct core_input {
-    uint32_t buttons = 0;              // button_mask: d-pad and buttons 1-4 held
-    uint8_t pot_x = CORE_POT_CENTRE;   // an analog stick's horizontal pot value: 0 left, 255 right
-    uint8_t pot_y = CORE_POT_CENTRE;   // its vertical pot value: 0 down, 255 up
-    // The second controller, the same way (nothing held and the stick
-    // centred is what the console sees with none plugged in).
-    uint32_t buttons2 = 0;
-    uint8_t pot2_x = CORE_POT_CENTRE;
-    uint8_t pot2_y = CORE_POT_CENTRE;
-};
+// Start-up of the whole front end: the frame floor's (frontend_frame_startup)
+// and the session's (frontend_controls_reset, the volume at
+// FRONTEND_START_VOLUME).
+void frontend_startup();
 
 // The console's side of `input`: the d-pad at the centre or the ends of an
 // axis (down wins over up and right over left, as frontend_map_controls),
@@ -56,7 +49,7 @@ core_input core_platform_input();
 // What one frame gave.
 struct core_frame {
     const uint16_t* screen;  // the exact picture, 320x240 RGB565, row stride 320
-    const int16_t* sound;    // CORE_SOUND_FRAMES stereo frames (left, right), or
+    const int16_t* sound;    // PLATFORM_FRAME_SAMPLES stereo frames (left, right), or
                              // nullptr unless the sound is in step and not held
     frame_stats machine;     // what the machine did (cycles, segments, ...)
 };
@@ -70,44 +63,62 @@ void core_set_sound_in_step(bool in_step);
 // time), emulate and compose a frame, then its sound when in step.
 core_frame core_run_frame(const core_input& input);
 
-// What a front end's loop does this time round, once it has taken the
-// requests (frontend_take_requests): run the frames that are due, run the
-// one frame asked for while paused (core_run_step), or hold the picture.
-enum class core_turn : uint8_t { run, step, hold };
-
-// The turn; a step asked for is taken by this call.
-core_turn core_take_turn();
+// One frame with the platform's controls (core_platform_input).
+void frontend_frame();
 
 // The frame asked for while paused: core_run_frame, and a message naming
 // the frame ("Frame N").
 core_frame core_run_step(const core_input& input);
 
-// The actions the person at the controls can ask for: one table maps each
-// kind onto what it does. The platforms' requests are actions; an adapter
-// without a platform queue (the libretro core's reset) calls core_act
-// directly.
-using core_action = platform_request;
-using core_action_kind = platform_request_kind;
+// ---------------------------------------------------------------------------
+// The session.
 
-// Carries out one action; false when the table has no entry for its kind.
-bool core_act(const core_action& action);
+// The session as at start-up: running, sound on, volume 90, slot 1, no
+// rewind history. frontend_startup calls it; the ROM image chosen stays.
+void frontend_controls_reset();
 
-// The action's name as messages and the help name it ("pause", "reset", ...).
-const char* core_action_name(core_action_kind kind);
+// Whether the machine is paused; pausing or running on.
+bool frontend_paused();
+void core_set_paused(bool paused);
 
-// An input script: what is held from which frame on (1-based frames, strictly
-// increasing), played frame by frame.
-struct core_script_change {
-    uint32_t frame;     // first frame the input applies to
-    core_input input;   // held from that frame on
-};
+// One frame asked for while paused (ignored while running), and taking it:
+// true once per request.
+void core_ask_step();
+bool frontend_take_step();
 
-struct core_script {
-    std::vector<core_script_change> changes;
-    size_t next = 0;        // the first change not yet reached
-    core_input held{};      // what the changes reached so far hold
-};
+// The fast-forward and rewind controls as the loop found them held (the
+// rewind only counts while running). The sound is held while paused, fast
+// forwarding or rewinding (platform_sound_pause).
+void core_set_held(bool fast, bool rewinding);
+bool frontend_fast();
+bool frontend_rewinding();
 
-// What `script` holds during `frame`; frames must be asked for in increasing
-// order (a loaded state may start past 1).
-core_input core_script_input(core_script& script, uint32_t frame);
+// Whether the sound is held (paused, fast forward or rewinding): a frame
+// then makes no sound to play.
+bool frontend_sound_held();
+
+// The slot that save_state and load_state use, 1-4 (1 at start).
+int frontend_slot();
+void core_set_slot(int slot);
+
+// The sound level last set, 0-100; setting it (clamped) sets the platform's.
+int frontend_volume();
+void core_set_volume(int level);
+
+// Runs `image` (8,192 bytes, checked by rom_image_read) from the next
+// machine_init on, from the front end's own copy; the rewind history goes.
+// Before frontend_startup (the command line) or followed by frontend_reset
+// (a file dropped on the window).
+void frontend_use_rom(const std::vector<uint8_t>& image);
+
+// Puts `image` (1 to 65,536 bytes, checked by rom_image_read with
+// rom_image_kind::cartridge) into the slot from the next machine_init on and
+// names it (`name`, its file's name) in the title bar; the rewind history
+// goes. Before frontend_startup (the command line) or followed by
+// frontend_reset (a dropped file). False, with the slot unchanged, for an
+// image the slot cannot take.
+bool frontend_insert_cartridge(const std::vector<uint8_t>& image, const std::string& name);
+
+// Empties the slot from the next machine_init on and clears the title bar's
+// name; the rewind history goes. Followed by frontend_reset.
+void frontend_remove_cartridge();

@@ -6,8 +6,6 @@
 #include "display/persistence.h"
 #include "display/raster.h"
 #include "display/vector.h"
-#include "frontend/core.h"
-#include "frontend/pass.h"
 #include "hardware/machine.h"
 #include "platform/platform.h"
 
@@ -70,7 +68,7 @@ int frontend_format_report(char* out, size_t size, const frontend_report& r) {
 
 void frontend_set_quiet(bool quiet) { fe.quiet = quiet; }
 
-void frontend_startup() {
+void frontend_frame_startup() {
     if (!fe.quiet) std::printf("Init\n");
     // Out before the platform can stop the program with a message of its own.
     std::fflush(stdout);
@@ -92,9 +90,7 @@ void frontend_startup() {
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
     if (!fe.quiet) std::printf("Start loop\n");
     std::fflush(stdout);
-    frontend_controls_reset();
     platform_sound_pause(0);
-    platform_set_volume(FRONTEND_START_VOLUME, FRONTEND_START_VOLUME);
     fe.frame_count = 0;
     fe.emu_sum = 0;
     fe.render_sum = 0;
@@ -110,8 +106,6 @@ void frontend_reset() {
     vector_clear();
     std::memset(intensity_buffer, FRONTEND_STARTUP_FILL, INTENSITY_BUFFER_BYTES);
 }
-
-void frontend_frame() { core_run_frame(core_platform_input()); }
 
 void frontend_present_previous() {
     if (fe.presented) return;

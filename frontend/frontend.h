@@ -1,10 +1,10 @@
-// The front end: start-up, one pass of the frame loop, the mapping of the
-// handheld's controls onto the console's joystick and buttons, and the timing
-// report. Every front end reaches it through the front-end core
-// (frontend/core.h): `main` runs frontend_startup and then frontend_pass
-// (frontend/pass.h, the emulator's own controls around a frame) for ever;
-// the headless runner, the page's test mode and the libretro core run
-// core_run_frame with the controls of their own.
+// Floor 1 of the front end, the frame: start-up of the platform and the
+// machine, one frame run with given controls, presenting, the frame count
+// and the timing report, and the mapping of the handheld's d-pad and buttons
+// onto the console's controls. It calls only the machine (hardware/machine.h),
+// the display and the platform; every floor above reaches the machine
+// through it (frontend/core.h, the session, runs it with the person's or a
+// script's controls).
 #pragma once
 
 #include <cstddef>
@@ -39,24 +39,22 @@ int frontend_format_report(char* out, size_t size, const frontend_report& report
 // program's process (the libretro core) writes nothing there. Off at first.
 void frontend_set_quiet(bool quiet);
 
-// Start-up: platform, machine, persistence tables, start-up flash, sound.
-void frontend_startup();
+// Start-up of this floor: platform, machine, persistence tables, start-up
+// flash, sound running. frontend_startup (frontend/core.h) runs it with the
+// session's start-up.
+void frontend_frame_startup();
 
 // A fresh start of the machine with the current image (machine_use_rom), as
 // at start-up: machine_reset, the start-up flash, the vector picture
 // cleared. The platform, the counters and the timing report carry on.
 void frontend_reset();
 
-// One pass of the frame loop: present the previous frame (not on the first
-// pass), read the controls (the d-pad and buttons, and the stick where the
-// platform has one: frontend/analog.h), emulate and compose a frame, count
-// it, and print the timing report every 100 frames.
-void frontend_frame();
-
-// The same pass with the console's controls given instead of read from the
-// platform (the front-end core, frontend/core.h, maps them; the rewind plays
-// a recorded frame again with the controls it ran with).
-// Returns what the machine did in the frame.
+// One frame with the console's controls given: present the previous frame
+// (not on the first), put the controls on the machine, emulate and compose
+// a frame, count it, and print the timing report every 100 frames. The
+// session (frontend/core.h) maps the person's controls; the rewind plays a
+// recorded frame again with the controls it ran with. Returns what the
+// machine did in the frame.
 frame_stats frontend_run_frame(const frontend_controls& controls);
 
 // The controls the last frame ran with (centred, nothing pressed, before

@@ -23,10 +23,9 @@
 #include "frontend/analog.h"
 #include "frontend/core.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "frontend/rom_image.h"
 #include "frontend/state.h"
-#include "hardware/bus.h"
 #include "hardware/machine.h"
 #include "platform/headless.h"
 
@@ -233,7 +232,7 @@ RETRO_API void retro_get_system_info(retro_system_info* info) {
 RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
     std::memset(info, 0, sizeof *info);
     info->geometry = geometry();
-    info->timing.fps = CORE_FRAMES_PER_SECOND;
+    info->timing.fps = PLATFORM_FRAMES_PER_SECOND;
     info->timing.sample_rate = PLATFORM_SAMPLE_RATE;
 }
 
@@ -307,8 +306,8 @@ RETRO_API void retro_run() {
     }
     lr.video_cb(pixels, width, height, width * sizeof(uint32_t));
 
-    static const int16_t silence[2 * CORE_SOUND_FRAMES] = {};
-    lr.audio_batch_cb(frame.sound ? frame.sound : silence, CORE_SOUND_FRAMES);
+    static const int16_t silence[2 * PLATFORM_FRAME_SAMPLES] = {};
+    lr.audio_batch_cb(frame.sound ? frame.sound : silence, PLATFORM_FRAME_SAMPLES);
 }
 
 RETRO_API size_t retro_serialize_size() { return lr.state_size; }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "frontend/rom_image.h"
 #include "platform/keys.h"
 #include "platform/platform.h"

@@ -6,7 +6,6 @@
 
 #include <sys/stat.h>
 
-#include "hardware/bus.h"
 #include "hardware/machine.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "frontend/file_replace.h"
 #ifdef AFTERGLOW_FRONTEND_PNG
 #include "tools/png/png.h"
 #endif
@@ -77,7 +78,7 @@ bool screenshot_write(const std::string& path, const uint32_t* pixels, int width
         ok = false;
         why = std::strerror(errno);
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && !file_replace(temp.c_str(), path.c_str())) {
         ok = false;
         why = std::strerror(errno);
     }

@@ -1,9 +1,6 @@
 #include "frontend/state.h"
 
 #include <unistd.h>
-#ifdef AFTERGLOW_FRONTEND_STATES
-#include <zlib.h>
-#endif
 
 #include <cerrno>
 #include <cinttypes>
@@ -14,10 +11,11 @@
 
 #include "display/vector.h"
 #include "frontend/frontend.h"
+#include "frontend/crc32.h"
+#include "frontend/file_replace.h"
 
 namespace {
 
-#ifdef AFTERGLOW_FRONTEND_STATES
 // ---------------------------------------------------------------------------
 // The payload, field by field. One function walks the record for both
 // directions, so that writing and reading can never disagree on the order.
@@ -146,14 +144,8 @@ size_t payload_bytes(uint32_t version) {
     return version >= STATE_FORMAT_WHOLE_CONSOLE ? whole : version == STATE_FORMAT_NO_REPORT ? no_report : with_report;
 }
 
-uint32_t crc32_of(const uint8_t* data, size_t size) {
-    return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
-}
-
 uint32_t get_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint64_t get_u64(const uint8_t* p) { return get_u32(p) | static_cast<uint64_t>(get_u32(p + 4)) << 32; }
-
-#endif
 
 std::string hex64(uint64_t v) {
     char text[17];
@@ -166,7 +158,6 @@ bool fail(std::string& error, std::string message) {
     return false;
 }
 
-#ifdef AFTERGLOW_FRONTEND_STATES
 // What the machine could never be in between two frames: values a damaged
 // or hand-made file might carry that would make the emulation misbehave.
 bool check_values(const state_record& record, std::string& error) {
@@ -197,8 +188,6 @@ bool check_values(const state_record& record, std::string& error) {
         if (byte > 0xFF) return fail(error, std::string(bad) + "sound bus)");
     return true;
 }
-
-#endif
 
 }  // namespace
 
@@ -232,7 +221,6 @@ void state_install(const state_record& r) {
     vector_clear();
 }
 
-#ifdef AFTERGLOW_FRONTEND_STATES
 std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash, uint64_t cartridge_hash) {
     std::vector<uint8_t> out;
     out.reserve(STATE_HEADER_BYTES + payload_bytes(STATE_FORMAT_VERSION) + STATE_CHECKSUM_BYTES);
@@ -243,7 +231,7 @@ std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash,
     w.u64(rom_hash);
     w.u64(cartridge_hash);
     walk(w, record);
-    w.u32(crc32_of(out.data(), out.size()));
+    w.u32(crc32_of_bytes(out.data(), out.size()));
     return out;
 }
 
@@ -265,7 +253,7 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
     if (size < expected)
         return fail(error, "is cut short (" + std::to_string(size) + " of " + std::to_string(expected) + " bytes)");
     if (size > expected) return fail(error, "has " + std::to_string(size - expected) + " bytes too many");
-    if (get_u32(data + size - STATE_CHECKSUM_BYTES) != crc32_of(data, size - STATE_CHECKSUM_BYTES))
+    if (get_u32(data + size - STATE_CHECKSUM_BYTES) != crc32_of_bytes(data, size - STATE_CHECKSUM_BYTES))
         return fail(error, "is damaged (its checksum does not match)");
     if (declared != payload_bytes(version))
         return fail(error, "is damaged (payload of " + std::to_string(declared) + " bytes, format " +
@@ -319,7 +307,7 @@ bool state_save_file(const std::string& path, std::string& error) {
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size() && std::fflush(out) == 0;
     int saved = errno;
     // On disk before the rename: a crash leaves the old file or the new one.
-    if (ok && fsync(fileno(out)) != 0) {
+    if (ok && !file_sync(out)) {
         ok = false;
         saved = errno;
     }
@@ -327,7 +315,7 @@ bool state_save_file(const std::string& path, std::string& error) {
         ok = false;
         saved = errno;
     }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && !file_replace(temp.c_str(), path.c_str())) {
         ok = false;
         saved = errno;
     }
@@ -361,22 +349,6 @@ bool state_load_file(const std::string& path, std::string& error) {
     return true;
 }
 
-#else
-// A build without zlib (a cross build) has no save states; it says so.
-namespace {
-const char* const no_states = "this build of Afterglow has no save states (it was built without zlib)";
-}
-
-bool state_load_bytes(const uint8_t*, size_t, std::string& error) { return fail(error, no_states); }
-
-bool state_save_file(const std::string& path, std::string& error) {
-    return fail(error, "cannot save state " + path + ": " + no_states);
-}
-
-bool state_load_file(const std::string& path, std::string& error) {
-    return fail(error, "cannot load state " + path + ": " + no_states);
-}
-#endif
 
 std::string state_folder() {
     const char* data_home = std::getenv("XDG_DATA_HOME");

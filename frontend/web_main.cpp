@@ -27,22 +27,24 @@
 
 #include "display/vector.h"
 #include "frontend/core.h"
+#include "frontend/frame_hash.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/input_script.h"
+#include "frontend/loop.h"
 #include "frontend/rewind.h"
 #include "frontend/rom_image.h"
-#include "hardware/bus.h"
+#include "hardware/machine.h"
 #include "platform/platform.h"
 #include "platform/web.h"
-#include "tools/runner/frame_hash.h"
-#include "tools/runner/runner.h"
 
 namespace {
 
-constexpr int console_frames_per_second = 50;
 // After a stall (a background tab, a slow frame) the page catches up with at
 // most this many frames in one animation frame and lets the rest go.
 constexpr uint64_t max_catch_up_frames = 4;
+// The test mode's exit statuses, afterglow-run's for the same outcomes.
+constexpr int page_exit_ok = 0;
+constexpr int page_exit_bad_input = 2;
 // Fast forward runs frames for at most this long in one animation frame, so
 // that the page still draws and takes input.
 constexpr double fast_forward_budget_ms = 12.0;
@@ -76,36 +78,27 @@ EM_BOOL on_animation_frame(double now, void*) {
     web_poll_input();
     // The front end acts on pause, reset, volume, another image and the rest.
     frontend_take_requests();
-    const core_turn turn = core_take_turn();
-    if (turn != core_turn::run) {
-        if (turn == core_turn::step) {
-            rewind_record();
-            queue(core_run_step(core_platform_input()));
-        }
+    if (frontend_paused()) {
+        // The frame asked for, or nothing.
+        queue(core_take_turn().frame);
         restart_clock(now);
-    } else if (platform_fast_forward() && !frontend_rewinding()) {
+    } else if (frontend_fast() && !frontend_rewinding()) {
         // As fast as the page can while still drawing every animation frame;
         // the sound is held meanwhile.
         const double start = emscripten_get_now();
         do {
-            rewind_record();
-            core_run_frame(core_platform_input());
+            core_take_turn();
         } while (emscripten_get_now() - start < fast_forward_budget_ms);
         restart_clock(now);
     } else {
         // The console's clock: frames that are due by now, never one ahead.
         if (now < loop.origin_ms) restart_clock(now);
-        const uint64_t due = static_cast<uint64_t>((now - loop.origin_ms) * console_frames_per_second / 1000.0);
+        const uint64_t due = static_cast<uint64_t>((now - loop.origin_ms) * PLATFORM_FRAMES_PER_SECOND / 1000.0);
         if (due > loop.run + max_catch_up_frames) loop.run = due - max_catch_up_frames;
         while (loop.run < due) {
             // Rewinding goes back at the same pace, silent; at the oldest
             // frame kept the picture holds.
-            if (frontend_rewinding()) {
-                rewind_step();
-            } else {
-                rewind_record();
-                queue(core_run_frame(core_platform_input()));
-            }
+            queue(core_take_turn().frame);
             ++loop.run;
         }
     }
@@ -125,12 +118,12 @@ void complain(const std::string& message) {
 int test_failed(const std::string& message) {
     std::fprintf(stderr, "afterglow: %s\n", message.c_str());
     web_js_test_done(("error: " + message).c_str());
-    return RUNNER_EXIT_BAD_INPUT;
+    return page_exit_bad_input;
 }
 
 // The test mode: the runner's frame loop with its hashes.
 int run_test(uint32_t frames, const char* input_path) {
-    std::vector<runner_input_change> changes;
+    std::vector<script_change> changes;
     if (input_path) {
         std::string text;
         FILE* in = std::fopen(input_path, "rb");
@@ -139,16 +132,16 @@ int run_test(uint32_t frames, const char* input_path) {
         size_t n;
         while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
         std::fclose(in);
-        runner_input_error error;
-        if (!runner_parse_input(text, changes, error))
+        script_error error;
+        if (!script_parse(text, changes, error))
             return test_failed("input script:" + std::to_string(error.line) + ": " + error.message);
     }
-    core_script script = runner_script(changes);
-    runner_hashes hashes;
+    core_script script = script_play(changes);
+    frame_hashes hashes;
     const double start = emscripten_get_now();
     for (uint32_t frame = 1; frame <= frames; ++frame) {
         const core_frame out = core_run_frame(core_script_input(script, frame));
-        runner_hash_frame(hashes, out.screen, out.sound);
+        frame_hash_add(hashes, out.screen, out.sound);
     }
     const double elapsed = emscripten_get_now() - start;
     std::printf("test mode: %u frames in %.0f ms, %.3f ms a frame with the hashes\n", frames, elapsed,
@@ -156,11 +149,11 @@ int run_test(uint32_t frames, const char* input_path) {
     // Show the last frame.
     platform_present();
     web_show();
-    const std::string line = runner_hash_line(hashes);
+    const std::string line = frame_hash_line(hashes);
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     web_js_test_done(line.c_str());
-    return RUNNER_EXIT_OK;
+    return page_exit_ok;
 }
 
 }  // namespace
@@ -181,7 +174,7 @@ EMSCRIPTEN_KEEPALIVE int web_check_rom(const char* name, double size) {
     return 0;
 }
 
-// The same for a cartridge: 1 to 32,768 bytes.
+// The same for a cartridge: 1 to 65,536 bytes (over 32,768, two banks).
 EMSCRIPTEN_KEEPALIVE int web_check_cartridge(const char* name, double size) {
     const size_t bytes = size < static_cast<double>(SIZE_MAX) ? static_cast<size_t>(size) : SIZE_MAX;
     const std::string error = rom_image_check(name ? name : "", bytes, rom_image_kind::cartridge);

@@ -24,9 +24,9 @@
 // The whole input is the script's text.
 inline std::string fuzz_input_script(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<runner_input_change> changes;
-    runner_input_error error{};
-    const bool ok = runner_parse_input(text, changes, error);
+    std::vector<script_change> changes;
+    script_error error{};
+    const bool ok = script_parse(text, changes, error);
     if (!ok) {
         int lines = 1;
         for (char c : text) lines += c == '\n';
@@ -37,13 +37,13 @@ inline std::string fuzz_input_script(const uint8_t* data, size_t size) {
     constexpr uint32_t all_buttons =
         BUTTON_UP | BUTTON_DOWN | BUTTON_LEFT | BUTTON_RIGHT | BUTTON_1 | BUTTON_2 | BUTTON_3 | BUTTON_4;
     uint32_t last = 0;
-    for (const runner_input_change& c : changes) {
+    for (const script_change& c : changes) {
         if (c.frame <= last) return "frame " + std::to_string(c.frame) + " after frame " + std::to_string(last);
         if (c.mask & ~all_buttons) return "mask with bits outside the controls";
         for (int32_t pot : {c.pot_x, c.pot_y})
-            if (pot != RUNNER_NO_POT && (pot < 0 || pot > 255)) return "a pot value outside 0-255";
+            if (pot != SCRIPT_NO_POT && (pot < 0 || pot > 255)) return "a pot value outside 0-255";
         last = c.frame;
-        if (runner_mask_at(changes, c.frame) != c.mask) return "the mask held at a change's own frame differs";
+        if (script_mask_at(changes, c.frame) != c.mask) return "the mask held at a change's own frame differs";
     }
     return "";
 }

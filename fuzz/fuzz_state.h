@@ -13,14 +13,14 @@
 // after it). The function returns what broke a promise, or "".
 #pragma once
 
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "frontend/core.h"
+#include "frontend/crc32.h"
 #include "frontend/frontend.h"
 #include "frontend/state.h"
 #include "platform/headless.h"
@@ -38,7 +38,7 @@ inline std::vector<uint8_t> fuzz_state_file(const uint8_t* data, size_t size) {
     put(16, state_rom_hash(machine_rom()), 8);
     put(24, STATE_NO_CARTRIDGE, 8);
     file.insert(file.end(), data, data + size);
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), file.data(), static_cast<uInt>(file.size()));
+    const uint32_t crc = crc32_of_bytes(file.data(), file.size());
     file.resize(file.size() + 4);
     put(file.size() - 4, crc, 4);
     return file;

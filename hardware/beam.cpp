@@ -55,8 +55,14 @@ void beam_update_inputs() {
 
 void beam_detail::close_segment() {
     beam.segment_open = false;
-    // A stroke that ends off the beam area is dropped whole, not clipped.
-    if (!on_screen(beam.beam_x, beam.beam_y)) return;
+    // A stroke that ends off the beam area is dropped whole from the exact
+    // picture, not clipped; the vector picture shows it up to the edge, as
+    // the monitor does (its recorder clips).
+    if (!on_screen(beam.beam_x, beam.beam_y)) {
+        if (beam_picture_sink)
+            beam_picture_sink(beam.segment_x0, beam.segment_y0, beam.beam_x, beam.beam_y, beam.brightness);
+        return;
+    }
     draw_line(beam.segment_x0, beam.segment_y0, beam.beam_x, beam.beam_y, beam.brightness);
     ++beam_segment_count;
     if (beam_picture_sink) beam_picture_sink(beam.segment_x0, beam.segment_y0, beam.beam_x, beam.beam_y, beam.brightness);

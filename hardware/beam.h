@@ -10,22 +10,21 @@
 // value goes to sound/dac.h. The comparator's references on channels 2 and 3
 // are the second controller's pots. Not modelled: integrator drift and
 // settling, any curvature of a stroke (a bent path is drawn as its chord),
-// clipping (a segment ending off the beam area is dropped).
+// clipping in the exact picture (a segment ending off the beam area is
+// dropped there; the vector picture shows it up to the edge).
 //
-// Beam units: X 0-32999 left to right, Y 0-40999 top to bottom; centre
-// (16500, 20500). The rasterizer divides by beam_units_per_pixel (170).
+// Beam units: the beam area (display/beam_area.h), X 0-32999 left to right,
+// Y 0-40999 top to bottom; centre (16500, 20500). The rasterizer divides by
+// beam_units_per_pixel (170).
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "display/beam_area.h"
 #include "display/raster.h"
 #include "hardware/via.h"
 
-inline constexpr int32_t BEAM_X_LIMIT = 33000;  // on screen: 0 <= beam_x < BEAM_X_LIMIT
-inline constexpr int32_t BEAM_Y_LIMIT = 41000;  // on screen: 0 <= beam_y < BEAM_Y_LIMIT
-inline constexpr int32_t BEAM_CENTER_X = 16500;
-inline constexpr int32_t BEAM_CENTER_Y = 20500;
 inline constexpr int32_t BEAM_NO_CONTROLLER_POT = 128;  // a pot's reading with no controller plugged in
 
 struct beam_state {
@@ -73,8 +72,10 @@ extern uint32_t beam_segment_count;
 using beam_segment_observer = void (*)(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t intensity);
 extern beam_segment_observer beam_observer;
 
-// Called once per segment beside beam_observer, with the same five values;
-// null (the default) calls nothing. The front end points it at the vector
+// Called once per segment beside beam_observer, with the same five values,
+// and also for a stroke that ends off the beam area, which the exact picture
+// drops (its end point is then off the area: the sink clips); null (the
+// default) calls nothing. The front end points it at the vector
 // picture's recorder (display/vector.h), which keeps the segments of the
 // last frames to draw them at the display's own resolution.
 extern beam_segment_observer beam_picture_sink;
@@ -87,11 +88,7 @@ void beam_update_inputs();
 
 namespace beam_detail {
 
-inline bool on_screen(int32_t x, int32_t y) {
-    // One unsigned compare per axis covers both ends.
-    return static_cast<uint32_t>(x) < static_cast<uint32_t>(BEAM_X_LIMIT) &&
-           static_cast<uint32_t>(y) < static_cast<uint32_t>(BEAM_Y_LIMIT);
-}
+inline bool on_screen(int32_t x, int32_t y) { return beam_area_contains(x, y); }
 
 // The integrators are never clamped; a beam left running for seconds wraps
 // round the 32-bit range instead of overflowing.

@@ -77,6 +77,8 @@ frame_stats machine_run_frame() {
 
 void machine_drop_queued_sound() { dac_sound_drop_queued(); }
 
+void machine_render_sound(int16_t* out, int frames) { audio_fill_blocks(out, frames); }
+
 void machine_set_segment_sink(beam_segment_observer sink) { beam_picture_sink = sink; }
 
 void machine_set_instruction_hook(frame_instruction_hook hook) { frame_trace_hook = hook; }

@@ -102,6 +102,13 @@ frame_stats machine_run_frame();
 // does not come late.
 void machine_drop_queued_sound();
 
+// The sound out: `frames` stereo frames of the sound generator's output
+// with the DAC's sound queued for them (left, right), rendered in the sound
+// thread's blocks so that they are the samples the thread would give
+// (audio_fill_blocks). For a front end without a sound thread, right after
+// each frame.
+void machine_render_sound(int16_t* out, int frames);
+
 // Where the beam's segments go besides the intensity buffer: called once per
 // segment with draw_line's five values (the front end's vector picture), or
 // nothing with nullptr.

@@ -41,8 +41,6 @@ int16_t stick_x[PLATFORM_PLAYERS] = {}, stick_y[PLATFORM_PLAYERS] = {};
 std::string last_message;
 std::string title;
 platform_picture_fn picture = nullptr;
-bool exact_picture = false;
-bool full_screen = false;
 
 std::chrono::steady_clock::time_point clock_origin;
 
@@ -114,8 +112,10 @@ int headless_volume_right() { return hs.volume_right; }
 bool headless_sound_paused() { return hs.sound_paused; }
 
 void platform_set_picture(platform_picture_fn draw) { picture = draw; }
-void platform_set_exact(bool exact) { exact_picture = exact; }
-void platform_set_fullscreen(bool fullscreen) { full_screen = fullscreen; }
+// Nothing here shows a picture, so neither the exact picture nor the full
+// screen changes anything.
+void platform_set_exact(bool) {}
+void platform_set_fullscreen(bool) {}
 
 bool platform_next_request(platform_request& request) {
     if (requests.empty()) return false;
@@ -155,5 +155,3 @@ const std::string& headless_last_message() { return last_message; }
 
 const std::string& headless_title() { return title; }
 platform_picture_fn headless_picture() { return picture; }
-bool headless_exact() { return exact_picture; }
-bool headless_fullscreen() { return full_screen; }

@@ -56,7 +56,3 @@ const std::string& headless_title();
 
 // The picture function last handed to platform_set_picture, or nullptr.
 platform_picture_fn headless_picture();
-
-// What platform_set_exact and platform_set_fullscreen last asked for.
-bool headless_exact();
-bool headless_fullscreen();

@@ -1,6 +1,7 @@
-// The keyboard: one table of what every key does, which the desktop
-// (platform/sdl.cpp) and the page (platform/web.cpp) both read and from
-// which the desktop's --help lists the keys. Keys are named by their place
+// The keyboard and the game controller: one table of what every key does,
+// which the desktop (platform/sdl.cpp) and the page (platform/web.cpp) both
+// read and from which the desktop's --help lists the keys, and one of the
+// controller's buttons. Keys are named by their place
 // on the keyboard (the browser's KeyboardEvent.code, and SDL's name for the
 // same key), so that they sit in the same place on every layout.
 //
@@ -102,4 +103,20 @@ inline constexpr platform_key platform_keys[] = {
      .help = "full screen on and off"},
     {.code = "Escape", .sdl_name = "Escape", .does = key_does::quit, .page = false, .help_keys = "Escape",
      .help = "quit"},
+};
+
+// A game controller's d-pad and face buttons, named by place as most
+// controllers print them (A the bottom face button, B the right one, X the
+// left, Y the top). The desktop finds each by SDL's name for it, the page by
+// its index in the browser's standard gamepad mapping.
+struct platform_pad_button {
+    const char* sdl_name;  // SDL_GameControllerGetButtonFromString's name
+    int standard;          // the Gamepad API's standard-mapping index
+    uint32_t button;       // the button_mask bit it holds
+};
+
+inline constexpr platform_pad_button platform_pad_buttons[] = {
+    {"dpup", 12, BUTTON_UP},       {"dpdown", 13, BUTTON_DOWN}, {"dpleft", 14, BUTTON_LEFT},
+    {"dpright", 15, BUTTON_RIGHT}, {"a", 0, BUTTON_1},          {"b", 1, BUTTON_2},
+    {"x", 2, BUTTON_3},            {"y", 3, BUTTON_4},
 };

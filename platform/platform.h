@@ -20,6 +20,10 @@ inline constexpr uint32_t PLATFORM_TICKS_PER_SECOND = 10000;
 inline constexpr int PLATFORM_SCREEN_WIDTH = 320;
 inline constexpr int PLATFORM_SCREEN_HEIGHT = 240;
 inline constexpr int PLATFORM_SAMPLE_RATE = 44100;
+// The console's pace: 50 frames a second, and so 882 stereo frames of sound
+// to each of them.
+inline constexpr int PLATFORM_FRAMES_PER_SECOND = 50;
+inline constexpr int PLATFORM_FRAME_SAMPLES = PLATFORM_SAMPLE_RATE / PLATFORM_FRAMES_PER_SECOND;
 inline constexpr int PLATFORM_SOUND_BLOCK = 128;  // stereo frames per audio_fill call (AUDIO_BLOCK_FRAMES)
 
 // button_mask bits: a set bit means held.

@@ -44,7 +44,7 @@ constexpr int surface_count = 3;  // the handheld rotated through three surfaces
 constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
 constexpr int window_height_percent = 80;  // of the display's usable height, at start
 constexpr int fallback_window_height = 820;  // when the display's size is unknown
-constexpr auto frame_period = std::chrono::microseconds(20000);  // 1/50 s
+constexpr auto frame_period = std::chrono::microseconds(1000000 / PLATFORM_FRAMES_PER_SECOND);
 constexpr auto message_time = std::chrono::seconds(3);          // how long a message stays in the title
 constexpr const char* window_title = "Afterglow";
 
@@ -179,8 +179,13 @@ void push_request(platform_request_kind kind, int value = 0, std::string path = 
 // The scancode of each key in platform_keys, looked up once by name.
 SDL_Scancode key_scancodes[std::size(platform_keys)];
 
+// SDL's number for each button in platform_pad_buttons, looked up once by name.
+SDL_GameControllerButton pad_buttons[std::size(platform_pad_buttons)];
+
 void look_up_keys() {
     for (size_t i = 0; i < std::size(platform_keys); ++i) key_scancodes[i] = SDL_GetScancodeFromName(platform_keys[i].sdl_name);
+    for (size_t i = 0; i < std::size(platform_pad_buttons); ++i)
+        pad_buttons[i] = SDL_GameControllerGetButtonFromString(platform_pad_buttons[i].sdl_name);
 }
 
 // Whether a key of that kind is held; for the hold keys, only `player`'s.
@@ -363,14 +368,8 @@ uint32_t platform_read_buttons(int which) {
     key_held(key_does::hold, SDL_GetKeyboardState(nullptr), &mask, which);
     for (SDL_GameController* gc : sp.controllers) {
         if (!gc || controller_player(gc) != which) continue;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_UP)) mask |= BUTTON_UP;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) mask |= BUTTON_DOWN;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) mask |= BUTTON_LEFT;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) mask |= BUTTON_RIGHT;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_A)) mask |= BUTTON_1;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_B)) mask |= BUTTON_2;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_X)) mask |= BUTTON_3;
-        if (SDL_GameControllerGetButton(gc, SDL_CONTROLLER_BUTTON_Y)) mask |= BUTTON_4;
+        for (size_t i = 0; i < std::size(platform_pad_buttons); ++i)
+            if (SDL_GameControllerGetButton(gc, pad_buttons[i])) mask |= platform_pad_buttons[i].button;
     }
     return mask;
 }

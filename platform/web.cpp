@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int surface_pixels = PLATFORM_SCREEN_WIDTH * PLATFORM_SCREEN_HEIGHT;
-constexpr int sound_frames = 882;  // stereo frames in a 50 Hz console frame at 44100 Hz
 constexpr uint32_t present_report_period = 100;
 
 struct web_state {
@@ -292,9 +291,9 @@ void web_poll_input() {
         // The first gamepad connected is the first controller, any other the second.
         const int p = connected++ == 0 ? 0 : 1;
         uint32_t& gamepads = ws.gamepads[p];
-        // The standard mapping: buttons 0-3 are A, B, X, Y; 12-15 the d-pad
-        // up, down, left, right; axes 0 and 1 the left stick, +1 right and
-        // down. With several controllers, each axis follows the stick pushed
+        // The standard mapping: the buttons as platform_pad_buttons lists
+        // them; axes 0 and 1 the left stick, +1 right and down. With several
+        // controllers on the second port, each axis follows the stick pushed
         // furthest.
         const auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b]; };
         if (pad.numAxes > 1) {
@@ -304,20 +303,14 @@ void web_poll_input() {
             if (!ws.pad_stick[p] || std::abs(y) > std::abs(ws.pad_y[p])) ws.pad_y[p] = y;
             ws.pad_stick[p] = true;
         }
-        if (button(12)) gamepads |= BUTTON_UP;
-        if (button(13)) gamepads |= BUTTON_DOWN;
-        if (button(14)) gamepads |= BUTTON_LEFT;
-        if (button(15)) gamepads |= BUTTON_RIGHT;
-        if (button(0)) gamepads |= BUTTON_1;
-        if (button(1)) gamepads |= BUTTON_2;
-        if (button(2)) gamepads |= BUTTON_3;
-        if (button(3)) gamepads |= BUTTON_4;
+        for (const platform_pad_button& b : platform_pad_buttons)
+            if (button(b.standard)) gamepads |= b.button;
     }
 }
 
 void web_queue_sound(const int16_t* frame) {
     if (ws.sound_paused || !web_js_sound_started()) return;
-    web_js_queue_sound(frame, sound_frames);
+    web_js_queue_sound(frame, PLATFORM_FRAME_SAMPLES);
 }
 
 void web_show() {

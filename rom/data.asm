@@ -6,6 +6,9 @@ str_title       FCC   "MOONDROP"
                 FCB   0
 str_press       FCC   "PRESS A BUTTON"
                 FCB   0
+str_howto_play  FCC   "THRUST/TURN: SLOW+UPRIGHT ON PAD"
+                FCB   0
+HOWTO_X         EQU   -(32*15/2-2)/2    ; 32 characters of 7.5 units, centred
 str_high        FCC   "HIGH "
                 FCB   0
 str_hi          FCC   "HI "
@@ -31,8 +34,7 @@ str_howto       FCC   "UP DOWN: LETTER"
 str_howto2      FCC   "BUTTON: NEXT"
                 FCB   0
 entry_bar_x     FCB   -28,-9,10         ; under each large initial
-zoom_recip      FCB   128,124,120,117,114,111,108,105,102,100,98,95,93,91,89,87,85
-                FCB   84,82,80,79,77,76,74,73,72,71,69,68,67,66,65,64
+zoom_recip      FCB   128,120,114,108,102,98,93,89,85,82,79,76,73,71,68,66,64 ; 4096 / zoom, zoom even
 
 ; The lander: (flag, Y, X) points about its centre, y up, each
 ; coordinate an index into k_values (16 rate units = 1 position unit).
@@ -70,38 +72,11 @@ flame_long      FCB   $00,-1,-1
 ; Pieces of a crash: (Y, X) rates.
 debris          FCB   44,6,30,-34,8,40,-20,36,-12,-40,36,22,-30,-10,20,-28
 
-; The sky: (flag, Y, X) rates at scale 31 from the centre, $80 = a star
-; after the move, $01 ends the list.
-stars
-                FCB   $00,-4,-116
-                FCB   $00,-4,-116
-                FCB   $00,-4,-116
-                FCB   $80,-4,-116
-                FCB   $80,88,96
-                FCB   $00,68,-24
-                FCB   $80,68,-24
-                FCB   $00,64,-32
-                FCB   $80,64,-32
-                FCB   $00,68,20
-                FCB   $80,68,20
-                FCB   $80,-56,104
-                FCB   $00,36,88
-                FCB   $80,36,88
-                FCB   $00,-48,64
-                FCB   $80,-52,64
-                FCB   $00,40,68
-                FCB   $80,36,68
-                FCB   $00,-32,72
-                FCB   $80,-32,72
-                FCB   $00,40,68
-                FCB   $80,44,68
-                FCB   $80,-104,88
-                FCB   $80,-92,-104
-                FCB   $00,-64,36
-                FCB   $80,-64,36
-                FCB   $00,-64,20
-                FCB   $80,-64,20
-                FCB   $01
+; The sky: after the first star (draw_stars), the moves to the others at
+; scale 63 as (Y, X) rates, for ex_dots.
+stars           FCB   14
+                FCB   44,48,68,-24,64,-32,68,20,-28,52,36,88,-50,64
+                FCB   38,68,-32,72,42,68,-52,44,-46,-52,-64,36,-64,20
 
 ; The joystick cross for the test screen (scale 15).
 cross           FCB   $00,0,-60,$80,0,120,$00,-60,-60,$80,120,0,$01
@@ -114,6 +89,12 @@ tune_title      FDB   title_a
                 FCB   10
                 FDB   title_c
                 FCB   7
+tune_ready      FDB   ready_a           ; a lander appears
+                FCB   12
+                FDB   tune_end
+                FCB   0
+                FDB   tune_end
+                FCB   0
 tune_landed     FDB   landed_a
                 FCB   13
                 FDB   landed_b
@@ -135,6 +116,8 @@ title_c         FCB   N_C4,32,N_E4,32,N_A3,32,N_C4,32
                 FCB   N_E4,32,N_G4,32,N_D4,32,N_B3,32
                 FCB   $FF
 landed_a        FCB   N_C5,6,N_E5,6,N_G5,6,N_C5,4,N_E5,4,N_G5,4,N_C5,30,$FE
+ready_a         FCB   N_G4,5,N_C5,5,N_E5,5,N_G5,12
+tune_end        FCB   $FE
 landed_b        FCB   0,18,N_G4,30,$FE
 landed_c        FCB   0,18,N_E4,30,$FE
 

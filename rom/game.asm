@@ -52,7 +52,7 @@ tf_draw         JSR   ex_random              ; keeps the games that follow apart
 tf_phase        LDD   title_idle        ; the second half of the wait shows
                 CMPD  #TABLE_FROM       ; the high-score table instead
                 BLO   tf_scene
-                JSR   draw_title_name
+                BSR   draw_title_name
                 JMP   draw_table
 tf_scene        JSR   draw_terrain
                 JSR   draw_stars
@@ -68,54 +68,57 @@ tf_scene        JSR   draw_terrain
                 STB   lx
                 STB   lx+1
                 JSR   draw_lander
-                JSR   draw_title_name
-                JSR   ex_begin
-                LDA   #BRI_TEXT
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                BSR   draw_title_name
+                LDD   #BRI_TEXT<<8|SCALE_TEXT
+                BSR   obj_begin
                 TST   cart_bad          ; a cartridge that did not start or
                 BNE   tf_notours        ; crashed: say why instead (both would
-                LDX   #str_press        ; make the frame too long)
-                LDA   #30
-                LDB   #-51
+                LDA   title_idle+1      ; make the frame too long); and from
+                BMI   tf_howto          ; 128 idle frames, how to play
+                LDX   #str_press
+                LDD   #$1ECD            ; Y 30, X -51
                 JSR   text_at
                 LDX   #str_high
-                LDA   #6
-                LDB   #-36
+                LDD   #$06DC            ; Y 6, X -36
                 JSR   text_at
                 LDD   hiscore
                 LDU   #hi_cache
                 JSR   num_cached
                 JSR   ex_text
                 BRA   tf_done
+tf_howto        LDX   #str_howto_play
+                LDD   #24<<8|(HOWTO_X&$FF) ; Y 24, centred
+                JSR   text_at
+                BRA   tf_done
 tf_notours      JSR   cart_why          ; under the landscape: why not
 tf_done         JMP   ex_end
 
 ; draw_title_name: MOONDROP in large letters at the top.
 draw_title_name
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   #SCALE_BIG
-                JSR   ex_scale
+                LDD   #BRI_FULL<<8|SCALE_BIG
+                BSR   obj_begin
                 LDX   #str_title
-                LDA   #70
-                LDB   #-72
+                LDD   #$46B8            ; Y 70, X -72
                 JSR   print_at
                 JMP   ex_end
+
+; obj_begin: A = brightness, B = scale: an object begins at the centre.
+; The brightness is loaded first, while ZERO still holds the beam; the
+; executive's routines are called directly, as this is in every object
+; of every frame.
+obj_begin
+                JSR   vg_bright         ; keeps B
+                JSR   vg_begin          ; keeps B
+                TFR   B,A
+                JMP   vg_set_scale
 
 ; draw_table: the high-score table under the name: a heading, then
 ; rank, initials and score of the five best, from the text hs_row made.
 draw_table
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                LDD   #BRI_FULL<<8|SCALE_TEXT
+                BSR   obj_begin
                 LDX   #str_table
-                LDA   #44
-                LDB   #-41
+                LDD   #$2CD7            ; Y 44, X -41
                 JSR   print_at
                 LDA   #BRI_TEXT
                 JSR   ex_bright
@@ -176,26 +179,17 @@ hr_lead         LDA   ,U
                 BNE   hr_lead
 hr_done         RTS
 
-; draw_stars: the dots of the sky, a list of (Y, X) moves ended by $80.
+; draw_stars: the dots of the sky: the first where ex_moveto puts it, the
+; others a move each from there (stars, for ex_dots).
 draw_stars
-                JSR   ex_begin
-                LDA   #BRI_TEXT
-                JSR   ex_bright
-                LDA   #31
-                JSR   ex_scale
-                LDX   #stars
-ds_loop         LDA   ,X+
-                CMPA  #$01
-                BEQ   ds_done
-                PSHS  A
-                LDD   ,X++
-                JSR   ex_move
-                PULS  A
-                TSTA
-                BPL   ds_loop
+                LDD   #BRI_TEXT<<8|63
+                JSR   obj_begin
+                LDD   #$FC8C            ; Y -4, X -116
+                JSR   ex_moveto
                 JSR   ex_dot
-                BRA   ds_loop
-ds_done         JMP   ex_end
+                LDX   #stars
+                JSR   ex_dots
+                JMP   ex_end
 
 ; sfx_beep: A = loudest volume (0-15), X = tone period: a beep on
 ; channel B that fades a step a frame (a tick, a thud, a warning).
@@ -286,37 +280,44 @@ game_start
                 STA   level
                 LDD   #1500             ; the attract game lasts at most 30 s
                 STD   attract_time
-; new_level: harder gravity, new terrain, a fresh lander.
+; new_level: new terrain, a fresh lander.
 new_level
-                LDA   level
-                ADDA  #3
-                CMPA  #12
-                BLS   nl_grav
-                LDA   #12
-nl_grav         STA   gravity
                 JSR   terrain_new
-; new_lander: at the top, drifting towards the middle, tank refilled.
+; new_lander: high up, clear of the gauges, drifting towards the middle
+; (the first lander of a game waits in the middle, still), its tank
+; refilled, with the level's gravity, a jingle as it appears.
 new_lander
-                JSR   ex_random
-                ANDA  #63
-                ADDA  #32               ; 32-95 units from the middle
-                STA   tmp0
-                JSR   ex_random
-                LDB   #$40
-                TSTA
-                BPL   nla_right
-                NEG   tmp0              ; start on the left, drift right
-                BRA   nla_set
-nla_right       LDB   #$C0              ; start on the right, drift left
-nla_set         LDA   tmp0
-                STA   lx
-                CLR   lx+1
+                LDA   level             ; gravity 3 + level, at most 12;
+                ADDA  #3                ; at level 1, where it is learnt, 2
+                CMPA  #12
+                BLS   nla_grav
+                LDA   #12
+nla_grav        CMPA  #4
+                BNE   nla_g
+                LSRA
+nla_g           STA   gravity
+                LDD   lives             ; lives and level: 3 and 1 is the
+                CMPD  #$0301            ; game's first lander
+                BNE   nla_random
                 CLRA
+                CLRB
+                BRA   nla_set
+nla_random      JSR   ex_random
+                LDB   #$C0              ; on the right, drifting left ...
+                TSTA
+                BPL   nla_side
+                LDB   #$40              ; ... or on the left, drifting right
+nla_side        ANDA  #63
+                ADDA  #32               ; 32-95 units from the middle
                 TSTB
-                BPL   nla_vx
-                LDA   #$FF
-nla_vx          STD   lvx
-                LDA   #LY_TOP
+                BMI   nla_set
+                NEGA
+nla_set         STA   lx
+                CLR   lx+1
+                SEX
+                STD   lvx
+                JSR   zoom_reset        ; seen whole, not through the last one's zoom
+                LDA   #LY_SPAWN
                 STA   ly
                 CLR   ly+1
                 LDD   #0
@@ -339,6 +340,8 @@ nla_fuel        STD   fuel
                 LDA   #75
                 STA   gtimer
                 JSR   build_lander      ; turned now, not in a busy frame
+                LDX   #tune_ready
+                JSR   ex_tune
                 JMP   pick_target
 
 ; terrain_new: the landscape of the current level, the same in every
@@ -535,7 +538,7 @@ pt_loop         TST   B,X
                 TST   B,U               ; not a pad's first segment
                 BNE   pt_next
                 PSHS  B
-                JSR   pad_middle
+                BSR   pad_middle
                 STB   tmp0
                 ASRB                    ; halves keep the distance in a byte
                 LDA   lx
@@ -585,8 +588,9 @@ st_ready        DEC   gtimer
                 BNE   pf_draw
                 LDA   #GS_FLY
                 STA   gstate
+                JSR   ex_silence        ; the jingle is over: the engine's turn
                 BRA   pf_draw
-st_fly          JSR   fly_update
+st_fly          BSR   fly_update
                 BRA   pf_draw
 st_landed       JSR   count_points
                 DEC   gtimer
@@ -794,11 +798,7 @@ touchdown
                 LDA   #13
                 JMP   sfx_beep
 td_land         BSR   landing_points
-                STD   last_points
-                ADDD  score
-                BCC   td_score
-                LDD   #$FFFF
-td_score        STD   score
+                STD   last_points       ; the score takes them as they are counted
                 LDA   tmp0              ; settle on the pad
                 ADDA  #LANDER_FOOT
                 STA   ly
@@ -809,7 +809,6 @@ td_score        STD   score
                 STD   shown_pts
                 CLR   lang
                 CLR   thrusting
-                JSR   update_high
                 LDD   last_points       ; counted up in about 32 frames
                 LSRA
                 RORB
@@ -865,17 +864,26 @@ lp_mul          ADDD  r_acc
                 RTS
 
 ; count_points: while landed, the points shown climb to last_points with a
-; rising tick; when they get there the landing tune plays.
+; rising tick, and the score with them; when they get there the landing
+; tune plays, and from the next frame the high score follows (its
+; digits are not worked out in the same frame as the others').
 count_points
                 LDD   shown_pts
                 CMPD  last_points
-                BEQ   cp_done
+                BEQ   update_high
                 ADDD  count_step
                 BCS   cp_all
                 CMPD  last_points
                 BLO   cp_show
 cp_all          LDD   last_points
-cp_show         STD   shown_pts
+cp_show         PSHS  D
+                SUBD  shown_pts         ; what is added this frame
+                ADDD  score
+                BCC   cp_score
+                LDD   #$FFFF
+cp_score        STD   score
+                PULS  D
+                STD   shown_pts
                 CMPD  last_points
                 BEQ   cp_tune
                 LDB   gtimer            ; a tick every other frame, its
@@ -1014,14 +1022,11 @@ draw_terrain
                 LBNE  draw_terrain_zoomed
                 LDD   #$807F            ; the whole field is in view
                 STD   zt_l
-                JSR   ex_begin
-                LDA   #BRI_GROUND
-                JSR   ex_bright
+                LDD   #BRI_GROUND<<8|SCALE_TERRAIN
+                JSR   obj_begin
                 LDA   terrain
                 LDB   #-128
                 JSR   ex_moveto
-                LDA   #SCALE_TERRAIN
-                JSR   ex_scale
                 LDX   #terrain
                 LDY   #padmul
                 LDA   #16
@@ -1156,11 +1161,9 @@ bl_done         RTS
 
 draw_lander
                 JSR   build_lander
-                JSR   ex_begin
                 LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   zoom_ls
-                JSR   ex_scale
+                LDB   zoom_ls
+                JSR   obj_begin
                 LDA   ly
                 LDB   lx
                 JSR   ex_moveto
@@ -1175,9 +1178,8 @@ draw_explosion
                 CMPA  #60
                 BHI   dx_done
                 STA   tmp0
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
+                LDA   #BRI_FULL         ; (each piece sets its scales)
+                JSR   obj_begin
                 LDA   crash_y
                 LDB   crash_x
                 JSR   ex_moveto
@@ -1206,28 +1208,22 @@ dx_done         RTS
 
 ; draw_hud: score and high score; fuel gauge; a mark for each lander left.
 draw_hud
-                JSR   ex_begin
-                LDA   #BRI_TEXT
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                LDD   #BRI_TEXT<<8|SCALE_TEXT
+                JSR   obj_begin
                 LDD   score
                 LDU   #score_cache
                 JSR   num_cached
-                LDA   #118
-                LDB   #-122
+                LDD   #$7686            ; Y 118, X -122
                 JSR   print_at
                 LDX   #str_hi
-                LDA   #118
-                LDB   #52
+                LDD   #$7634            ; Y 118, X 52
                 JSR   text_at
                 LDD   hiscore
                 LDU   #hi_cache
                 JSR   num_cached
                 JSR   ex_text
                 LDX   #str_fuel
-                LDA   #106
-                LDB   #-122
+                LDD   #$6A86            ; Y 106, X -122
                 JSR   text_at
                 LDA   #SCALE_POS        ; the gauge: 1 unit per 16 fuel
                 JSR   ex_scale
@@ -1253,8 +1249,7 @@ dh_gauge        LDD   fuel
 dh_lives        LDA   #SCALE_TEXT
                 JSR   ex_scale
                 LDX   #str_empty
-                LDA   #106
-                LDB   #90
+                LDD   #$6A5A            ; Y 106, X 90
                 JSR   text_at
                 LDA   lives
                 BEQ   dh_done
@@ -1271,51 +1266,39 @@ dh_done         JMP   ex_end
 
 ; draw_message: the line in the middle of the screen for each state.
 draw_message
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                LDD   #BRI_FULL<<8|SCALE_TEXT
+                JSR   obj_begin
                 TST   attract
                 BEQ   dm_state
                 LDX   #str_demo
-                LDA   #60
-                LDB   #-14
+                LDD   #$3CF2            ; Y 60, X -14
                 JSR   text_at
 dm_state        LDA   gstate
-                CMPA  #GS_READY
-                BNE   dm_1
+                BNE   dm_1              ; GS_READY
                 LDX   #str_level
-                LDA   #40
-                LDB   #-30
+                LDD   #$28E2            ; Y 40, X -30
                 JSR   text_at
                 CLRA
                 LDB   level
-                JSR   num_trim
-                JSR   ex_text
-                JMP   ex_end
+                BRA   dm_number
 dm_1            CMPA  #GS_LANDED
                 BNE   dm_2
                 LDX   #str_landed
-                LDA   #40
-                LDB   #-44
+                LDD   #$28D4            ; Y 40, X -44
                 JSR   text_at
                 LDD   shown_pts
-                LDU   #pts_cache
+dm_number       LDU   #pts_cache
                 JSR   num_cached
                 JSR   ex_text
-                JMP   ex_end
-dm_2            CMPA  #GS_CRASHED
-                BNE   dm_3
-                LDX   #str_crashed
-                LDA   #40
+                BRA   dm_done
+dm_2            LDX   #str_crashed
                 LDB   #-25
-                JSR   text_at
-                JMP   ex_end
-dm_3            CMPA  #GS_OVER
-                BNE   dm_done
+                CMPA  #GS_CRASHED
+                BEQ   dm_line
                 LDX   #str_over
-                LDA   #40
                 LDB   #-33
+                CMPA  #GS_OVER
+                BNE   dm_done
+dm_line         LDA   #40
                 JSR   text_at
 dm_done         JMP   ex_end

@@ -122,8 +122,9 @@ zr_scale        LDA   zoom              ; B = distance 0-255: D = B x zoom / 32
 ; point and from the last to the right edge's are worked out with zoom_rel.
 ; A stroke with an end below screen Y -150 (off the bottom) is a move.
 draw_terrain_zoomed
-                LDX   #zoom_recip-ZOOM_ONE
-                LDB   zoom
+                LDX   #zoom_recip-ZOOM_ONE/2
+                LDB   zoom              ; even
+                LSRB
                 LDB   B,X
                 STB   tmp1              ; 128 x 32 / zoom
                 LDA   lx
@@ -183,17 +184,17 @@ draw_terrain_zoomed
                 JSR   zt_bright
                 LDD   zt_y              ; from there to the first point, when
                 CMPD  #-127             ; both are on the screen and near
-                LBLT  zz_nol            ; enough for two ramps
+                BLT   zz_nol            ; enough for two ramps
                 CMPD  #127
-                LBGT  zz_nol
+                BGT   zz_nol
                 LDD   zt_y0
                 CMPD  #-150
-                LBLT  zz_nol
+                BLT   zz_nol
                 SUBD  zt_y
                 CMPD  #254
-                LBGT  zz_nol
+                BGT   zz_nol
                 CMPD  #-254
-                LBLT  zz_nol
+                BLT   zz_nol
                 PSHS  D
                 LDA   zt_y+1
                 LDB   tmp3
@@ -311,7 +312,7 @@ zz_next         PULS  D
                 DEC   cnt
                 BNE   zz_loop
 zz_right        LDB   zt_i1             ; the last point to the right edge
-                JSR   zt_bright
+                BSR   zt_bright
                 LDD   zt_y
                 ADDD  #16
                 ASRA
@@ -345,7 +346,7 @@ zz_right        LDB   zt_i1             ; the last point to the right edge
                 SUBB  zt_x
                 STB   tmp1
                 PULS  D
-                JSR   zt_line
+                BSR   zt_line
 zz_done         JMP   ex_end
 
 ; zt_vertex: A = a terrain point. Out: D = its screen Y (16 bits).
@@ -552,7 +553,7 @@ ef_s2           STA   ,X
                 LDX   #150              ; a tick for each letter
                 LDA   #9
                 JSR   sfx_beep
-ef_draw         JMP   draw_entry
+ef_draw         BRA   draw_entry
 
 ; entry_name: X = the initials of the place being named. Keeps A, B.
 entry_name
@@ -567,33 +568,25 @@ entry_name
 ; draw_entry: the score, the three initials large with a blinking bar
 ; under the one being chosen, and how to choose.
 draw_entry
-                JSR   ex_begin
-                LDA   #BRI_FULL
-                JSR   ex_bright
-                LDA   #SCALE_TEXT
-                JSR   ex_scale
+                LDD   #BRI_FULL<<8|SCALE_TEXT
+                JSR   obj_begin
                 LDX   #str_newhigh
-                LDA   #60
-                LDB   #-41
+                LDD   #$3CD7            ; Y 60, X -41
                 JSR   print_at
                 LDD   score
                 JSR   num_trim
-                LDA   #44
-                LDB   #-10
+                LDD   #$2CF6            ; Y 44, X -10
                 JSR   text_at
                 LDX   #str_howto
-                LDA   #-40
-                LDB   #-56
+                LDD   #$D8C8            ; Y -40, X -56
                 JSR   text_at
                 LDX   #str_howto2
-                LDA   #-54
-                LDB   #-45
+                LDD   #$CAD3            ; Y -54, X -45
                 JSR   text_at
                 LDA   #SCALE_BIG
                 JSR   ex_scale
                 BSR   entry_name
-                LDA   #0
-                LDB   #-28
+                LDD   #$00E4            ; Y 0, X -28
                 JSR   text_at
                 LDA   game_time         ; the bar blinks: on 12 frames in 16
                 ANDA  #12

@@ -68,6 +68,7 @@ LANDER_HALF     EQU   8         ; feet either side of the centre, units (7.5)
 SAFE_VY         EQU   $FF80     ; slowest allowed descent: -0.5 units a frame
 SAFE_VX         EQU   $60       ; at most 0.375 units a frame sideways
 LY_TOP          EQU   96        ; highest position of the lander
+LY_SPAWN        EQU   84        ; where a lander appears: its top 14 units under the gauges
 WALL_X          EQU   127-LANDER_HALF ; furthest the lander goes sideways
 BOUNCE_VY       EQU   $FF00     ; up to 1 unit a frame down a pad bounces; faster crashes
 LOW_FUEL        EQU   200       ; below this the gauge blinks and a beep warns

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Builds the page into build-web/ (index.html, page.js, style.css,
-# afterglow.js, afterglow.wasm, cartridges/) with Emscripten; any static server serves it:
+# afterglow.js, afterglow.wasm, cartridges/, and for installing it and
+# playing offline manifest.webmanifest, icon-*.png, sw.js) with Emscripten;
+# any static server serves it:
 #   python3 -m http.server -d build-web
 # The system ROM image comes from our own assembler, a host program, built
 # first in build-web/host (with the headless runner that the page's test
@@ -25,18 +27,18 @@ cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_DESKTOP=OFF -DAFTER
   -DAFTERGLOW_SYSTEM_ROM="${AFTERGLOW_SYSTEM_ROM:-}" "${launcher[@]}" > /dev/null
 cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_needle cartridge_rally > /dev/null
 
-# The core and the front end as they are, the page's platform and main, and
-# the runner's input script and hashes for the test mode.
-sources=(cpu/*.cpp hardware/*.cpp display/*.cpp sound/*.cpp
-         frontend/core.cpp frontend/frontend.cpp frontend/rom_image.cpp frontend/pass.cpp frontend/state.cpp
-         frontend/screenshot.cpp frontend/analog.cpp frontend/rewind.cpp frontend/web_main.cpp platform/web.cpp
-         tools/runner/input_script.cpp tools/runner/frame_hash.cpp
-         "$host/generated/system_rom_data.cpp")
+# The core, the front end from its one list (cmake/frontend_sources.cmake,
+# which the native build uses too), the page's platform and main.
+mapfile -t frontend_sources < <(sed -n '/^set(AFTERGLOW_FRONTEND_FILES/,/)/p' cmake/frontend_sources.cmake |
+                                  sed 's/#.*//' | grep -o 'frontend/[a-z_]*\.cpp')
+[ "${#frontend_sources[@]}" -gt 0 ] || { echo "build-web: no front-end sources in cmake/frontend_sources.cmake" >&2; exit 1; }
+sources=(cpu/*.cpp hardware/*.cpp display/*.cpp sound/*.cpp "${frontend_sources[@]}"
+         frontend/web_main.cpp platform/web.cpp "$host/generated/system_rom_data.cpp")
 flags=(-std=c++20 -O2 -Wall -Wextra -Werror=return-type -I. -DNDEBUG)
 
 mkdir -p "$objects"
 # One object a source, rebuilt when the source or any header is newer, two at a time.
-newest_header=$(find cpu hardware display sound frontend platform tools/runner -name '*.h' -printf '%T@\n' | sort -n | tail -1)
+newest_header=$(find cpu hardware display sound frontend platform -name '*.h' -printf '%T@\n' | sort -n | tail -1)
 compile() {
   local src=$1 obj
   obj=$objects/$(echo "$src" | tr '/' '_').o
@@ -57,6 +59,8 @@ cp web/index.html web/page.js web/style.css "$out/"
 # The games on cartridges, which the page's links open with ?cart=.
 mkdir -p "$out/cartridges"
 cp "$host/cartridges/needle.bin" "$host/cartridges/rally.bin" "$out/cartridges/"
+# Installable and offline: the manifest, the icons and the service worker.
+scripts/web-offline.sh "$out" "$host/tools/runner/afterglow-run"
 wasm_bytes=$(stat -c %s "$out/afterglow.wasm")
 gzip_bytes=$(gzip -9 -c "$out/afterglow.wasm" | wc -c)
 echo "build-web: $out/index.html; afterglow.wasm $wasm_bytes bytes ($gzip_bytes gzipped)"

@@ -17,14 +17,15 @@ if [ "$(id -u)" != 0 ]; then SUDO=sudo; fi
 install() { DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "$@" > /dev/null; }
 
 $SUDO apt-get update -qq
-install g++ cmake make libsdl2-dev libpng-dev zlib1g-dev libedit-dev
+install g++ cmake make libsdl2-dev libpng-dev libedit-dev
 if [ "$test_tools" = 1 ]; then
   install libgtest-dev libbenchmark-dev \
     xvfb x11-apps x11-utils xdotool imagemagick \
     g++-arm-linux-gnueabi qemu-user \
     clang libclang-rt-14-dev \
     emscripten node-acorn chromium python3 \
-    retroarch-dev retroarch dbus
+    retroarch-dev retroarch dbus \
+    g++-mingw-w64-x86-64-posix wine wine64 dpkg-dev
   # npm fetches the page test's puppeteer-core; a node that brings its own
   # npm needs no Debian one.
   command -v npm > /dev/null || install npm

@@ -3,7 +3,8 @@
 # on a free port and drives Debian's Chromium, headless, through
 # puppeteer-core (web/test/page_test.mjs). Needs the test tools that
 # `scripts/install-deps.sh --test` installs (emscripten, node-acorn, chromium, npm).
-# With --bench it measures the page instead (web/test/page_bench.mjs).
+# With --bench it measures the page instead (web/test/page_bench.mjs);
+# PAGE_TEST_ONLY=TEXT runs only the tests whose names hold TEXT.
 set -euo pipefail
 bench=0
 for arg in "$@"; do
@@ -48,4 +49,4 @@ if [ "$bench" = 1 ]; then
   exit 0
 fi
 node web/test/page_test.mjs "http://127.0.0.1:$port/" build-web/host/tools/runner/afterglow-run \
-  build-web/host/generated/system_rom.bin "$work" "$served"
+  build-web/host/generated/system_rom.bin "$work" "$served" build-web

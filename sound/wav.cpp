@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontend/file_replace.h"
 #include "sound/psg.h"
 
 namespace {
@@ -103,7 +104,7 @@ bool wav_close(wav_writer& w) {
     const int closed = std::fclose(w.file);
     w.file = nullptr;
     if (closed != 0) return fail(w, std::strerror(errno));
-    if (std::rename(w.temp_path.c_str(), w.path.c_str()) != 0) return fail(w, std::strerror(errno));
+    if (!file_replace(w.temp_path.c_str(), w.path.c_str())) return fail(w, std::strerror(errno));
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/file_replace.h"
+
 int main(int argc, char** argv) {
     if (argc != 5) {
         std::fprintf(stderr, "usage: afterglow-embed IMAGE OUT.cpp SYMBOL SIZE\n");
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     }
     std::fprintf(out, "};\n");
     const bool ok = std::fclose(out) == 0;
-    if (!ok || std::rename(tmp_path.c_str(), out_path.c_str()) != 0) {
+    if (!ok || !file_replace(tmp_path.c_str(), out_path.c_str())) {
         std::remove(tmp_path.c_str());
         std::fprintf(stderr, "afterglow-embed: cannot write %s\n", out_path.c_str());
         return 2;

@@ -288,7 +288,7 @@
       linked.push({ failed: `cannot load ${noun} ${path}: ?${param}= takes a file on this page's own site` });
       continue;
     }
-    linked.push({ address, name, option, noun, path });
+    linked.push({ address, name, option, noun, path, kind: param });
   }
   // Said on the page; the test mode ends with it instead of running without the file.
   function linkFailed(text) {
@@ -303,7 +303,8 @@
         continue;
       }
       Module.addRunDependency('linked ' + f.option);
-      fetch(f.address, { credentials: 'same-origin' }).then((response) => {
+      // Marked for the service worker, which keeps the last one of each kind for offline play.
+      fetch(f.address, { credentials: 'same-origin', headers: { 'X-Afterglow-Linked': f.kind } }).then((response) => {
         if (!response.ok) throw new Error(`${response.status} ${response.statusText}`.trim());
         return response.arrayBuffer();
       }).then((bytes) => {
@@ -314,6 +315,14 @@
         linkFailed(`cannot load ${f.noun} ${f.path}: ${error.message}`);
       }).finally(() => Module.removeRunDependency('linked ' + f.option));
     }
+  }
+
+  // ---- Installed and offline: the service worker (sw.js, beside the page)
+  // keeps the page, its program and the games for the next visit, with or
+  // without a network. Browsers offer it only to pages served over https or
+  // from localhost.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('afterglow: no offline play: ' + error.message));
   }
 
   window.Module = {

@@ -31,7 +31,8 @@ aim_list        FCB   VL_MOVE,0,-12
                 FCB   VL_DRAW,12,12,VL_DRAW,-12,12,VL_DRAW,-12,-12,VL_DRAW,12,-12
                 FCB   VL_END
 
-; the ship from behind: swept wings and a fin, at scale 63 (2 rates a unit)
+; the ship from behind: swept wings and a fin, in rates of 3/4 unit at
+; SHIP_SCALE (the lives at the top draw it at scale 31)
 ship_list       FCB   VL_MOVE,-2,-14    ; left wing tip
                 FCB   VL_DRAW,6,14      ; to the top of the body
                 FCB   VL_DRAW,-6,14     ; right wing tip
@@ -41,12 +42,11 @@ ship_list       FCB   VL_MOVE,-2,-14    ; left wing tip
                 FCB   VL_DRAW,6,0       ; the fin
                 FCB   VL_END
 
-; five small ships in a row for the ships left, at scale 31: each is
-; ship_list (which ends 10 rates above its start) and a move to the next
+; four small ships in a row (LIVES_MAX) for the ships left, at scale 31:
+; each is ship_list (which ends 10 rates above its start) and a move to
+; the next
 SHIPS_STEP      EQU   3*8
 ships_row       FCB   VL_MOVE,-2,-14,VL_DRAW,6,14,VL_DRAW,-6,14,VL_DRAW,-4,-14
-                FCB   VL_DRAW,4,-14,VL_MOVE,6,14,VL_DRAW,6,0,VL_MOVE,-10,56
-                FCB   VL_MOVE,-2,-14,VL_DRAW,6,14,VL_DRAW,-6,14,VL_DRAW,-4,-14
                 FCB   VL_DRAW,4,-14,VL_MOVE,6,14,VL_DRAW,6,0,VL_MOVE,-10,56
                 FCB   VL_MOVE,-2,-14,VL_DRAW,6,14,VL_DRAW,-6,14,VL_DRAW,-4,-14
                 FCB   VL_DRAW,4,-14,VL_MOVE,6,14,VL_DRAW,6,0,VL_MOVE,-10,56

@@ -357,7 +357,7 @@ ds_high         ADDA  #4
                 MUL
                 ADDD  #ship_banked
                 TFR   D,X
-                LDA   #63
+                LDA   #SHIP_SCALE
                 LDB   #BRI_FULL
                 JSR   ex_list
                 JMP   ex_end
@@ -402,6 +402,10 @@ dh_score        LDX   #score
                 LDD   #$7088            ; Y 112, X -120
                 LDY   #SCALE_TEXT
                 JSR   print_score
+                LDX   #level_text       ; the level, at the top in the middle
+                LDD   #$70F5            ; Y 112, X -11
+                LDY   #SCALE_TEXT
+                JSR   print
                 TST   demo
                 BEQ   dh_lives
                 LDA   mode_time+1       ; the demonstration says so, blinking

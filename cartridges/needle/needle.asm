@@ -16,6 +16,8 @@
 WT              EQU   120       ; the shaft's half width, world units
 PLIM            EQU   108       ; how far the ship may go from the axis
 SHIP_R          EQU   5         ; the ship's half size when it meets a wall
+SHIP_SCALE      EQU   95        ; the ship drawn 3/4 unit a rate: 21 units wide
+SHIP_Y0         EQU   -48       ; where the ship starts, below the shaft's far end
 ZFAR            EQU   230       ; depth where walls appear: past 2 x GAP, so two at most
 GAP             EQU   120       ; depth between two walls
 NWALL           EQU   2         ; walls in flight at most
@@ -27,7 +29,7 @@ HOLE_MIN        EQU   20
 PER_LEVEL       EQU   8         ; walls a level
 LIVES           EQU   3
 STREAK_MAX      EQU   4         ; middle passes in a row that raise the bonus
-LIVES_MAX       EQU   5         ; a ship more each 1,000 points, up to this
+LIVES_MAX       EQU   4         ; a ship more each 5,000 points, up to this
 CRASH_FRAMES    EQU   90        ; the wreck flies apart this long
 BANNER_FRAMES   EQU   100       ; "LEVEL n" shows this long
 DEMO_WAIT       EQU   600       ; frames on the title before the demonstration
@@ -400,6 +402,7 @@ mode_time       RMB   2         ; frames in this mode
 demo            RMB   1         ; non-zero while the demonstration plays
 score           RMB   3         ; packed BCD, six digits
 level_bcd       RMB   3         ; the level as a score, for printing
+level_text      RMB   4         ; "L" and the level's digits, for the corner
 lives           RMB   1
 level           RMB   1         ; from 1
 passed          RMB   1         ; walls passed this level
@@ -414,7 +417,7 @@ py              RMB   2
 vy              RMB   2
 crash_t         RMB   1         ; frames left of the wreck, 0 = flying
 banner_t        RMB   1         ; frames left of "LEVEL n"
-thousands       RMB   2         ; the score's thousands before a wall's points
+fives           RMB   2         ; the score's five thousands before a wall's points
 ai_x            RMB   1         ; the demonstration's joystick
 ai_y            RMB   1
 walls           RMB   NWALL*WALL_SIZE

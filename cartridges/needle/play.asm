@@ -26,11 +26,13 @@ game_start
                 LDD   #0
                 STD   px
                 STD   vx
-                STD   py
                 STD   vy
+                LDD   #SHIP_Y0*256      ; in sight at once, not at the far end
+                STD   py
                 CLR   crash_t
                 LDA   #BANNER_FRAMES
                 STA   banner_t
+                JSR   level_text_make
                 JSR   walls_clear
                 JSR   ex_silence
                 TST   demo
@@ -344,10 +346,8 @@ wm_xabs         CMPA  obj_s
 wm_yabs         CMPA  obj_s
                 LBHI  crash
                 STA   dist_y
-                LDA   score+1           ; the thousands before the points
-                ANDA  #$F0
-                LDB   score
-                STD   thousands
+                JSR   five_thousands    ; before the points
+                STD   fives
                 LDX   #score            ; through: points by level
                 LDB   level
                 CMPB  #10
@@ -391,10 +391,8 @@ wm_plain        CLR   streak
                 LDA   #2
                 LDX   #sfx_pass
                 JSR   play_sfx
-wm_count        LDA   score+1           ; a new thousand: a ship more
-                ANDA  #$F0
-                LDB   score
-                CMPD  thousands
+wm_count        BSR   five_thousands    ; another 5,000: a ship more
+                CMPD  fives
                 BEQ   wm_passed
                 LDA   lives
                 CMPA  #LIVES_MAX
@@ -409,6 +407,16 @@ wm_passed       INC   passed
                 BLO   wm_done
                 JMP   level_up
 wm_done         RTS
+
+; five_thousands: D = which 5,000 the score is in: B its ten thousands
+; (BCD), A 1 in the lower half of them.
+five_thousands
+                LDA   score+1
+                CMPA  #$50              ; C: under 5,000
+                LDA   #0
+                ADCA  #0
+                LDB   score
+                RTS
 
 ; crash: U = the wall hit. A ship is lost, the shaft is cleared, the
 ; wreck flies apart from where the ship was.
@@ -436,6 +444,27 @@ cr_piece        LDA   py
                 LDX   #sfx_crash
                 JMP   play_sfx
 
+; level_text_make: level_text = "L" and the level's digits, for the
+; corner (one short text: the frame has no time for more).
+level_text_make
+                LDX   #level_text
+                LDA   #'L
+                STA   ,X+
+                LDA   level_bcd+2
+                LSRA
+                LSRA
+                LSRA
+                LSRA
+                BEQ   ltm_ones          ; no tens
+                ADDA  #'0
+                STA   ,X+
+ltm_ones        LDA   level_bcd+2
+                ANDA  #$0F
+                ADDA  #'0
+                STA   ,X+
+                CLR   ,X
+                RTS
+
 ; level_up: faster, smaller holes, and the banner.
 level_up
                 CLR   passed
@@ -462,6 +491,7 @@ lu_speed        STD   speed
 lu_hole         STA   hole_size
                 LDA   #BANNER_FRAMES
                 STA   banner_t
+                BSR   level_text_make
                 LDA   #0
                 LDX   #sfx_level
                 JMP   play_sfx

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../rom/rom_harness.h"
+#include "display/raster.h"
 
 namespace {
 
@@ -209,7 +210,10 @@ TEST(Needle, AGameFromTheTitleToTheHighScoreTable) {
     EXPECT_GT(run.busiest, 10000u);  // the measure saw the drawing
 }
 
-TEST(Needle, EveryThousandPointsBringsAShipUpToFive) {
+// A ship more every 5,000 points, up to four: a player who passes every
+// wall through the middle has the fourth by level 5, and no more until
+// one is lost, so the late levels stay tense.
+TEST(Needle, EveryFiveThousandPointsBringsAShipUpToFour) {
     struct example {
         const char* name;
         uint8_t score[3];  // BCD, before the wall
@@ -217,10 +221,12 @@ TEST(Needle, EveryThousandPointsBringsAShipUpToFive) {
         uint8_t expected;
     };
     const example examples[] = {
-        {"crossing 1,000", {0x00, 0x09, 0x90}, 3, 4},
+        {"crossing 5,000", {0x00, 0x49, 0x90}, 3, 4},
         {"crossing 10,000", {0x00, 0x99, 0x90}, 1, 2},
-        {"within a thousand", {0x00, 0x19, 0x00}, 3, 3},
-        {"already five ships", {0x00, 0x09, 0x90}, 5, 5},
+        {"crossing 15,000", {0x01, 0x49, 0x90}, 2, 3},
+        {"crossing 1,000 only", {0x00, 0x09, 0x90}, 3, 3},
+        {"crossing 6,000 only", {0x00, 0x59, 0x90}, 2, 2},
+        {"already four ships", {0x00, 0x49, 0x90}, 4, 4},
     };
     for (const example& e : examples) {
         SCOPED_TRACE(e.name);
@@ -235,6 +241,92 @@ TEST(Needle, EveryThousandPointsBringsAShipUpToFive) {
         ASSERT_GT(bcd("score"), before);
         EXPECT_EQ(ram8("lives"), e.expected);
     }
+}
+
+// This frame's picture alone, as the exact screen shows it: lit pixels in
+// a box of units (X right, Y up from the centre).
+int lit(int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int r = rom_beam_y(y1) / 170; r <= rom_beam_y(y0) / 170; ++r)
+        for (int c = rom_beam_x(x0) / 170; c <= rom_beam_x(x1) / 170; ++c)
+            n += intensity_buffer[r * SCREEN_WIDTH + c] != 0;
+    return n;
+}
+void clear_picture() { std::fill(intensity_buffer, intensity_buffer + INTENSITY_BUFFER_BYTES, 0); }
+
+// The ship is in sight from the first frame of a game: below the shaft's
+// far end (where the walls and ribs converge), 21 units from wing tip to
+// wing tip, at full brightness.
+TEST(Needle, TheShipIsInSightFromTheFirstFrame) {
+    needle_run run;
+    run.boot();
+    if (HasFatalFailure()) return;
+    run.frame({ROM_BUTTON_1});
+    clear_picture();
+    run.frame();
+    ASSERT_EQ(ram8("mode"), sym("MODE_PLAY"));
+    int32_t left = 1 << 30, right = -(1 << 30), top = 1 << 30, bottom = -(1 << 30);
+    int bright = 0;
+    for (const rom_segment& s : rom_segments()) {
+        // The ship's strokes: near X 0, Y -48 (the shaft's edges pass far from there).
+        if (std::abs(s.x0 - rom_beam_x(0)) > 20 * 128 || std::abs(s.y0 - rom_beam_y(-48)) > 12 * 128) continue;
+        left = std::min({left, s.x0, s.x1});
+        right = std::max({right, s.x0, s.x1});
+        top = std::min({top, s.y0, s.y1});
+        bottom = std::max({bottom, s.y0, s.y1});
+        bright += s.intensity == 0x7F;
+    }
+    EXPECT_GE(right - left, 20 * 128);
+    EXPECT_LE(right - left, 22 * 128);
+    EXPECT_GT(bright, 4);
+    EXPECT_GT(top, rom_beam_y(-30));  // wholly below the far end's square (Y -10)
+    EXPECT_GT(lit(-11, 11, -52, -40), 20);  // and as pixels
+}
+
+// The level: "LEVEL n" large in the middle when a level begins (while no
+// wall is near), and "Ln" at the top in the middle all through the level.
+TEST(Needle, TheLevelShowsWhenItBeginsAndInTheCorner) {
+    needle_run run;
+    run.boot();
+    if (HasFatalFailure()) return;
+    run.frame({ROM_BUTTON_1});
+    clear_picture();
+    run.frame();
+    EXPECT_GT(lit(-72, -1, 26, 40), 80);  // "LEVEL" of the banner
+    EXPECT_GT(lit(28, 42, 26, 40), 15);   // "1"
+    struct seen {
+        int level;
+        int corner_lit = 0, corner_frames = 0, digits_right = 0;
+    };
+    std::vector<seen> levels;
+    while (ram8("level") < 11 && run.frames < 20000) {
+        clear_picture();
+        run.frame(pilot(false));
+        ASSERT_EQ(ram8("crash_t"), 0);
+        const int level = ram8("level");
+        if (levels.empty() || levels.back().level != level) levels.push_back({level});
+        const std::string text(reinterpret_cast<const char*>(address_space + sym("level_text")));
+        std::string want = "L";
+        want += std::to_string(level);
+        EXPECT_EQ(text, want);
+        // The corner's pixels when no wall is near enough to reach it, and
+        // the banner is not up.
+        if (ram8("near_z") < 100 || (ram8("banner_t") != 0 && ram8("near_z") >= sym("RIBS_NEAR"))) continue;
+        seen& s = levels.back();
+        ++s.corner_frames;
+        s.corner_lit += lit(-11, 12, 112, 120) > 10;
+        s.digits_right += lit(5, 12, 112, 120) > 5;  // a second digit
+    }
+    ASSERT_EQ(ram8("level"), 11);
+    levels.pop_back();  // level 11 has only begun
+    ASSERT_EQ(levels.size(), 10u);
+    for (const seen& s : levels) {
+        SCOPED_TRACE(s.level);
+        EXPECT_GT(s.corner_frames, 20);
+        EXPECT_EQ(s.corner_lit, s.corner_frames);
+        EXPECT_EQ(s.digits_right, s.level >= 10 ? s.corner_frames : 0);
+    }
+    EXPECT_LT(run.busiest, 30000u);
 }
 
 // The costliest picture: six digits of score, five ships, the fastest

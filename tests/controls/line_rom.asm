@@ -1,6 +1,7 @@
-; A system ROM of its own for the command-line test: every frame it draws
-; one horizontal line from the centre to the right (screen row 120, columns
-; 97-144), so that its picture is told apart from the built-in game's.
+; A system ROM of the tests' own (the command line's, the front end's change
+; of ROM image): every frame it draws one horizontal line from the centre to
+; the right (screen row 120, columns 97-144), so that its picture is told
+; apart from the built-in game's.
         ORG   $E000
 reset   LDS   #$CC00
         LDA   #$D0
@@ -43,9 +44,4 @@ ramp    LDA   <$0D
         CLR   <$0A          ; beam off
         LDA   #$20
         JMP   wait
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
+        INCLUDE "../frame_wait.asm"

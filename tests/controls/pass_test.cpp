@@ -14,7 +14,7 @@
 
 #include "display/vector.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"
@@ -166,61 +166,10 @@ TEST_F(PassTest, SavedStateLoadsBackInItsSlotAndOtherSlotsStayApart) {
     EXPECT_EQ(frontend_slot(), 3);
 }
 
-// A ROM of our own: it draws one horizontal line, so that its picture is
-// told apart from the built-in game's.
-const char* const line_rom = R"(
-        ORG   $E000
-reset   LDS   #$CC00
-        LDA   #$D0
-        TFR   A,DP
-        SETDP $D0
-        LDA   #$98
-        STA   <$0B
-frame   LDD   #30000
-        STB   <$08
-        STA   <$09
-        LDA   #$CC
-        STA   <$0C
-        CLR   <$01
-        LDA   #$02
-        STA   <$00
-        LDA   #$01
-        STA   <$00
-        LDA   #$7F
-        STA   <$01
-        LDA   #$04
-        STA   <$00
-        LDA   #$01
-        STA   <$00
-        LDA   #$CE
-        STA   <$0C
-        CLR   <$01
-        CLR   <$00
-        LDA   #$01
-        STA   <$00
-        LDA   #$04
-        STA   <$01
-        LDA   #$FF
-        STA   <$0A
-        LDD   #2000
-        STB   <$04
-        STA   <$05
-ramp    LDA   <$0D
-        BITA  #$40
-        BEQ   ramp
-        CLR   <$0A
-        LDA   #$20
-        JMP   wait
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
-)";
-
 TEST_F(PassTest, AnotherRomImageRestartsTheMachineAndABadOneIsRefused) {
-    const asm_result r = asm_assemble(line_rom, "line.asm");
+    // A ROM of our own: it draws one horizontal line, so that its picture is
+    // told apart from the built-in game's.
+    const asm_result r = asm_assemble_file(AFTERGLOW_SOURCE_DIR "/tests/controls/line_rom.asm");
     ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
     const std::vector<uint8_t> image(r.memory.begin() + 0xE000, r.memory.begin() + 0x10000);
     std::ofstream(dir_ / "line.bin", std::ios::binary)

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "frontend/rewind.h"
 #include "frontend/state.h"
 #include "hardware/bus.h"

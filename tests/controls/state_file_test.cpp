@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/core.h"
+#include "frontend/crc32.h"
 #include "frontend/frontend.h"
 #include "frontend/state.h"
 #include "platform/headless.h"
@@ -55,6 +57,31 @@ void reseal(std::vector<uint8_t>& bytes) {
         for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
     }
     put_u32(bytes, bytes.size() - 4, ~crc);
+}
+
+// The states' own CRC-32 is the common one (the files written by builds
+// that took it from zlib still load): its published check values, and one
+// taken in pieces equals one taken at once.
+TEST(StateChecksum, IsTheCommonCrc32) {
+    struct { const char* text; uint32_t crc; } cases[] = {
+        {"", 0x00000000u},
+        {"a", 0xE8B7BE43u},
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+    };
+    for (const auto& c : cases) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.text);
+        EXPECT_EQ(crc32_of_bytes(bytes, std::strlen(c.text)), c.crc) << '"' << c.text << '"';
+    }
+    std::vector<uint8_t> bytes(70000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+    std::vector<uint8_t> resealed = bytes;
+    resealed.resize(bytes.size() + 4);
+    reseal(resealed);
+    const uint32_t whole = crc32_of_bytes(bytes.data(), bytes.size());
+    EXPECT_EQ(whole, resealed[bytes.size()] | resealed[bytes.size() + 1] << 8 | resealed[bytes.size() + 2] << 16 |
+                         static_cast<uint32_t>(resealed[bytes.size() + 3]) << 24);
+    EXPECT_EQ(crc32_update(crc32_of_bytes(bytes.data(), 12345), bytes.data() + 12345, bytes.size() - 12345), whole);
 }
 
 class StateFileTest : public testing::Test {

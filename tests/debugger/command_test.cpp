@@ -61,12 +61,12 @@ TEST(DebugParse, InputTakesTheInputScriptsWords) {
     debug_command got;
     std::string error;
     ASSERT_TRUE(debug_parse("input left b1", got, error)) << error;
-    std::vector<runner_input_change> script;
-    runner_input_error script_error;
-    ASSERT_TRUE(runner_parse_input("1 left b1\n", script, script_error));
+    std::vector<script_change> script;
+    script_error script_error;
+    ASSERT_TRUE(script_parse("1 left b1\n", script, script_error));
     EXPECT_EQ(got.mask, script.front().mask);
-    EXPECT_EQ(got.pot_x, RUNNER_NO_POT);
-    EXPECT_EQ(got.pot_y, RUNNER_NO_POT);
+    EXPECT_EQ(got.pot_x, SCRIPT_NO_POT);
+    EXPECT_EQ(got.pot_y, SCRIPT_NO_POT);
     ASSERT_TRUE(debug_parse("input x=3 y=250 b2", got, error)) << error;
     EXPECT_EQ(got.mask, static_cast<uint32_t>(BUTTON_2));
     EXPECT_EQ(got.pot_x, 3);
@@ -75,12 +75,12 @@ TEST(DebugParse, InputTakesTheInputScriptsWords) {
     EXPECT_EQ(got.mask, static_cast<uint32_t>(BUTTON_1));
     EXPECT_EQ(got.mask2, static_cast<uint32_t>(BUTTON_UP | BUTTON_3));
     EXPECT_EQ(got.pot2_x, 77);
-    EXPECT_EQ(got.pot2_y, RUNNER_NO_POT);
+    EXPECT_EQ(got.pot2_y, SCRIPT_NO_POT);
     ASSERT_TRUE(debug_parse("input none", got, error)) << error;
     EXPECT_EQ(got.mask, 0u);
     EXPECT_EQ(got.mask2, 0u);
-    EXPECT_EQ(got.pot_x, RUNNER_NO_POT);
-    EXPECT_EQ(got.pot_y, RUNNER_NO_POT);
+    EXPECT_EQ(got.pot_x, SCRIPT_NO_POT);
+    EXPECT_EQ(got.pot_y, SCRIPT_NO_POT);
 }
 
 TEST(DebugParse, BadLinesNameWhatIsWrong) {

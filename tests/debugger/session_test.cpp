@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_rom.h"
 #include "tools/asm/assembler.h"
 #include "tools/runner/runner.h"
 
@@ -34,7 +35,7 @@ void write_text(const fs::path& path, const std::string& text) { std::ofstream(p
 // symbols into `name`.sym.
 void assemble(const fs::path& dir, const std::string& name, const std::string& source, uint16_t first,
               uint32_t size) {
-    const asm_result r = asm_assemble(source, name + ".asm");
+    const asm_result r = test_rom_assemble(source, name + ".asm");
     ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
     std::ofstream(dir / (name + ".bin"), std::ios::binary).write(reinterpret_cast<const char*>(&r.memory[first]), size);
     write_text(dir / (name + ".sym"), asm_symbol_file(r));
@@ -90,12 +91,7 @@ work    LDA   #1
         ORG   $E100
 patch   CLR   reset         ; the bus drops writes to the ROM
         BRA   patch
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
+        INCLUDE "frame_wait.asm"
 )";
 
 // Runs `script` on the debug ROM (with its symbols) for `frames` frames.
@@ -212,12 +208,7 @@ above   LSR   bit
         BNE   next
         LDA   trial
         RTS
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
+        INCLUDE "frame_wait.asm"
 )";
 
 TEST(DebugSession, AnalogValuesDriveTheComparatorsSearchToThePot) {
@@ -458,11 +449,13 @@ TEST(DebugSession, FramesAreTheSameUnderTheDebugger) {
         const char* name;
         std::string script;
     };
+    // $F19C+6 is the frame wait's JMP back to the frame's start, which every
+    // frame of the system ROM runs.
     const hash_case cases[] = {
         {"continue", "continue\n"},
         {"stopping inside frames",
          "break $F1A0\nwatch access $D000 16\nwatch write $C800 256\ncontinue\nstep 500\nnext\nfinish\n"
-         "continue\nframe\ndelete\nbreak $E000+$100\nuntil 100\ncontinue\ndelete\ncontinue\n"},
+         "continue\nframe\ndelete\nbreak $F19C+6\nuntil 100\ncontinue\ndelete\ncontinue\n"},
         {"stepping over a frame's end", "until 50\nstep 100000\ncontinue\n"},
         {"stopping at every VIA access", every_via_access},
     };

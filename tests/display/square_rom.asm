@@ -84,11 +84,6 @@ ramp    LDA   <$0D
         BEQ   ramp
         CLR   <$0A          ; beam off
         RTS
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
         ORG   $FFF0
 speed   FDB   0
-        ORG   $FFFE
-        FDB   reset
+        INCLUDE "../frame_wait.asm"

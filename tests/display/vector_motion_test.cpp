@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "display/vector.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "hardware/machine.h"
 #include "platform/headless.h"
@@ -173,7 +174,9 @@ TEST(VectorMotion, AFallingSquareStaysASharpSquareWithAShortDimTrail) {
 
 // The long trail gives the pictures recorded before the short trail was
 // made (the vector picture as it was then, glow included), at both desktop
-// sizes; the short trail gives others. Each run made twice gives the same
+// sizes; the short trail gives others. (The built-in game's falling lander
+// was recorded again when its landers came to appear lower and to fall
+// more slowly at level 1.) Each run made twice gives the same
 // picture both times.
 TEST(VectorMotion, LongTrailKeepsTheRecordedPicturesAndRunsRepeat) {
     const std::vector<uint8_t> falling = square_rom(12);
@@ -189,8 +192,8 @@ TEST(VectorMotion, LongTrailKeepsTheRecordedPicturesAndRunsRepeat) {
     const record_case cases[] = {
         {"falling square, frame 30, glow", &falling, 30, 0, WIDTH, HEIGHT, true, 0x3e933eaeabb695d3ull},
         {"falling square, frame 30, no glow", &falling, 30, 0, WIDTH, HEIGHT, false, 0x390b4f1e560b70b2ull},
-        {"the built-in game, the lander falling, frame 200", nullptr, 200, 60, WIDTH, HEIGHT, true, 0x85defacb378990e7ull},
-        {"the same at 2160x2688", nullptr, 200, 60, 2 * WIDTH, 2 * HEIGHT, true, 0xcb66558a5be0e06bull},
+        {"the built-in game, the lander falling, frame 200", nullptr, 200, 60, WIDTH, HEIGHT, true, 0xe08dfe1f0e398dbcull},
+        {"the same at 2160x2688", nullptr, 200, 60, 2 * WIDTH, 2 * HEIGHT, true, 0x3ba44f0b3628062full},
         {"the built-in game's title, frame 150", nullptr, 150, 0, WIDTH, HEIGHT, true, 0x530db609570ce8c5ull},
     };
     for (const record_case& c : cases) {

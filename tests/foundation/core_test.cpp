@@ -9,7 +9,7 @@
 
 #include "frontend/core.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 
@@ -98,7 +98,7 @@ std::vector<int16_t> sound_of_run(bool in_step, int frames) {
     core_set_sound_in_step(in_step);
     frontend_startup();
     std::vector<int16_t> all;
-    static int16_t pulled[2 * CORE_SOUND_FRAMES];
+    static int16_t pulled[2 * PLATFORM_FRAME_SAMPLES];
     for (int i = 0; i < frames; ++i) {
         // Button 1 starts the game: its sounds, not only the title's.
         const core_input input{i >= 20 && i < 25 ? BUTTON_1 : 0u, 128, 128};
@@ -108,11 +108,11 @@ std::vector<int16_t> sound_of_run(bool in_step, int frames) {
             EXPECT_NE(sound, nullptr);
         } else {
             EXPECT_EQ(sound, nullptr) << "without sound in step the platform's thread plays it";
-            headless_render_sound(pulled, CORE_SOUND_FRAMES);
+            headless_render_sound(pulled, PLATFORM_FRAME_SAMPLES);
             sound = pulled;
         }
         if (!sound) return {};
-        all.insert(all.end(), sound, sound + 2 * CORE_SOUND_FRAMES);
+        all.insert(all.end(), sound, sound + 2 * PLATFORM_FRAME_SAMPLES);
     }
     core_set_sound_in_step(false);
     return all;
@@ -121,7 +121,7 @@ std::vector<int16_t> sound_of_run(bool in_step, int frames) {
 TEST(CoreSound, InStepGivesTheSamplesTheSoundThreadsBlocksGive) {
     const std::vector<int16_t> pulled = sound_of_run(false, 120);
     const std::vector<int16_t> in_step = sound_of_run(true, 120);
-    ASSERT_EQ(in_step.size(), 120u * 2 * CORE_SOUND_FRAMES);
+    ASSERT_EQ(in_step.size(), 120u * 2 * PLATFORM_FRAME_SAMPLES);
     EXPECT_TRUE(in_step == pulled);
     // Not silence throughout: the game's start made its sounds.
     EXPECT_NE(std::count(in_step.begin(), in_step.end(), in_step.front()), static_cast<long>(in_step.size()));
@@ -142,18 +142,21 @@ TEST(CoreSound, HeldWhileFastForwardingOrPaused) {
     // Paused: the loop holds, a step asked for runs one frame, silent.
     headless_push_request({platform_request_kind::pause, 0, {}});
     frontend_take_requests();
-    EXPECT_EQ(core_take_turn(), core_turn::hold);
+    EXPECT_EQ(core_take_turn().turn, core_turn::hold);
     headless_push_request({platform_request_kind::step_frame, 0, {}});
     frontend_take_requests();
-    EXPECT_EQ(core_take_turn(), core_turn::step);
-    EXPECT_EQ(core_take_turn(), core_turn::hold) << "one step a request";
+    const core_turn_result step = core_take_turn();
+    EXPECT_EQ(step.turn, core_turn::step);
+    EXPECT_EQ(step.frame.sound, nullptr) << "a step while paused is silent";
+    EXPECT_NE(step.frame.screen, nullptr);
+    EXPECT_EQ(core_take_turn().turn, core_turn::hold) << "one step a request";
     const uint32_t before = frontend_frame_count();
     EXPECT_EQ(core_run_step({}).sound, nullptr);
     EXPECT_EQ(frontend_frame_count(), before + 1);
     EXPECT_EQ(headless_last_message(), "Frame " + std::to_string(before + 1));
     headless_push_request({platform_request_kind::pause, 0, {}});
     frontend_take_requests();
-    EXPECT_EQ(core_take_turn(), core_turn::run);
+    EXPECT_EQ(core_take_turn().turn, core_turn::run);
     core_set_sound_in_step(false);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "display/raster.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "hardware/beam.h"
 #include "platform/headless.h"

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"

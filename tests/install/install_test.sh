@@ -34,11 +34,13 @@ cmp -s "$stage/hello.bin" "$root/share/afterglow/cartridges/hello.bin" || fail "
 cart="$root/share/afterglow/cartridges/needle.bin"
 [ -f "$cart" ] || fail "no NEEDLE RUN cartridge in share/afterglow/cartridges"
 cmp -s "$cart" "$build/cartridges/needle.bin" || fail "the installed cartridge is not the one the build made"
-# The libretro core, when this build has one, with its info file beside it.
+# The libretro core, when this build has one, in the library folder's
+# libretro/, and its info file in share/libretro/info/, where RetroArch
+# reads core descriptions.
 if [ -f "$build/afterglow_libretro.so" ]; then
   core=$(find "$root" -name afterglow_libretro.so -path '*/libretro/*' | head -1)
   [ -n "$core" ] || fail "the libretro core is not installed in a libretro folder"
-  grep -q '^supports_no_game = "true"$' "$(dirname "$core")/afterglow_libretro.info" 2>/dev/null \
-    || fail "no core info file beside $core"
+  grep -q '^savestate = "true"$' "$root/share/libretro/info/afterglow_libretro.info" 2>/dev/null \
+    || fail "no core info file in share/libretro/info"
 fi
 echo "install test passed: $(find "$root" -type f | wc -l) files under $root"

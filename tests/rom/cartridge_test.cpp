@@ -818,8 +818,9 @@ TEST(CartridgeSeal, CommandSealsChecksAndRefuses) {
     };
     std::vector<uint8_t> unsealed = build_cart(source_dir + "/tests/rom/carts/table_test.asm", false);
     write("game.bin", unsealed);
-    EXPECT_EQ(run("--check game.bin"), 1);  // not sealed yet: bad checksum
-    EXPECT_NE(read("err.txt").find("game.bin: the length 0"), std::string::npos) << read("err.txt");
+    EXPECT_EQ(run("--check game.bin"), 1);  // not sealed yet
+    EXPECT_NE(read("err.txt").find("game.bin: not sealed: run afterglow-cart game.bin"), std::string::npos)
+        << read("err.txt");
     EXPECT_EQ(run("game.bin -o sealed.bin"), 0);
     EXPECT_EQ(read("game.bin"), std::string(unsealed.begin(), unsealed.end()));  // -o leaves the input alone
     EXPECT_EQ(run("--check sealed.bin"), 0);

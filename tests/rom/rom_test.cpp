@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 #include "cpu/cpu.h"
 #include "display/raster.h"
 #include "hardware/via.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
@@ -287,6 +289,49 @@ TEST(RomTitle, NameLightsItsPixels) {
     EXPECT_GT(lit(c2, c2, top, base), 10);
 }
 
+// Left alone past 128 frames, the title tells how to play on one line
+// (Y 24, X -119 to 119) in place of the prompt and the high score, and
+// back to them after the high-score table; both pages in lit pixels, and
+// every frame inside its 30,000 cycles.
+TEST(RomTitle, TakesTurnsWithHowToPlay) {
+    auto lit = [](int x0, int x1, int y0, int y1) {  // units, both ends in
+        int n = 0;
+        for (int r = rom_beam_y(y1) / 170; r <= rom_beam_y(y0) / 170; ++r)
+            for (int c = rom_beam_x(x0) / 170; c <= rom_beam_x(x1) / 170; ++c)
+                n += intensity_buffer[r * SCREEN_WIDTH + c] != 0;
+        return n;
+    };
+    // The pages by the title's idle frames: the prompt, how to play; then
+    // the same again after the high-score table and a demonstration.
+    rom_boot();
+    uint32_t worst = 0;
+    int visits = 0;
+    for (int f = 0; f < 3000 && visits < 4; ++f) {
+        std::fill(intensity_buffer, intensity_buffer + INTENSITY_BUFFER_BYTES, 0);  // this frame's picture alone
+        worst = std::max(worst, rom_frame().cycles);
+        const bool title = rom_ram8("mode") == mode_of("MODE_TITLE");
+        const uint16_t idle = rom_ram16("title_idle");
+        if (!title || (idle != 60 && idle != 200)) continue;
+        ++visits;
+        SCOPED_TRACE(visits);
+        const bool how_to = idle == 200;
+        const int how_to_left = lit(-119, -60, 24, 31);   // "THRUST/TU", left of the prompt
+        const int how_to_right = lit(60, 119, 24, 31);    // "ON PAD"
+        const int high = lit(-37, 9, 6, 13);              // "HIGH 0"
+        if (how_to) {
+            EXPECT_GT(how_to_left, 40);
+            EXPECT_GT(how_to_right, 30);
+            EXPECT_EQ(high, 0);
+        } else {
+            EXPECT_EQ(how_to_left, 0);
+            EXPECT_EQ(how_to_right, 0);
+            EXPECT_GT(high, 20);
+        }
+    }
+    EXPECT_EQ(visits, 4);
+    EXPECT_LT(worst, 30000u);
+}
+
 // ---------------------------------------------------------------- input
 
 TEST(RomInput, AButtonStartsAGameButNotInTheFirstSecond) {
@@ -337,10 +382,10 @@ TEST(RomInput, JoystickAndButtonsSteerTheLander) {
         rom_frames(8, c.in);
         EXPECT_EQ(rom_ram8("lang"), c.heading);
         EXPECT_EQ(fuel - rom_ram16("fuel"), c.fuel_used);
-        // Gravity at level 1 takes 4/256 units a frame; upright thrust adds
+        // Gravity at level 1 takes 2/256 units a frame; upright thrust adds
         // 127/8 = 15 a frame.
         const int16_t vy = static_cast<int16_t>(rom_ram16("lvy"));
-        EXPECT_EQ(vy, c.thrust ? 8 * (15 - 4) : -8 * 4);
+        EXPECT_EQ(vy, c.thrust ? 8 * (15 - 2) : -8 * 2);
     }
 }
 
@@ -548,15 +593,16 @@ int landing_points(int level, int vy, int fuel, int multiplier) {
 }
 
 // Touchdown rules: the lander is put just on a pad's surface (or rough
-// ground) so that it touches down on the next frame, after gravity
-// (4/256 at level 1) has been added to its descent.
+// ground) so that it touches down on the next frame, its descent then the
+// case's (it is put there slower by the frame's gravity). A landing's
+// points go into the score as they are counted.
 TEST(RomGame, TouchdownsLandBounceOrCrash) {
     enum outcome { LANDS, BOUNCES, CRASHES };
     struct touchdown_case {
         const char* name;
         bool pad;
         int multiplier;
-        int16_t vy;       // before the frame's gravity
+        int16_t vy;       // at touchdown, 1/256 units a frame
         uint8_t heading;
         int16_t vx;
         uint16_t fuel;
@@ -564,20 +610,20 @@ TEST(RomGame, TouchdownsLandBounceOrCrash) {
         outcome result;
     };
     const touchdown_case cases[] = {
-        {"gently on the x2 pad", true, 2, -0x40, 0, 0, 1200, 1, LANDS},
-        {"gently on the x5 pad, tank empty", true, 5, -0x40, 0, 0, 0, 1, LANDS},
-        {"softly on the x3 pad at level 3", true, 3, -0x04, 0, 0, 800, 3, LANDS},
-        {"just under half a unit a frame", true, 5, -0x7C, 0, 0, 500, 1, LANDS},
-        {"slightly tilted on a pad", true, 5, -0x40, 62, 0, 1000, 1, LANDS},
-        {"drifting a little on a pad", true, 5, -0x40, 0, 0x50, 1000, 1, LANDS},
-        {"half a unit a frame bounces", true, 5, -0x7C - 1, 0, 0, 1000, 1, BOUNCES},
-        {"hard but under a unit bounces", true, 2, -0xF0, 0, 0, 1000, 1, BOUNCES},
-        {"a unit a frame or more crashes", true, 5, -0xFC - 1, 0, 0, 1000, 1, CRASHES},
-        {"far too fast on a pad", true, 5, -0x200, 0, 0, 1000, 1, CRASHES},
-        {"hard and leaning crashes", true, 5, -0xA0, 4, 0, 1000, 1, CRASHES},
-        {"leaning over on a pad", true, 5, -0x40, 8, 0, 1000, 1, CRASHES},
-        {"drifting too fast", true, 5, -0x40, 0, 0x70, 1000, 1, CRASHES},
-        {"gently on rough ground", false, 0, -0x40, 0, 0, 1000, 1, CRASHES},
+        {"gently on the x2 pad", true, 2, -0x44, 0, 0, 1200, 1, LANDS},
+        {"gently on the x5 pad, tank empty", true, 5, -0x44, 0, 0, 0, 1, LANDS},
+        {"softly on the x3 pad at level 3", true, 3, -0x08, 0, 0, 800, 3, LANDS},
+        {"just under half a unit a frame", true, 5, -0x80, 0, 0, 500, 1, LANDS},
+        {"slightly tilted on a pad", true, 5, -0x44, 62, 0, 1000, 1, LANDS},
+        {"drifting a little on a pad", true, 5, -0x44, 0, 0x50, 1000, 1, LANDS},
+        {"half a unit a frame bounces", true, 5, -0x81, 0, 0, 1000, 1, BOUNCES},
+        {"hard but under a unit bounces", true, 2, -0xF4, 0, 0, 1000, 1, BOUNCES},
+        {"more than a unit a frame crashes", true, 5, -0x101, 0, 0, 1000, 1, CRASHES},
+        {"far too fast on a pad", true, 5, -0x204, 0, 0, 1000, 1, CRASHES},
+        {"hard and leaning crashes", true, 5, -0xA4, 4, 0, 1000, 1, CRASHES},
+        {"leaning over on a pad", true, 5, -0x44, 8, 0, 1000, 1, CRASHES},
+        {"drifting too fast", true, 5, -0x44, 0, 0x70, 1000, 1, CRASHES},
+        {"gently on rough ground", false, 0, -0x44, 0, 0, 1000, 1, CRASHES},
     };
     for (const touchdown_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,18 +637,23 @@ TEST(RomGame, TouchdownsLandBounceOrCrash) {
         rom_poke16("lx", static_cast<uint16_t>(x * 256));
         rom_poke16("ly", static_cast<uint16_t>((ground + 6) * 256 + 1));
         rom_poke16("lvx", static_cast<uint16_t>(c.vx));
-        rom_poke16("lvy", static_cast<uint16_t>(c.vy));
+        rom_poke16("lvy", static_cast<uint16_t>(c.vy + rom_ram8("gravity")));
         rom_poke8("lang", c.heading);
         rom_poke16("fuel", c.fuel);
         rom_poke8("level", c.level);
         rom_frame();
-        const int vy = c.vy - 4;  // at touchdown
+        const int vy = c.vy;
         switch (c.result) {
-            case LANDS:
+            case LANDS: {
                 EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
-                EXPECT_EQ(rom_ram16("score"), landing_points(c.level, vy, c.fuel, c.multiplier));
+                const int points = landing_points(c.level, vy, c.fuel, c.multiplier);
+                EXPECT_EQ(rom_ram16("last_points"), points);
+                EXPECT_EQ(rom_ram16("score"), 0);  // counted in from the next frame
+                rom_frames(40);
+                EXPECT_EQ(rom_ram16("score"), points);
                 EXPECT_EQ(rom_ram8("lives"), 3);
                 break;
+            }
             case BOUNCES:
                 EXPECT_EQ(rom_ram8("gstate"), rom_symbol("GS_FLY"));
                 EXPECT_EQ(static_cast<int16_t>(rom_ram16("lvy")), -vy / 2);  // up at half the speed
@@ -647,19 +698,39 @@ TEST(RomGame, LandingPointsCountUpWithATick) {
     const int8_t ground = static_cast<int8_t>(address_space[rom_symbol("terrain") + segment]);
     rom_poke16("lx", static_cast<uint16_t>((16 * segment - 112) * 256));
     rom_poke16("ly", static_cast<uint16_t>((ground + 6) * 256 + 1));
-    rom_poke16("lvy", static_cast<uint16_t>(-0x40));
+    rom_poke16("lvy", static_cast<uint16_t>(-0x44 + rom_ram8("gravity")));
     rom_poke16("fuel", 1000);
     rom_frame();
     ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_LANDED"));
     const uint16_t earned = rom_ram16("last_points");
     EXPECT_EQ(earned, landing_points(1, -0x44, 1000, 5));
     uint16_t shown = 0;
-    int frames = 0, ticks = 0;
+    int frames = 0, ticks = 0, corner_checked = 0;
     while (frames < 60 && rom_ram16("shown_pts") != earned) {
         rom_frame();
         ++frames;
         EXPECT_GE(rom_ram16("shown_pts"), shown);  // only ever up
         shown = rom_ram16("shown_pts");
+        EXPECT_EQ(rom_ram16("score"), shown);  // the first landing: the score is what is counted
+        // The corner's score as drawn: the same digits as those after
+        // "LANDED +" (at X -44 + 8 characters of 7.5 units = 16, Y 40),
+        // moved to the corner (X -122, Y 118).
+        std::vector<std::array<int32_t, 4>> counted, corner;
+        for (const rom_segment& s : rom_segments()) {
+            const std::array<int32_t, 4> at{s.x0, s.y0, s.x1, s.y1};
+            if (std::min(s.x0, s.x1) >= rom_beam_x(16) && std::max(s.y0, s.y1) <= rom_beam_y(40) &&
+                std::min(s.y0, s.y1) >= rom_beam_y(48))
+                counted.push_back({at[0] - 138 * 128, at[1] - 78 * 128, at[2] - 138 * 128, at[3] - 78 * 128});
+            if (std::max(s.x0, s.x1) < rom_beam_x(-80) && std::max(s.y0, s.y1) <= rom_beam_y(118) &&
+                std::min(s.y0, s.y1) >= rom_beam_y(126))
+                corner.push_back(at);
+        }
+        std::sort(counted.begin(), counted.end());
+        std::sort(corner.begin(), corner.end());
+        if (!counted.empty()) {
+            EXPECT_EQ(corner, counted) << "frame " << frames << ", " << shown << " counted";
+            ++corner_checked;
+        }
         ticks += read_image[9] > 0;
         if (shown != earned) {
             EXPECT_EQ(rom_ram8("mus_on"), 0);  // the tune waits for the count
@@ -667,9 +738,12 @@ TEST(RomGame, LandingPointsCountUpWithATick) {
     }
     EXPECT_EQ(shown, earned);
     EXPECT_GT(frames, 20);  // counted, not shown at once
+    EXPECT_GT(corner_checked, 20);
     EXPECT_GT(ticks, 10);
+    EXPECT_EQ(rom_ram16("hiscore"), 0);  // the high score follows the count
     rom_frame();
     EXPECT_EQ(rom_ram8("mus_on"), 1);
+    EXPECT_EQ(rom_ram16("hiscore"), earned);
 }
 
 // Low fuel: a beep on channel B now and then, and the gauge blinks.
@@ -702,6 +776,85 @@ TEST(RomGame, LowFuelBeepsAndTheGaugeBlinks) {
         quiet += read_image[9] == 0;
     }
     EXPECT_EQ(quiet, 64);
+}
+
+// A first game as a new player starts it: the first lander appears in the
+// middle, still, above the x5 pad, and falls under level 1's gravity of
+// 2/256 units a frame (3 + level from level 2); the others appear 32-95
+// units to a side, drifting towards the middle. None appears in the
+// gauges: while each waits to fall, nothing is drawn between its top
+// (84 + 7.5 units) and the FUEL line and the landers left (Y 106 up).
+// Without a control touched, the first crash comes 278 frames after the
+// button (it came after 225 when landers started at Y 96 with a drift and
+// fell at 4/256).
+TEST(RomGame, AFirstDescentLastsAndNoLanderAppearsInTheGauges) {
+    rom_boot();
+    rom_frames(60);
+    rom_frame({ROM_BUTTON_2});
+    EXPECT_EQ(rom_ram8("gravity"), 2);
+    EXPECT_EQ(rom_ram16("lx"), 0);
+    EXPECT_EQ(rom_ram16("lvx"), 0);
+    EXPECT_EQ(rom_ram16("ly"), 84 * 256);
+    int frames = 1, first_crash = 0, landers = 0;
+    bool ready = false;
+    while (frames < 2000 && rom_ram8("mode") == mode_of("MODE_PLAY") && rom_ram8("gstate") != rom_symbol("GS_OVER")) {
+        rom_frame();
+        ++frames;
+        const bool now_ready = rom_ram8("gstate") == rom_symbol("GS_READY");
+        if (now_ready && !ready) {
+            ++landers;
+            SCOPED_TRACE(landers);
+            const int x = static_cast<int8_t>(rom_ram8("lx"));
+            const int16_t vx = static_cast<int16_t>(rom_ram16("lvx"));
+            EXPECT_EQ(rom_ram8("gravity"), 2);
+            if (landers > 1) {
+                EXPECT_GE(std::abs(x), 32);
+                EXPECT_LE(std::abs(x), 96);
+                EXPECT_EQ(vx, x < 0 ? 0x40 : -0x40);
+            }
+        }
+        if (now_ready) {
+            int in_band = 0, lander = 0;
+            for (const rom_segment& s : rom_segments()) {
+                const int32_t top = std::min(s.y0, s.y1), bottom = std::max(s.y0, s.y1);
+                in_band += bottom >= rom_beam_y(105) && top <= rom_beam_y(93);
+                lander += top >= rom_beam_y(92) && bottom <= rom_beam_y(76);
+            }
+            EXPECT_EQ(in_band, 0) << "lander " << landers << ", frame " << frames;
+            EXPECT_GT(lander, 10);
+        }
+        ready = now_ready;
+        if (!first_crash && rom_ram8("gstate") == rom_symbol("GS_CRASHED")) first_crash = frames;
+    }
+    EXPECT_EQ(landers, 3);
+    EXPECT_GE(first_crash, 270);
+}
+
+// A lander appears with a jingle on channel A; once it falls the engine
+// sounds only while it thrusts: noise on channel C, quieter than the crash.
+TEST(RomSound, ALanderAppearsWithAJingleAndThrustsWithANoise) {
+    rom_boot();
+    rom_frames(60);
+    rom_frame({ROM_BUTTON_2});
+    std::set<int> notes;
+    while (rom_ram8("gstate") == rom_symbol("GS_READY")) {
+        if ((read_image[8] & 0x0F) > 0) notes.insert(static_cast<int>(read_image[0] | (read_image[1] & 0x0F) << 8));
+        rom_frame();
+    }
+    EXPECT_EQ(notes.size(), 4u);  // G4, C5, E5, G5
+    ASSERT_EQ(rom_ram8("gstate"), rom_symbol("GS_FLY"));
+    rom_frame();
+    EXPECT_EQ(read_image[8] & 0x0F, 0u);
+    EXPECT_EQ(read_image[7] & 0x20, 0x20u);  // no engine without thrust
+    for (int f = 0; f < 8; ++f) {
+        rom_frame({ROM_BUTTON_1});
+        EXPECT_EQ(read_image[7] & 0x20, 0u);  // noise on channel C
+        EXPECT_GE(read_image[10], 8u);
+        EXPECT_LE(read_image[10], 11u);
+    }
+    rom_frame();
+    EXPECT_EQ(read_image[7] & 0x20, 0x20u);
+    EXPECT_EQ(read_image[10], 0u);
 }
 
 // ---------------------------------------------------------------- zoom

@@ -41,11 +41,11 @@ TEST(RunnerInput, ScriptGivesTheMaskHeldInEachFrame) {
     };
     for (const script_case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<runner_input_change> changes;
-        runner_input_error error{};
-        ASSERT_TRUE(runner_parse_input(c.script, changes, error)) << "line " << error.line << ": " << error.message;
+        std::vector<script_change> changes;
+        script_error error{};
+        ASSERT_TRUE(script_parse(c.script, changes, error)) << "line " << error.line << ": " << error.message;
         for (const auto& [frame, mask] : c.held) {
-            EXPECT_EQ(runner_mask_at(changes, frame), mask) << "frame " << frame;
+            EXPECT_EQ(script_mask_at(changes, frame), mask) << "frame " << frame;
         }
     }
 }
@@ -62,22 +62,22 @@ TEST(RunnerInput, AnalogWordsGiveThePotsHeld) {
     const analog_case cases[] = {
         {"both pots beside a button", "100 x=200 y=64 b1\n", 100, B1, 200, 64},
         {"the ends and the centre", "1 x=0 y=255\n2 x=128\n", 1, 0, 0, 255},
-        {"one axis given, the other left to the d-pad", "1 x=0 y=255\n2 x=128\n", 2, 0, 128, RUNNER_NO_POT},
-        {"held until the next line", "5 y=17\n9 none\n", 8, 0, RUNNER_NO_POT, 17},
-        {"a line without them lets the stick go", "5 y=17\n9 none\n", 9, 0, RUNNER_NO_POT, RUNNER_NO_POT},
-        {"beside the d-pad on the same axis", "3 left x=200\n", 3, LEFT, 200, RUNNER_NO_POT},
-        {"leading zeros", "1 x=007\n", 1, 0, 7, RUNNER_NO_POT},
+        {"one axis given, the other left to the d-pad", "1 x=0 y=255\n2 x=128\n", 2, 0, 128, SCRIPT_NO_POT},
+        {"held until the next line", "5 y=17\n9 none\n", 8, 0, SCRIPT_NO_POT, 17},
+        {"a line without them lets the stick go", "5 y=17\n9 none\n", 9, 0, SCRIPT_NO_POT, SCRIPT_NO_POT},
+        {"beside the d-pad on the same axis", "3 left x=200\n", 3, LEFT, 200, SCRIPT_NO_POT},
+        {"leading zeros", "1 x=007\n", 1, 0, 7, SCRIPT_NO_POT},
     };
     for (const analog_case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<runner_input_change> changes;
-        runner_input_error error{};
-        ASSERT_TRUE(runner_parse_input(c.script, changes, error)) << "line " << error.line << ": " << error.message;
-        runner_input_change held{0, 0};
-        for (const runner_input_change& change : changes)
+        std::vector<script_change> changes;
+        script_error error{};
+        ASSERT_TRUE(script_parse(c.script, changes, error)) << "line " << error.line << ": " << error.message;
+        script_change held{0, 0};
+        for (const script_change& change : changes)
             if (change.frame <= c.frame) held = change;
         EXPECT_EQ(held.mask, c.mask);
-        EXPECT_EQ(runner_mask_at(changes, c.frame), c.mask);
+        EXPECT_EQ(script_mask_at(changes, c.frame), c.mask);
         EXPECT_EQ(held.pot_x, c.pot_x);
         EXPECT_EQ(held.pot_y, c.pot_y);
     }
@@ -92,26 +92,26 @@ TEST(RunnerInput, SecondControllerWordsHaveP2InFront) {
         core_input console;  // what the line gives the front-end core
     };
     const p2_case cases[] = {
-        {"none given: no second controller", "1 up b1\n", UP | B1, 0, RUNNER_NO_POT, RUNNER_NO_POT,
+        {"none given: no second controller", "1 up b1\n", UP | B1, 0, SCRIPT_NO_POT, SCRIPT_NO_POT,
          {UP | B1, 128, 128, 0, 128, 128}},
-        {"the d-pad and buttons", "1 p2-left p2-b1 p2-b4\n", 0, LEFT | B1 | B4, RUNNER_NO_POT, RUNNER_NO_POT,
+        {"the d-pad and buttons", "1 p2-left p2-b1 p2-b4\n", 0, LEFT | B1 | B4, SCRIPT_NO_POT, SCRIPT_NO_POT,
          {0, 128, 128, LEFT | B1 | B4, 128, 128}},
         {"the second stick's pots", "1 p2-x=200 p2-y=64\n", 0, 0, 200, 64, {0, 128, 128, 0, 200, 64}},
         {"both controllers on a line, the same word each", "1 b1 p2-b1 x=3 p2-x=250 p2-down\n", B1, B1 | DOWN,
-         250, RUNNER_NO_POT, {B1, 3, 128, B1 | DOWN, 250, 128}},
+         250, SCRIPT_NO_POT, {B1, 3, 128, B1 | DOWN, 250, 128}},
     };
     for (const p2_case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<runner_input_change> changes;
-        runner_input_error error{};
-        ASSERT_TRUE(runner_parse_input(c.script, changes, error)) << "line " << error.line << ": " << error.message;
+        std::vector<script_change> changes;
+        script_error error{};
+        ASSERT_TRUE(script_parse(c.script, changes, error)) << "line " << error.line << ": " << error.message;
         ASSERT_EQ(changes.size(), 1u);
-        const runner_input_change& got = changes.front();
+        const script_change& got = changes.front();
         EXPECT_EQ(got.mask, c.mask);
         EXPECT_EQ(got.mask2, c.mask2);
         EXPECT_EQ(got.pot2_x, c.pot2_x);
         EXPECT_EQ(got.pot2_y, c.pot2_y);
-        const core_input in = runner_core_input(got);
+        const core_input in = script_core_input(got);
         EXPECT_EQ(in.buttons, c.console.buttons);
         EXPECT_EQ(in.pot_x, c.console.pot_x);
         EXPECT_EQ(in.buttons2, c.console.buttons2);
@@ -119,11 +119,11 @@ TEST(RunnerInput, SecondControllerWordsHaveP2InFront) {
         EXPECT_EQ(in.pot2_y, c.console.pot2_y);
     }
     // A later line without p2- words lets the second controller go.
-    std::vector<runner_input_change> changes;
-    runner_input_error error{};
-    ASSERT_TRUE(runner_parse_input("1 p2-b2 p2-y=9\n5 up\n", changes, error));
+    std::vector<script_change> changes;
+    script_error error{};
+    ASSERT_TRUE(script_parse("1 p2-b2 p2-y=9\n5 up\n", changes, error));
     EXPECT_EQ(changes[1].mask2, 0u);
-    EXPECT_EQ(changes[1].pot2_y, RUNNER_NO_POT);
+    EXPECT_EQ(changes[1].pot2_y, SCRIPT_NO_POT);
 }
 
 struct malformed_case {
@@ -167,9 +167,9 @@ TEST(RunnerInput, MalformedLinesAreRefusedWithTheirLineNumber) {
     };
     for (const malformed_case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<runner_input_change> changes;
-        runner_input_error error{};
-        EXPECT_FALSE(runner_parse_input(c.script, changes, error));
+        std::vector<script_change> changes;
+        script_error error{};
+        EXPECT_FALSE(script_parse(c.script, changes, error));
         EXPECT_EQ(error.line, c.line);
         EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
     }

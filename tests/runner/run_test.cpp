@@ -134,12 +134,7 @@ psgw    STA   <$01          ; register A = B
         LDA   #$81
         STA   <$00
         RTS
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
+        INCLUDE "frame_wait.asm"
 )";
 
 TEST(RunnerProgram, HeldButtonsReachTheMachine) {
@@ -254,8 +249,9 @@ TEST(RunnerProgram, VectorPicturesAtAnySize) {
     }
 }
 
-// --trail picks the vector picture's trail: with the lander falling, the
-// long trail lights more of the picture than the short one (the default).
+// --trail picks the vector picture's trail: with the lander falling (about
+// a unit a frame, 124 frames into its first descent), the long trail
+// lights more of the picture than the short one (the default).
 TEST(RunnerProgram, TrailOptionPicksTheVectorPicturesTrail) {
     const fs::path dir = fresh_dir("trail");
     write_text(dir / "start.txt", "60 b2\n61 none\n");
@@ -264,7 +260,7 @@ TEST(RunnerProgram, TrailOptionPicksTheVectorPicturesTrail) {
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(trails[i] ? trails[i] : "default");
         const std::string name = std::string("t").append(std::to_string(i)).append(".png");
-        std::vector<std::string> args{"--frames", "200", "--input", "start.txt", "--render", "vector", "--size", "330x410", "--png", name};
+        std::vector<std::string> args{"--frames", "260", "--input", "start.txt", "--render", "vector", "--size", "330x410", "--png", name};
         if (trails[i]) args.insert(args.end(), {"--trail", trails[i]});
         const run_result r = run(dir, args);
         ASSERT_EQ(r.status, 0) << r.err;

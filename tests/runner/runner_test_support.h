@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_rom.h"
 #include "tools/asm/assembler.h"
 
 namespace runner_test {
@@ -53,7 +54,7 @@ inline run_result run(const std::filesystem::path& dir, const std::vector<std::s
 // raw file: a program for --cpu, or a system ROM (0xE000, 0x2000) for --rom.
 inline void write_assembled(const std::filesystem::path& path, const std::string& source, uint16_t first,
                             uint32_t size) {
-    const asm_result r = asm_assemble(source, path.filename().string() + ".asm");
+    const asm_result r = test_rom_assemble(source, path.filename().string() + ".asm");
     ASSERT_TRUE(r.ok) << (r.errors.empty() ? "" : r.errors.front());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(&r.memory[first]), size);
 }
@@ -97,12 +98,7 @@ psg     STB   <$01          ; register number B
         BNE   psg
         LDA   #$20
         JMP   wait
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
+        INCLUDE "frame_wait.asm"
 )";
 
 }  // namespace runner_test

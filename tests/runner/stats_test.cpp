@@ -81,12 +81,7 @@ w1      BITA  <$0D
         STA   <$00
         LDA   #$20
         JMP   wait
-        ORG   $F19E
-wait    BITA  <$0D
-        BEQ   wait
-        JMP   frame
-        ORG   $FFFE
-        FDB   reset
+        INCLUDE "frame_wait.asm"
 )";
 
 TEST(RunnerStats, OneLinePerFrameWithCyclesSegmentsAndSoundWrites) {

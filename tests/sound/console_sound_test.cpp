@@ -16,6 +16,7 @@
 #include "hardware/frame.h"
 #include "sound/psg.h"
 #include "sound/wav.h"
+#include "tests/test_rom.h"
 #include "tools/asm/assembler.h"
 
 namespace {
@@ -51,22 +52,17 @@ setup   LDA     ,X+
 frame   LDD     #30000
         STB     <$08            ; timer 2 low
         STA     <$09            ; timer 2 high: starts the frame timer
-        JMP     poll
+        LDA     #$20
+        JMP     wait
 sound   FCB     0,$1C,1,$01     ; tone A period 284
         FCB     7,$3E           ; tone A only
         FCB     8,$0F           ; full scale
         FCB     $FF
-        ORG     $F19E
-poll    LDA     <$0D            ; IFR; the next instruction is at $F1A0
-        BITA    #$20
-        BEQ     poll
-        JMP     frame
-        ORG     $FFFE
-        FDB     reset
+        INCLUDE "frame_wait.asm"
 )";
 
 TEST(ConsoleSound, ProgramPlaysANoteIntoTheCapture) {
-    const asm_result program = asm_assemble(PROGRAM, "note.asm");
+    const asm_result program = test_rom_assemble(PROGRAM, "note.asm");
     ASSERT_TRUE(program.ok) << (program.errors.empty() ? "" : program.errors[0]);
     static uint8_t rom[SYSTEM_ROM_SIZE];
     std::memcpy(rom, program.memory.data() + SYSTEM_ROM_BASE, SYSTEM_ROM_SIZE);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "frontend/file_replace.h"
 #include "tools/asm/assembler.h"
 #include "tools/asm/hex_output.h"
 
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
         stage(symbols_path, symbols.data(), symbols.size());
     }
     for (const pending& p : written) {
-        if (!p.temp.empty() && std::rename(p.temp.c_str(), p.path.c_str()) != 0) {
+        if (!p.temp.empty() && !file_replace(p.temp.c_str(), p.path.c_str())) {
             std::fprintf(stderr, "afterglow-asm: error: cannot write '%s'\n", p.path.c_str());
             for (const pending& q : written)
                 if (!q.temp.empty()) std::remove(q.temp.c_str());

@@ -48,11 +48,18 @@ bool check_fields(const uint8_t* image, size_t size, cart_info& info, std::strin
         error = "the title at $0010 is empty";
         return false;
     }
+    std::string missing;
     for (char c : info.title) {
-        if (c < 0x20 || c > 0x5A) {
-            error = "the title has a character the executive cannot draw (only space to Z)";
-            return false;
-        }
+        if (cart_font_has(c)) continue;
+        char shown[8];
+        if (c > 0x20 && c < 0x7F) std::snprintf(shown, sizeof shown, "'%c'", c);
+        else std::snprintf(shown, sizeof shown, "$%02X", static_cast<unsigned>(static_cast<uint8_t>(c)));
+        if (missing.find(shown) == std::string::npos) missing += std::string(missing.empty() ? "" : ", ") + shown;
+    }
+    if (!missing.empty()) {
+        error = "the title has characters the executive cannot draw: " + missing + " (its font has " +
+                CART_FONT_TEXT + ")";
+        return false;
     }
     info.ram = word_at(image, 0x0C);
     if (info.ram > CART_RAM_MAX) {
@@ -76,9 +83,18 @@ uint16_t cart_word_sum(const uint8_t* image, size_t length) {
     return sum;
 }
 
-bool cart_check(const uint8_t* image, size_t size, cart_info& info, std::string& error) {
+bool cart_font_has(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= ':') || c == ' ' || c == '!' || c == '\'' || c == '+' ||
+           c == '-' || c == '.' || c == '/' || c == '=' || c == '?';
+}
+
+bool cart_check(const uint8_t* image, size_t size, cart_info& info, std::string& error, const std::string& file) {
     if (!check_fields(image, size, info, error)) return false;
     info.length = word_at(image, 0x08);
+    if (info.length == 0) {
+        error = "not sealed: run afterglow-cart " + file;
+        return false;
+    }
     const size_t bank0 = size < CART_BANK_SIZE ? size : CART_BANK_SIZE;
     if (info.length < CART_HEADER_SIZE + 2 || info.length % 2 != 0 || info.length > bank0) {
         error = "the length " + std::to_string(info.length) + " is not an even byte count within the image's " +

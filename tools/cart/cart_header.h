@@ -37,9 +37,17 @@ struct cart_info {
 // The 16-bit sum of the big-endian words in the first `length` bytes.
 uint16_t cart_word_sum(const uint8_t* image, size_t length);
 
+// The characters of the executive's font, the only ones a title may hold
+// (the executive draws any other as a blank), as the messages list them.
+inline constexpr const char* CART_FONT_TEXT = "space ! ' + - . / 0-9 : = ? A-Z";
+bool cart_font_has(char c);
+
 // Checks a sealed image as the executive does at power-on; on failure
-// `error` names the first rule broken and the result is false.
-bool cart_check(const uint8_t* image, size_t size, cart_info& info, std::string& error);
+// `error` names the first rule broken and the result is false. An image
+// whose length field is still 0 was never sealed: the message says so and
+// how to seal `file`.
+bool cart_check(const uint8_t* image, size_t size, cart_info& info, std::string& error,
+                const std::string& file = "FILE");
 
 // Pads the image to an even length and writes its length and checksum into
 // the header. An image of two banks (over 32768 bytes) is covered over its

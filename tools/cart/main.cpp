@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "frontend/file_replace.h"
 #include "tools/cart/cart_header.h"
 
 namespace {
@@ -20,15 +22,21 @@ const char usage[] =
     "error nothing is written. Exit status: 0 done, 1 the image is not a cartridge or a\n"
     "file cannot be read or written, 2 a bad command line.\n";
 
-bool read_file(const std::string& path, std::vector<uint8_t>& out) {
+// Reads at most one byte past the largest cartridge: enough to say it is too
+// big. `size` is the file's true size, which a regular file tells without
+// being read; for anything else (a pipe, a device) past the limit it is 0:
+// unknown, more than the limit.
+bool read_file(const std::string& path, std::vector<uint8_t>& out, uint64_t& size) {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    out.clear();
-    uint8_t buf[4096];
-    size_t n;
-    // Read at most one byte past the largest cartridge: enough to say it is too big.
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && out.size() <= CART_MAX_SIZE) out.insert(out.end(), buf, buf + n);
-    const bool ok = !std::ferror(f);
+    out.assign(CART_MAX_SIZE + 1, 0);
+    size_t got = 0, n;
+    while (got < out.size() && (n = std::fread(out.data() + got, 1, out.size() - got, f)) > 0) got += n;
+    out.resize(got);
+    bool ok = !std::ferror(f);
+    size = got;
+    struct stat st {};
+    if (got > CART_MAX_SIZE) size = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
     std::fclose(f);
     return ok;
 }
@@ -41,7 +49,7 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& data) {
     if (!f) return false;
     bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (ok) ok = file_replace(temp.c_str(), path.c_str());
     if (!ok) std::remove(temp.c_str());
     return ok;
 }
@@ -84,14 +92,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<uint8_t> image;
-    if (!read_file(image_path, image)) {
+    uint64_t size = 0;
+    if (!read_file(image_path, image, size)) {
         std::fprintf(stderr, "afterglow-cart: error: cannot read '%s'\n", image_path.c_str());
+        return 1;
+    }
+    if (image.size() > CART_MAX_SIZE) {
+        const std::string bytes = size ? "is " + std::to_string(size) : "is more than " + std::to_string(CART_MAX_SIZE);
+        std::fprintf(stderr, "afterglow-cart: %s: the image %s bytes; a cartridge holds at most %zu\n",
+                     image_path.c_str(), bytes.c_str(), CART_MAX_SIZE);
         return 1;
     }
     std::string error;
     if (check) {
         cart_info info;
-        if (!cart_check(image.data(), image.size(), info, error)) {
+        if (!cart_check(image.data(), image.size(), info, error, image_path)) {
             std::fprintf(stderr, "afterglow-cart: %s: %s\n", image_path.c_str(), error.c_str());
             return 1;
         }

@@ -5,6 +5,7 @@
 
 #include "cpu/cpu_flat.h"
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 #ifdef AFTERGLOW_RUNNER_DEBUG
 #include "tools/runner/debugger.h"
 #endif

@@ -41,6 +41,8 @@ constexpr command_spec commands[] = {
     {"input", "i", debug_op::input, "input WORD...",
      "hold these controls from now on: up down left right b1 b2 b3 b4, x=N y=N (the stick's pots 0-255), "
      "the same with p2- in front for the second controller (p2-left, p2-b1, p2-y=64), or none"},
+    {"checks", "", debug_op::checks, "checks on|off",
+     "report an author's mistakes from now on, as --checks does (a 'check:' line each), or stop"},
     {"quit", "q", debug_op::quit, "quit", "end the run (the current frame is finished and the outputs written)"},
 };
 
@@ -155,18 +157,22 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
         if (args.empty()) return fail(error, "input: name the controls held (or none)");
         std::string script = "1";
         for (const std::string& a : args) script += " " + a;
-        std::vector<runner_input_change> changes;
-        runner_input_error e;
-        if (!runner_parse_input(script, changes, e)) return fail(error, "input: " + e.message);
+        std::vector<script_change> changes;
+        script_error e;
+        if (!script_parse(script, changes, e)) return fail(error, "input: " + e.message);
         c.mask = changes.empty() ? 0 : changes.front().mask;
-        c.pot_x = changes.empty() ? RUNNER_NO_POT : changes.front().pot_x;
-        c.pot_y = changes.empty() ? RUNNER_NO_POT : changes.front().pot_y;
+        c.pot_x = changes.empty() ? SCRIPT_NO_POT : changes.front().pot_x;
+        c.pot_y = changes.empty() ? SCRIPT_NO_POT : changes.front().pot_y;
         c.mask2 = changes.empty() ? 0 : changes.front().mask2;
-        c.pot2_x = changes.empty() ? RUNNER_NO_POT : changes.front().pot2_x;
-        c.pot2_y = changes.empty() ? RUNNER_NO_POT : changes.front().pot2_y;
+        c.pot2_x = changes.empty() ? SCRIPT_NO_POT : changes.front().pot2_x;
+        c.pot2_y = changes.empty() ? SCRIPT_NO_POT : changes.front().pot2_y;
         c.args = args;
         return true;
     }
+    case debug_op::checks:
+        if (args.size() != 1 || (args[0] != "on" && args[0] != "off")) return usage(error);
+        c.args = args;
+        return true;
     case debug_op::none: break;
     }
     return true;

@@ -29,6 +29,7 @@ enum class debug_op {
     psg,
     screen,
     input,
+    checks,
     quit,
 };
 
@@ -38,7 +39,7 @@ inline constexpr uint8_t DEBUG_WATCH_WRITE = 2;
 
 struct debug_command {
     debug_op op = debug_op::none;
-    std::vector<std::string> args;  // break: ADDR; watch, mem, disas: ADDR; reg: NAME VALUE; screen: FILE; input: WORDS
+    std::vector<std::string> args;  // break: ADDR; watch, mem, disas: ADDR; reg: NAME VALUE; screen: FILE; input: WORDS; checks: on|off
     std::vector<uint8_t> bytes;     // mem ADDR = BYTE...
     std::vector<uint32_t> ids;      // delete N...
     uint64_t count = 0;             // step N, until FRAME, watch and mem and disas COUNT (0 = not given)

@@ -30,8 +30,10 @@
 #include "sound/psg.h"
 #include "tools/disasm/disassembler.h"
 #include "tools/png/png.h"
+#include "tools/runner/checks.h"
 #include "tools/runner/debug_command.h"
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 #include "tools/runner/symbols.h"
 
 namespace {
@@ -99,7 +101,7 @@ struct debugger_state {
     bool started;  // the first stop, before the first instruction, is behind
 
     bool controls_held;            // an `input` command has taken over the controls
-    runner_input_change controls;  // what it holds (its frame unused)
+    script_change controls;  // what it holds (its frame unused)
 
     frame_instruction_hook chained;  // the trace, run after the debugger
     std::string last_line;           // repeated by an empty line at a terminal
@@ -741,17 +743,22 @@ bool execute(const debug_command& c) {
     case debug_op::screen:
         if (machine_only("screen")) write_screen(c.args[0]);
         return false;
+    case debug_op::checks:
+        if (!machine_only("checks")) return false;
+        checks_enable(c.args[0] == "on");
+        say("checks %s\n", c.args[0].c_str());
+        return false;
     case debug_op::input: {
         if (!machine_only("input")) return false;
         dbg.controls_held = true;
-        dbg.controls = runner_input_change{0, c.mask, c.pot_x, c.pot_y, c.mask2, c.pot2_x, c.pot2_y};
+        dbg.controls = script_change{0, c.mask, c.pot_x, c.pot_y, c.mask2, c.pot2_x, c.pot2_y};
         // The console reads its pots and buttons whenever the program asks,
         // so the new controls count from the next instruction.
-        machine_set_controls(core_map_controls(runner_core_input(dbg.controls)));
+        machine_set_controls(core_map_controls(script_core_input(dbg.controls)));
         std::string words;
         for (const std::string& w : c.args) words += " " + w;
-        const bool any = c.mask || c.pot_x != RUNNER_NO_POT || c.pot_y != RUNNER_NO_POT || c.mask2 ||
-                         c.pot2_x != RUNNER_NO_POT || c.pot2_y != RUNNER_NO_POT;
+        const bool any = c.mask || c.pot_x != SCRIPT_NO_POT || c.pot_y != SCRIPT_NO_POT || c.mask2 ||
+                         c.pot2_x != SCRIPT_NO_POT || c.pot2_y != SCRIPT_NO_POT;
         say("holding%s from now on\n", any ? words.c_str() : " nothing");
         return false;
     }
@@ -810,7 +817,7 @@ void debugger_attach_machine(uint32_t last_frame) {
     machine_set_instruction_hook(machine_hook);
 }
 
-runner_input_change debugger_controls(const runner_input_change& script) {
+script_change debugger_controls(const script_change& script) {
     return dbg.controls_held ? dbg.controls : script;
 }
 

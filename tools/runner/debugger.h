@@ -35,7 +35,7 @@ void debugger_attach_machine(uint32_t last_frame);
 
 // The controls held for this frame: the input script's, until an `input`
 // command holds others from then on.
-runner_input_change debugger_controls(const runner_input_change& script);
+script_change debugger_controls(const script_change& script);
 
 // After frame `frame` and its outputs: stops there if asked to. Returns false
 // once the session has quit, to end the run.

@@ -1,12 +1,8 @@
 // afterglow-run: the emulator's front end on the headless platform for a
 // given number of frames, with its screens, sound and statistics written to
 // files and standard output; or the CPU alone over a flat 64 KiB RAM.
-#include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "cpu/cpu.h"
 #include "display/vector.h"
@@ -21,57 +17,25 @@
 #include "platform/platform.h"
 #include "sound/wav.h"
 #include "tools/png/png.h"
+#include "tools/runner/checks.h"
+#include "tools/runner/profile.h"
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 #ifdef AFTERGLOW_RUNNER_DEBUG
 #include "tools/runner/debugger.h"
 #endif
 
 namespace {
 
-static_assert(RUNNER_SAMPLES_PER_FRAME == SOUND_FRAMES_PER_CONSOLE_FRAME);
-static_assert(RUNNER_SAMPLES_PER_FRAME == RUNNER_HASH_SOUND_FRAMES);
-static_assert(RUNNER_SAMPLES_PER_FRAME == CORE_SOUND_FRAMES);
+static_assert(PLATFORM_FRAME_SAMPLES == SOUND_FRAMES_PER_CONSOLE_FRAME);
+static_assert(PLATFORM_FRAME_SAMPLES == PLATFORM_FRAME_SAMPLES);
+static_assert(PLATFORM_FRAME_SAMPLES == PLATFORM_FRAME_SAMPLES);
 
 // The sound capture, so that a failure can remove its temporary file.
 wav_writer wav;
+void discard_wav() { wav_discard(wav); }
 
 }  // namespace
-
-void runner_fail(const std::string& message) {
-    wav_discard(wav);
-#ifdef AFTERGLOW_RUNNER_TRACE
-    runner_trace_discard();
-#endif
-    std::fflush(stdout);
-    std::fprintf(stderr, "afterglow-run: %s\n", message.c_str());
-    std::exit(RUNNER_EXIT_BAD_INPUT);
-}
-
-double runner_cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-std::vector<uint8_t> runner_read_file(const std::string& path, const char* what, size_t limit) {
-    const std::string failure = "cannot read " + std::string(what) + " " + path;
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) runner_fail(failure + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes;
-    bool over = false;
-    int error_number = 0;
-    const bool read = runner_read_stream(in, limit, bytes, over, error_number);
-    std::fclose(in);
-    if (!read) runner_fail(failure + ": " + std::strerror(error_number));
-    if (over) runner_fail(std::string(what) + " " + path + " is more than " + std::to_string(limit) + " bytes");
-    return bytes;
-}
-
-FILE* runner_open_input(const std::string& path, const char* what) {
-    FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) runner_fail("cannot read " + std::string(what) + " " + path + ": " + std::strerror(errno));
-    return in;
-}
 
 namespace {
 
@@ -139,7 +103,7 @@ void trace_before_instruction(uint32_t frame_cycles) {
 void runner_print_bench(uint32_t frames, uint64_t cycles, double seconds, double wall_seconds) {
     const double fps = seconds > 0 ? frames / seconds : 0.0;
     const double mcycles = seconds > 0 ? static_cast<double>(cycles) / seconds / 1e6 : 0.0;
-    const double realtime = fps / RUNNER_FRAMES_PER_SECOND;
+    const double realtime = fps / PLATFORM_FRAMES_PER_SECOND;
     const frontend_tick_totals ticks = frontend_total_ticks();
     const double ms_per_tick = 1000.0 / PLATFORM_TICKS_PER_SECOND;
     const double emu_ms = static_cast<double>(ticks.emu) * ms_per_tick / frames;
@@ -170,17 +134,18 @@ int runner_run_machine(const runner_options& o) {
         if (!rom_image_read(o.cartridge_path, cartridge, error, rom_image_kind::cartridge)) runner_fail(error);
     }
 
-    std::vector<runner_input_change> changes;
+    std::vector<script_change> changes;
     if (!o.input_path.empty()) {
         const std::vector<uint8_t> bytes = runner_read_file(o.input_path, "input script", RUNNER_INPUT_SCRIPT_LIMIT);
-        runner_input_error error;
-        if (!runner_parse_input(std::string(bytes.begin(), bytes.end()), changes, error))
+        script_error error;
+        if (!script_parse(std::string(bytes.begin(), bytes.end()), changes, error))
             runner_fail(o.input_path + ":" + std::to_string(error.line) + ": " + error.message);
     }
 
     if (!o.wav_path.empty()) {
-        if (static_cast<uint64_t>(o.frames) * RUNNER_SAMPLES_PER_FRAME * 4 > 0xFFFFFFFFull - 36)
+        if (static_cast<uint64_t>(o.frames) * PLATFORM_FRAME_SAMPLES * 4 > 0xFFFFFFFFull - 36)
             runner_fail("--wav: " + std::to_string(o.frames) + " frames of sound do not fit in one WAV file");
+        runner_on_fail(discard_wav);
         if (!wav_open(wav, o.wav_path)) runner_fail(wav.error);
     }
 #ifdef AFTERGLOW_RUNNER_TRACE
@@ -212,6 +177,9 @@ int runner_run_machine(const runner_options& o) {
         if (!state_load_file(o.load_state_path, error)) runner_fail(error);
         if (!o.bench) headless_set_ticks(frontend_frame_count() * RUNNER_TICKS_PER_FRAME);
     }
+    if (o.checks || o.debug || !o.debug_script.empty())
+        checks_attach(o.symbols_paths, cartridge.size(), o.checks, !o.load_state_path.empty());
+    if (!o.profile_path.empty()) profile_attach(o.symbols_paths, o.profile_path);
     const uint32_t first_frame = frontend_frame_count() + 1;
     const uint64_t last_frame = static_cast<uint64_t>(first_frame) + o.frames - 1;
     if (last_frame > 0xFFFFFFFFull) runner_fail("--frames: the frame numbers would pass 4294967295");
@@ -237,8 +205,8 @@ int runner_run_machine(const runner_options& o) {
     // desktop's sound thread would: the state is the one a run with sound has.
     const bool render_sound = wav.file || o.hash || !o.save_state_path.empty();
     core_set_sound_in_step(render_sound);
-    core_script script = runner_script(changes);
-    runner_hashes hashes;
+    core_script script = script_play(changes);
+    frame_hashes hashes;
     uint64_t cycles = 0;
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = runner_cpu_seconds();
@@ -246,7 +214,7 @@ int runner_run_machine(const runner_options& o) {
         core_input input = core_script_input(script, frame);
 #ifdef AFTERGLOW_RUNNER_DEBUG
         // The debugger's `input` holds its own controls in place of the script's.
-        if (debugging) input = runner_core_input(debugger_controls(runner_script_line(input)));
+        if (debugging) input = script_core_input(debugger_controls(script_line_of(input)));
 #endif
         if (!o.bench) headless_set_ticks(frame * RUNNER_TICKS_PER_FRAME);
 
@@ -257,8 +225,8 @@ int runner_run_machine(const runner_options& o) {
             std::printf("frame=%u cycles=%u segments=%u psg_writes=%u\n", frame, out.machine.cycles,
                         out.machine.segments, out.machine.psg_writes);
 
-        if (wav.file && !wav_write(wav, out.sound, RUNNER_SAMPLES_PER_FRAME)) runner_fail(wav.error);
-        if (o.hash && frame > o.hash_after) runner_hash_frame(hashes, out.screen, out.sound);
+        if (wav.file && !wav_write(wav, out.sound, PLATFORM_FRAME_SAMPLES)) runner_fail(wav.error);
+        if (o.hash && frame > o.hash_after) frame_hash_add(hashes, out.screen, out.sound);
 #ifdef AFTERGLOW_RUNNER_PNG
         if (next_png < png_frames.size() && png_frames[next_png] == frame) {
             if (o.render_vector)
@@ -284,19 +252,20 @@ int runner_run_machine(const runner_options& o) {
         runner_trace_commit();
     }
 #endif
+    profile_finish();
     if (!o.save_state_path.empty()) {
         std::string error;
         if (!state_save_file(o.save_state_path, error)) runner_fail(error);
     }
     if (wav.file && !wav_close(wav)) runner_fail(wav.error);
-    if (o.hash) std::printf("%s\n", runner_hash_line(hashes).c_str());
+    if (o.hash) std::printf("%s\n", frame_hash_line(hashes).c_str());
     std::fflush(stdout);
 
     if (o.bench) runner_print_bench(o.frames, cycles, cpu_seconds, seconds);
 #ifdef AFTERGLOW_RUNNER_DEBUG
-    return debugger_exit_status(RUNNER_EXIT_OK);
+    return checks_exit_status(debugger_exit_status(RUNNER_EXIT_OK));
 #else
-    return RUNNER_EXIT_OK;
+    return checks_exit_status(RUNNER_EXIT_OK);
 #endif
 }
 

@@ -60,6 +60,8 @@ constexpr option_spec option_specs[] = {
     {"--hash", option_kind::flag, false, true, true},
     {"--stats", option_kind::flag, false, true, true},
     {"--bench", option_kind::flag, false, true, true},
+    {"--checks", option_kind::flag, false, true, true},
+    {"--profile", option_kind::text, false, true, true},
     {"--load-state", option_kind::text, false, true, RUNNER_HAS_STATES},
     {"--save-state", option_kind::text, false, true, RUNNER_HAS_STATES},
     {"--hash-after", option_kind::count, false, true, true},
@@ -89,6 +91,7 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         if (name == "--help") o.help = true;
         else if (name == "--stats") o.stats = true;
         else if (name == "--bench") o.bench = true;
+        else if (name == "--checks") o.checks = true;
         else if (name == "--hash") o.hash = true;
         else if (name == "--debug") o.debug = true;
         return true;
@@ -100,6 +103,7 @@ bool apply(const option_spec& spec, const std::string& value, runner_options& o,
         else if (name == "--rom" || name == "--system") o.rom_path = value;
         else if (name == "--cart") o.cartridge_path = value;
         else if (name == "--trace") o.trace_path = value;
+        else if (name == "--profile") o.profile_path = value;
         else if (name == "--cpu") o.cpu_path = value;
         else if (name == "--load-state") o.load_state_path = value;
         else if (name == "--save-state") o.save_state_path = value;
@@ -371,7 +375,14 @@ std::string runner_usage() {
          "                    (from the processor time used), the real-time factor and\n"
          "                    the timing report's averages,\n"
          "                    ending with one line 'bench: frames=N cycles=C seconds=S\n"
-         "                    fps=F mcycles_per_s=M realtime=R'\n"},
+         "                    fps=F mcycles_per_s=M realtime=R'\n"
+         "  --checks          report an author's mistakes, a line 'check: ...' each: a\n"
+         "                    frame over 30,000 cycles, a write into the executive's\n"
+         "                    RAM, the PC leaving for empty space, a stroke dropped\n"
+         "                    off screen, a table call's argument out of range; exit\n"
+         "                    status 5 when any was found\n"
+         "  --profile FILE    write where the cycles went: each routine's calls and\n"
+         "                    cycles (labels from --symbols), the busiest frames\n"},
         {RUNNER_HAS_TRACE,
          "  --trace FILE      write one line per instruction: cycles, PC, instruction,\n"
          "                    registers before it runs\n"},

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "frontend/file_replace.h"
 #include "platform/platform.h"
 #include "tools/runner/runner.h"
 
@@ -29,7 +30,7 @@ bool runner_file_commit(runner_file& file, std::string& error) {
         std::remove(file.temp.c_str());
         return false;
     }
-    if (std::rename(file.temp.c_str(), file.path.c_str()) != 0) {
+    if (!file_replace(file.temp.c_str(), file.path.c_str())) {
         error = "cannot write " + file.path + ": " + std::strerror(errno);
         std::remove(file.temp.c_str());
         return false;

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "frontend/core.h"
-#include "tools/runner/frame_hash.h"
+#include "frontend/frame_hash.h"
+#include "frontend/input_script.h"
 
 // What this build of the runner can do; options of a missing piece are
 // neither accepted nor listed.
@@ -44,53 +45,9 @@ inline constexpr int RUNNER_EXIT_BAD_INPUT = 2;    // bad option, file or script
 inline constexpr int RUNNER_EXIT_CYCLE_LIMIT = 3;  // CPU-only mode: --max-cycles reached
 inline constexpr int RUNNER_EXIT_DEBUG_ERRORS = 4; // a debugger script (or piped input) had a bad command
 
-// The console's frame: 882 stereo samples of 44100 Hz sound per 50 Hz frame.
-inline constexpr int RUNNER_FRAMES_PER_SECOND = 50;
-inline constexpr int RUNNER_SAMPLES_PER_FRAME = 882;
-inline constexpr uint32_t RUNNER_TICKS_PER_FRAME = 200;  // 10000 ticks a second, 50 frames a second
+// The fixed clock's advance per frame: 200 ticks.
+inline constexpr uint32_t RUNNER_TICKS_PER_FRAME = PLATFORM_TICKS_PER_SECOND / PLATFORM_FRAMES_PER_SECOND;
 
-// ---------------------------------------------------------------------------
-// Input script: one line per change, `FRAME WORD...`; what a line names is
-// held from that frame until the next line. Frames count from 1 (the first
-// frame run). Words: up down left right b1 b2 b3 b4, the analog stick as
-// x=N and y=N (N the pot value 0-255, 128 centred), or none alone. A stick
-// word and the d-pad on the same axis: the d-pad wins, as in the front ends.
-
-inline constexpr int32_t RUNNER_NO_POT = -1;  // the axis is left to the d-pad
-
-struct runner_input_change {
-    uint32_t frame;                  // first frame the change applies to, 1-based
-    uint32_t mask;                   // button_mask held from that frame on
-    int32_t pot_x = RUNNER_NO_POT;   // x=N: the horizontal pot the stick holds, 0-255
-    int32_t pot_y = RUNNER_NO_POT;   // y=N: the vertical pot the stick holds, 0-255
-    // The second controller, the same words with p2- in front (p2-left,
-    // p2-b1, p2-x=200): nothing held and the stick centred unless named.
-    uint32_t mask2 = 0;
-    int32_t pot2_x = RUNNER_NO_POT;
-    int32_t pot2_y = RUNNER_NO_POT;
-};
-
-struct runner_input_error {
-    int line;             // 1-based line number of the offending line
-    std::string message;  // what is wrong with it
-};
-
-// Parses a whole script. On success fills `changes` (frames strictly
-// increasing) and returns true; otherwise fills `error` and returns false.
-bool runner_parse_input(const std::string& text, std::vector<runner_input_change>& changes,
-                        runner_input_error& error);
-
-// The script as the front-end core plays it (frontend/core.h).
-core_script runner_script(const std::vector<runner_input_change>& changes);
-
-// One line's controls as the front-end core takes them (an axis the line
-// leaves out centred), and back (for the debugger, which may hold its own).
-core_input runner_core_input(const runner_input_change& change);
-runner_input_change runner_script_line(const core_input& input);
-
-// The mask held during `frame` (1-based): that of the last change at or
-// before it, or nothing before the first change.
-uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_t frame);
 
 // ---------------------------------------------------------------------------
 // Programs the user hands the runner (tools/runner/rom_image.cpp); ROM
@@ -137,6 +94,8 @@ struct runner_options {
     bool hash = false;                  // --hash
     bool stats = false;                 // --stats
     bool bench = false;                 // --bench
+    bool checks = false;                // --checks
+    std::string profile_path;           // --profile
     uint32_t hash_after = 0;            // --hash-after N: hash frames N+1 on
     std::string load_state_path;        // --load-state
     std::string save_state_path;        // --save-state

@@ -9,6 +9,7 @@
 #include "cpu/cpu.h"
 #include "tools/disasm/disassembler.h"
 #include "tools/runner/runner_main.h"
+#include "tools/runner/support.h"
 #include "tools/runner/symbols.h"
 
 namespace {
@@ -19,6 +20,7 @@ const runner_symbols* trace_symbols = nullptr;  // labels for the operands, when
 }  // namespace
 
 void runner_trace_open(const std::string& path) {
+    runner_on_fail(runner_trace_discard);
     std::string error;
     if (!runner_file_open(trace_file, path, error)) runner_fail(error);
 }

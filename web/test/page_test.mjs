@@ -1,19 +1,22 @@
 // The page in a real browser: Debian's Chromium, headless, driven through
 // the DevTools protocol. Run by scripts/test-web.sh, which builds the page,
 // serves it and passes:
-//   node page_test.mjs URL RUNNER ROM WORKDIR SERVED
+//   node page_test.mjs URL RUNNER ROM WORKDIR SERVED PAGE
 // URL the served page, RUNNER the host's afterglow-run, ROM the built-in
 // system ROM image, WORKDIR a scratch folder, SERVED the folder served as
 // test-cartridges/ beside the page (the cartridge tests' slot_system.bin and
-// slot_test.bin, and an empty empty.bin). Ends with "N passed, N failed".
+// slot_test.bin, and an empty empty.bin), PAGE the built page's folder (the
+// offline test serves it itself, to stop serving it). Ends with "N passed,
+// N failed".
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync, rmSync } from 'node:fs';
-import { join } from 'node:path';
+import { mkdtempSync, writeFileSync, rmSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join, normalize } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-const [url, runner, romPath, work, served] = process.argv.slice(2);
-if (!url || !runner || !romPath || !work || !served) {
-  console.error('usage: node page_test.mjs URL RUNNER ROM WORKDIR SERVED');
+const [url, runner, romPath, work, served, pageDir] = process.argv.slice(2);
+if (!url || !runner || !romPath || !work || !served || !pageDir) {
+  console.error('usage: node page_test.mjs URL RUNNER ROM WORKDIR SERVED PAGE');
   process.exit(2);
 }
 
@@ -31,7 +34,10 @@ const browser = await puppeteer.launch({
 });
 
 let passed = 0, failed = 0;
+// PAGE_TEST_ONLY=TEXT runs only the tests whose names hold TEXT.
+const only = process.env.PAGE_TEST_ONLY || '';
 async function test(name, body) {
+  if (!name.includes(only)) return;
   try {
     await body();
     console.log(`PASS ${name}`);
@@ -492,6 +498,124 @@ await test('a cartridge from the file picker restarts the machine with it, named
   check(await page.title() === 'Afterglow', `the page's title: ${await page.title()}`);
   check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
   await page.close();
+});
+
+// Installed and offline. The page from a server of the test's own (a site
+// of its own, so a service worker of its own), which is then stopped, with
+// the browser offline as well: the page, its program, the games and the
+// last linked cartridge must come from what the service worker kept.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json', '.bin': 'application/octet-stream' };
+// nextBuild: serve sw.js as a new build's, with another version.
+function startSite(port = 0, nextBuild = false) {
+  const server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
+    const file = path === '' ? 'index.html' : path;
+    let body;
+    try {
+      body = readFileSync(file.startsWith('test-cartridges/') ? join(served, file.slice(16)) : join(pageDir, file));
+    } catch {
+      response.writeHead(404).end();
+      return;
+    }
+    if (nextBuild && file === 'sw.js') body = body.toString().replace(/const VERSION = '[^']*'/, "const VERSION = 'next-build'");
+    response.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream' }).end(body);
+  });
+  return new Promise((resolve) => server.listen(port, '127.0.0.1', () => resolve(server)));
+}
+
+await test('installed: manifest and icons drawn by the page\'s own picture; offline the page, NEEDLE RUN and the last linked cartridge play; a new build replaces the old', async () => {
+  const site = await startSite();
+  let next = null;
+  const port = site.address().port;
+  const origin = `http://127.0.0.1:${port}/`;
+  const page = await browser.newPage();
+  const errors = [];
+  const log = { lines: [] };
+  page.on('pageerror', (e) => errors.push('page error: ' + e.message));
+  page.on('console', (m) => {
+    if (m.type() === 'log') log.lines.push(m.text());
+    if (m.type() === 'error') errors.push(m.text());
+  });
+  const linked = '?frames=100&system=test-cartridges/slot_system.bin&cart=test-cartridges/slot_test.bin';
+  const expected = execFileSync(runner, ['--system', join(served, 'slot_system.bin'), '--cart',
+    join(served, 'slot_test.bin'), '--frames', '100', '--hash'], { encoding: 'utf8' })
+    .split('\n').find((l) => l.startsWith('hash: '));
+  try {
+    await page.goto(origin + '?exact', { waitUntil: 'load' });
+    await waitFor('the service worker in control of the page', 20000,
+      () => page.evaluate(() => navigator.serviceWorker.controller !== null));
+    // The manifest and its icons: MOONDROP's title as the vector picture draws it.
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel=manifest]');
+      const m = await (await fetch(link.href)).json();
+      const icons = [];
+      for (const icon of m.icons) {
+        const image = new Image();
+        image.src = new URL(icon.src, link.href).href;
+        await image.decode();
+        const c = document.createElement('canvas');
+        c.width = image.naturalWidth;
+        c.height = image.naturalHeight;
+        const g = c.getContext('2d');
+        g.drawImage(image, 0, 0);
+        const data = g.getImageData(0, 0, c.width, c.height).data;
+        let lit = 0;
+        for (let i = 0; i < data.length; i += 4) if (Math.max(data[i], data[i + 1], data[i + 2]) > 64) ++lit;
+        icons.push({ sizes: icon.sizes, width: c.width, height: c.height, lit: lit / (c.width * c.height) });
+      }
+      return { name: m.name, display: m.display, start: m.start_url, icons };
+    });
+    check(manifest.name === 'Afterglow' && manifest.display === 'standalone' && manifest.start === './',
+      `manifest: ${JSON.stringify(manifest)}`);
+    for (const size of [192, 512]) {
+      const icon = manifest.icons.find((i) => i.sizes === `${size}x${size}`);
+      check(icon && icon.width === size && icon.height === size, `no ${size}x${size} icon: ${JSON.stringify(manifest.icons)}`);
+      // Lines on black: some light, mostly dark.
+      check(icon.lit > 0.005 && icon.lit < 0.3, `the ${size} icon is not the title's lines (lit ${icon.lit})`);
+    }
+    // A linked cartridge and system ROM opened while online.
+    await page.goto(origin + linked, { waitUntil: 'load' });
+    const online = await waitFor('the linked cartridge\'s hashes', 60000, () => page.evaluate(() => Module.afterglowPage.testResult));
+    check(online === expected, `online: ${online}, runner: ${expected}`);
+
+    // No network at all.
+    await new Promise((resolve) => { site.closeAllConnections(); site.close(resolve); });
+    await page.setOfflineMode(true);
+    log.lines.length = 0;
+    await page.goto(origin + '?exact', { waitUntil: 'load' });
+    await waitFor('the title, offline', 5000, async () => (await titleLit(page)) > 100);
+    await pressA(page, log);
+    await waitFor('the game\'s picture, offline', 5000, async () => (await litPixels(page, 0, 0, 320, 240)) > 200);
+    await page.goto(origin + '?frames=200&cart=cartridges/needle.bin', { waitUntil: 'load' });
+    const needle = await waitFor('NEEDLE RUN\'s hashes, offline', 60000, () => page.evaluate(() => Module.afterglowPage.testResult));
+    const needleExpected = execFileSync(runner, ['--cart', join(pageDir, 'cartridges', 'needle.bin'), '--frames', '200', '--hash'],
+      { encoding: 'utf8' }).split('\n').find((l) => l.startsWith('hash: '));
+    check(needle === needleExpected, `NEEDLE RUN offline: ${needle}, runner: ${needleExpected}`);
+    await page.goto(origin + linked, { waitUntil: 'load' });
+    const offline = await waitFor('the last linked cartridge\'s hashes, offline', 60000,
+      () => page.evaluate(() => Module.afterglowPage.testResult));
+    check(offline === expected, `offline: ${offline}, runner: ${expected}`);
+
+    // A new build on the site: the next visit keeps its files and drops the old ones.
+    const kept = (await page.evaluate(() => caches.keys())).filter((k) => k.startsWith('afterglow-page-'));
+    check(kept.length === 1, `the page's caches before the new build: ${kept}`);
+    await page.setOfflineMode(false);
+    next = await startSite(port, true);
+    await page.goto(origin + '?exact', { waitUntil: 'load' });
+    await waitFor('the new build\'s files kept and the old ones dropped', 20000, async () => {
+      const keys = await page.evaluate(() => caches.keys());
+      return keys.includes('afterglow-page-next-build') && !keys.includes(kept[0]);
+    });
+    await page.reload({ waitUntil: 'load' });
+    await waitFor('the title from the new build', 5000, async () => (await titleLit(page)) > 100);
+    check(errors.length === 0, `console errors: ${errors.join('; ')}`);
+  } finally {
+    await page.setOfflineMode(false);
+    await page.close();
+    site.close();
+    if (next) next.close();
+  }
 });
 
 await browser.close();

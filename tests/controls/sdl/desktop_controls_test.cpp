@@ -18,7 +18,7 @@
 
 #include "frontend/analog.h"
 #include "frontend/frontend.h"
-#include "frontend/pass.h"
+#include "frontend/loop.h"
 #include "frontend/state.h"
 #include "hardware/beam.h"
 #include "hardware/bus.h"
@@ -325,6 +325,54 @@ TEST(DesktopControls, ControllerStickSetsThePotsInProportion) {
     EXPECT_EXIT(run_stick(dir), ::testing::ExitedWithCode(0),
                 "at rest: 128 128\nresting off centre: 128 128\nup and a little right: 1[0-9][0-9] 255\n"
                 "down and left: 0 0\nd-pad left over the stick right: 0 [0-9]+\nlet go: 128 128\n");
+}
+
+// Each button of a game controller holds the console's button in its place,
+// alone, and lets it go when released.
+void run_controller_buttons(const fs::path& dir) {
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    start_desktop(dir);
+    int index = -1;
+    SDL_Joystick* stick = attach_virtual_controller(index);
+    if (!stick) fail_child("cannot attach a virtual controller");
+    frontend_pass();
+
+    struct press {
+        const char* name;
+        SDL_GameControllerButton pad;
+        uint32_t held;  // the button_mask it must give
+    };
+    const press presses[] = {
+        {"d-pad up", SDL_CONTROLLER_BUTTON_DPAD_UP, BUTTON_UP},
+        {"d-pad down", SDL_CONTROLLER_BUTTON_DPAD_DOWN, BUTTON_DOWN},
+        {"d-pad left", SDL_CONTROLLER_BUTTON_DPAD_LEFT, BUTTON_LEFT},
+        {"d-pad right", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, BUTTON_RIGHT},
+        {"A", SDL_CONTROLLER_BUTTON_A, BUTTON_1},
+        {"B", SDL_CONTROLLER_BUTTON_B, BUTTON_2},
+        {"X", SDL_CONTROLLER_BUTTON_X, BUTTON_3},
+        {"Y", SDL_CONTROLLER_BUTTON_Y, BUTTON_4},
+        {"start", SDL_CONTROLLER_BUTTON_START, 0},
+    };
+    for (const press& p : presses) {
+        SDL_JoystickSetVirtualButton(stick, p.pad, 1);
+        SDL_JoystickUpdate();
+        const uint32_t held = platform_read_buttons(0);
+        SDL_JoystickSetVirtualButton(stick, p.pad, 0);
+        SDL_JoystickUpdate();
+        const uint32_t released = platform_read_buttons(0);
+        std::fprintf(stderr, "%s: %s\n", p.name, held == p.held && released == 0 ? "right" : "WRONG");
+    }
+    SDL_JoystickDetachVirtual(index);
+    SDL_JoystickClose(stick);
+    std::exit(0);
+}
+
+TEST(DesktopControls, ControllerButtonsHoldTheConsoleButtons) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = fresh_dir("controller-buttons");
+    EXPECT_EXIT(run_controller_buttons(dir), ::testing::ExitedWithCode(0),
+                "d-pad up: right\nd-pad down: right\nd-pad left: right\nd-pad right: right\n"
+                "A: right\nB: right\nX: right\nY: right\nstart: right\n");
 }
 
 }  // namespace

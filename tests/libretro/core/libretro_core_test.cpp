@@ -19,7 +19,7 @@
 
 #include "frontend/core.h"
 #include "tools/asm/assembler.h"
-#include "tools/runner/frame_hash.h"
+#include "frontend/frame_hash.h"
 #include "tools/runner/runner.h"
 
 namespace {
@@ -206,12 +206,12 @@ protected:
     }
 
     // Runs `frames` frames and hashes each exact picture and its sound.
-    runner_hashes run_hashed(uint32_t frames) {
-        runner_hashes h;
+    frame_hashes run_hashed(uint32_t frames) {
+        frame_hashes h;
         for (uint32_t i = 0; i < frames; ++i) {
             core.run();
-            EXPECT_EQ(fd.sound.size(), 2u * CORE_SOUND_FRAMES);
-            runner_hash_frame(h, screen565().data(), fd.sound.data());
+            EXPECT_EQ(fd.sound.size(), 2u * PLATFORM_FRAME_SAMPLES);
+            frame_hash_add(h, screen565().data(), fd.sound.data());
         }
         return h;
     }
@@ -339,9 +339,9 @@ TEST_F(LibretroCore, ScriptedRunGivesTheRunnersScreensAndSound) {
     const std::string script_path = std::string(AFTERGLOW_SOURCE_DIR) + "/tests/runner/long_run_input.txt";
     std::ifstream in(script_path);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<runner_input_change> changes;
-    runner_input_error error;
-    ASSERT_TRUE(runner_parse_input(text, changes, error)) << error.message;
+    std::vector<script_change> changes;
+    script_error error;
+    ASSERT_TRUE(script_parse(text, changes, error)) << error.message;
     // The script holds something within the frames compared.
     ASSERT_FALSE(changes.empty());
     ASSERT_LT(changes.front().frame, 1000u);
@@ -349,18 +349,18 @@ TEST_F(LibretroCore, ScriptedRunGivesTheRunnersScreensAndSound) {
     fd.picture = "exact 320x240";
     ASSERT_TRUE(load(nullptr)) << fd.log;
     constexpr uint32_t frames = 1000;
-    runner_hashes h;
+    frame_hashes h;
     for (uint32_t frame = 1; frame <= frames; ++frame) {
-        fd.buttons = runner_mask_at(changes, frame);
+        fd.buttons = script_mask_at(changes, frame);
         core.run();
         ASSERT_EQ(fd.width, 320u);
         ASSERT_EQ(fd.height, 240u);
-        runner_hash_frame(h, screen565().data(), fd.sound.data());
+        frame_hash_add(h, screen565().data(), fd.sound.data());
     }
     const std::string runner_line = run_command(std::string(AFTERGLOW_RUNNER) + " --frames " +
                                                 std::to_string(frames) + " --input " + script_path + " --hash");
-    EXPECT_NE(runner_line.find(runner_hash_line(h)), std::string::npos)
-        << "core: " << runner_hash_line(h) << "\nrunner: " << runner_line;
+    EXPECT_NE(runner_line.find(frame_hash_line(h)), std::string::npos)
+        << "core: " << frame_hash_line(h) << "\nrunner: " << runner_line;
 }
 
 TEST_F(LibretroCore, StateTakenMidRunReplaysTheSameFrames) {
@@ -376,20 +376,20 @@ TEST_F(LibretroCore, StateTakenMidRunReplaysTheSameFrames) {
 
     // Steering on, with the stick as well as the d-pad, then replay.
     auto play_on = [&] {
-        runner_hashes h;
+        frame_hashes h;
         for (int i = 0; i < 200; ++i) {
             fd.buttons = i % 40 < 20 ? BUTTON_UP : 0;
             fd.stick_x = static_cast<int16_t>(i % 50 < 25 ? 30000 : -20000);
             core.run();
-            runner_hash_frame(h, screen565().data(), fd.sound.data());
+            frame_hash_add(h, screen565().data(), fd.sound.data());
         }
         return h;
     };
-    const runner_hashes first = play_on();
+    const frame_hashes first = play_on();
     EXPECT_EQ(core.serialize_size(), size) << "the state's size must stay the same for rewind and netplay";
     ASSERT_TRUE(core.unserialize(state.data(), state.size())) << fd.log;
-    const runner_hashes again = play_on();
-    EXPECT_EQ(runner_hash_line(again), runner_hash_line(first));
+    const frame_hashes again = play_on();
+    EXPECT_EQ(frame_hash_line(again), frame_hash_line(first));
 
     // A damaged or cut state is refused and the machine goes on as it was.
     std::vector<uint8_t> damaged = state;
@@ -400,7 +400,7 @@ TEST_F(LibretroCore, StateTakenMidRunReplaysTheSameFrames) {
     std::vector<uint8_t> now(size);
     ASSERT_TRUE(core.serialize(now.data(), now.size()));
     ASSERT_TRUE(core.unserialize(state.data(), state.size()));
-    EXPECT_EQ(runner_hash_line(play_on()), runner_hash_line(first));
+    EXPECT_EQ(frame_hash_line(play_on()), frame_hash_line(first));
 }
 
 // Netplay and rewind compare states: the same play gives the same bytes at
@@ -432,10 +432,10 @@ TEST_F(LibretroCore, TheSamePlayGivesTheSameStateBytes) {
 TEST_F(LibretroCore, ResetStartsTheMachineAfreshLikeF4) {
     fd.picture = "exact 320x240";
     ASSERT_TRUE(load(nullptr)) << fd.log;
-    const runner_hashes fresh = run_hashed(60);
+    const frame_hashes fresh = run_hashed(60);
     for (int i = 0; i < 200; ++i) core.run();
     core.reset();
-    EXPECT_EQ(runner_hash_line(run_hashed(60)), runner_hash_line(fresh));
+    EXPECT_EQ(frame_hash_line(run_hashed(60)), frame_hash_line(fresh));
 }
 
 // A system ROM of the test's own that copies the cartridge's first byte into

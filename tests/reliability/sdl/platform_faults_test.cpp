@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "platform/platform.h"
 #include "tests/virtual_controller.h"

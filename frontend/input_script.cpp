@@ -1,11 +1,10 @@
-// The input script: what the d-pad, the buttons and the analog stick hold
-// from which frame.
+#include "frontend/input_script.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
 #include "platform/platform.h"
-#include "tools/runner/runner.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ constexpr input_word input_words[] = {
     {"b1", BUTTON_1},     {"b2", BUTTON_2},      {"b3", BUTTON_3},      {"b4", BUTTON_4},
 };
 
-bool input_fail(runner_input_error& error, int line, std::string message) {
+bool input_fail(script_error& error, int line, std::string message) {
     error.line = line;
     error.message = std::move(message);
     return false;
@@ -29,8 +28,8 @@ bool input_fail(runner_input_error& error, int line, std::string message) {
 
 }  // namespace
 
-bool runner_parse_input(const std::string& text, std::vector<runner_input_change>& changes,
-                        runner_input_error& error) {
+bool script_parse(const std::string& text, std::vector<script_change>& changes,
+                        script_error& error) {
     changes.clear();
     std::istringstream lines(text);
     std::string line;
@@ -55,7 +54,7 @@ bool runner_parse_input(const std::string& text, std::vector<runner_input_change
                               "frame " + std::to_string(frame) + " is not after frame " +
                                   std::to_string(changes.back().frame) + " of an earlier line");
 
-        runner_input_change change{frame, 0};
+        script_change change{frame, 0};
         int count = 0;
         bool none = false;
         std::string written;
@@ -80,7 +79,7 @@ bool runner_parse_input(const std::string& text, std::vector<runner_input_change
                 if (!digits || std::stoi(value) > 255)
                     return input_fail(error, number,
                                       "'" + written + "' is not a pot value (" + axis + "0 to " + axis + "255)");
-                if (pot != RUNNER_NO_POT) return input_fail(error, number, "'" + axis + "' given twice");
+                if (pot != SCRIPT_NO_POT) return input_fail(error, number, "'" + axis + "' given twice");
                 pot = std::stoi(value);
                 continue;
             }
@@ -103,9 +102,9 @@ bool runner_parse_input(const std::string& text, std::vector<runner_input_change
     return true;
 }
 
-uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_t frame) {
+uint32_t script_mask_at(const std::vector<script_change>& changes, uint32_t frame) {
     uint32_t mask = 0;
-    for (const runner_input_change& c : changes) {
+    for (const script_change& c : changes) {
         if (c.frame > frame) break;
         mask = c.mask;
     }
@@ -113,10 +112,10 @@ uint32_t runner_mask_at(const std::vector<runner_input_change>& changes, uint32_
 }
 
 namespace {
-uint8_t pot_or_centre(int32_t pot) { return pot != RUNNER_NO_POT ? static_cast<uint8_t>(pot) : CORE_POT_CENTRE; }
+uint8_t pot_or_centre(int32_t pot) { return pot != SCRIPT_NO_POT ? static_cast<uint8_t>(pot) : CORE_POT_CENTRE; }
 }  // namespace
 
-core_input runner_core_input(const runner_input_change& c) {
+core_input script_core_input(const script_change& c) {
     core_input in{c.mask, pot_or_centre(c.pot_x), pot_or_centre(c.pot_y)};
     in.buttons2 = c.mask2;
     in.pot2_x = pot_or_centre(c.pot2_x);
@@ -124,15 +123,21 @@ core_input runner_core_input(const runner_input_change& c) {
     return in;
 }
 
-runner_input_change runner_script_line(const core_input& input) {
-    return runner_input_change{0, input.buttons, input.pot_x, input.pot_y, input.buttons2, input.pot2_x, input.pot2_y};
+script_change script_line_of(const core_input& input) {
+    return script_change{0, input.buttons, input.pot_x, input.pot_y, input.buttons2, input.pot2_x, input.pot2_y};
 }
 
-core_script runner_script(const std::vector<runner_input_change>& changes) {
+core_script script_play(const std::vector<script_change>& changes) {
     core_script script;
     script.changes.reserve(changes.size());
     // A line without x= or y= holds that axis of the stick at the centre;
     // the d-pad wins the axes it holds (core_map_controls).
-    for (const runner_input_change& c : changes) script.changes.push_back({c.frame, runner_core_input(c)});
+    for (const script_change& c : changes) script.changes.push_back({c.frame, script_core_input(c)});
     return script;
+}
+
+core_input core_script_input(core_script& script, uint32_t frame) {
+    while (script.next < script.changes.size() && script.changes[script.next].frame <= frame)
+        script.held = script.changes[script.next++].input;
+    return script.held;
 }

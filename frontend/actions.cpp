@@ -1,34 +1,17 @@
-#include "frontend/pass.h"
+#include "frontend/actions.h"
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "display/vector.h"
-#include "frontend/core.h"
-#include "frontend/frontend.h"
-#include "frontend/rewind.h"
 #include "frontend/rom_image.h"
 #include "frontend/screenshot.h"
 #include "frontend/state.h"
-#include "hardware/bus.h"
 #include "hardware/machine.h"
 #include "platform/platform.h"
 
 namespace {
-
-struct pass_state {
-    bool paused = false;         // frames stop; the picture stays
-    bool step = false;           // run one frame on this pass although paused
-    bool sound_held = false;     // platform_sound_pause(1) is in force
-    bool fast = false;           // the fast-forward control was held on the last pass
-    bool rewinding = false;      // the rewind control is held, not paused: frames go backwards
-    int slot = 1;                // the state slot, 1-4
-    int volume = FRONTEND_START_VOLUME;
-    std::vector<uint8_t> rom;    // the image from a file; empty for the built-in one
-};
-
-pass_state ps;
 
 void say(const std::string& text) { platform_show_message(text.c_str()); }
 
@@ -42,7 +25,7 @@ void complain(const std::string& text) {
 
 // After the machine changed under a paused picture, show it as it now is.
 void refresh_still() {
-    if (ps.paused) frontend_recompose();
+    if (frontend_paused()) frontend_recompose();
 }
 
 void take_screenshot() {
@@ -66,7 +49,7 @@ void take_screenshot() {
 
 std::string slot_path() {
     if (state_folder().empty()) return "";
-    return state_slot_path(state_rom_hash(machine_rom()), ps.slot, state_running_cartridge_hash());
+    return state_slot_path(state_rom_hash(machine_rom()), frontend_slot(), state_running_cartridge_hash());
 }
 
 void save_state() {
@@ -82,7 +65,7 @@ void save_state() {
         return;
     }
     std::string error;
-    if (state_save_file(path, error)) say("State saved to slot " + std::to_string(ps.slot));
+    if (state_save_file(path, error)) say("State saved to slot " + std::to_string(frontend_slot()));
     else complain(error);
 }
 
@@ -90,7 +73,7 @@ void load_state() {
     const std::string path = slot_path();
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) {
-        complain("Slot " + std::to_string(ps.slot) + " holds no state for this ROM image" +
+        complain("Slot " + std::to_string(frontend_slot()) + " holds no state for this ROM image" +
                  (machine_cartridge() ? " and cartridge" : ""));
         return;
     }
@@ -100,7 +83,7 @@ void load_state() {
         return;
     }
     refresh_still();
-    say("State loaded from slot " + std::to_string(ps.slot));
+    say("State loaded from slot " + std::to_string(frontend_slot()));
 }
 
 void open_rom(const std::string& path) {
@@ -142,19 +125,16 @@ void remove_cartridge() {
 }
 
 void set_volume(int level) {
-    ps.volume = level < 0 ? 0 : level > 100 ? 100 : level;
-    platform_set_volume(ps.volume, ps.volume);
-    say("Volume " + std::to_string(ps.volume) + "%");
+    core_set_volume(level);
+    say("Volume " + std::to_string(frontend_volume()) + "%");
 }
 
 void toggle_pause(const core_action&) {
-    ps.paused = !ps.paused;
-    say(ps.paused ? "Paused (P resumes, N runs one frame)" : "Running");
+    core_set_paused(!frontend_paused());
+    say(frontend_paused() ? "Paused (P resumes, N runs one frame)" : "Running");
 }
 
-void step_frame(const core_action&) {
-    if (ps.paused) ps.step = true;
-}
+void step_frame(const core_action&) { core_ask_step(); }
 
 void reset(const core_action&) {
     frontend_reset();
@@ -167,8 +147,8 @@ void select_slot(const core_action& r) {
         complain("There is no slot " + std::to_string(r.value) + " (slots 1-4)");
         return;
     }
-    ps.slot = r.value;
-    say("Slot " + std::to_string(ps.slot));
+    core_set_slot(r.value);
+    say("Slot " + std::to_string(frontend_slot()));
 }
 
 void switch_trail() {
@@ -193,8 +173,8 @@ const action_entry actions[] = {
     {core_action_kind::load_state, "load state", [](const core_action&) { load_state(); }},
     {core_action_kind::select_slot, "select slot", select_slot},
     {core_action_kind::volume_down, "volume down",
-     [](const core_action&) { set_volume(ps.volume - FRONTEND_VOLUME_STEP); }},
-    {core_action_kind::volume_up, "volume up", [](const core_action&) { set_volume(ps.volume + FRONTEND_VOLUME_STEP); }},
+     [](const core_action&) { set_volume(frontend_volume() - FRONTEND_VOLUME_STEP); }},
+    {core_action_kind::volume_up, "volume up", [](const core_action&) { set_volume(frontend_volume() + FRONTEND_VOLUME_STEP); }},
     {core_action_kind::open_rom, "open system ROM image", [](const core_action& r) { open_rom(r.path); }},
     {core_action_kind::open_cartridge, "open cartridge", [](const core_action& r) { open_cartridge(r.path); }},
     {core_action_kind::remove_cartridge, "remove cartridge", [](const core_action&) { remove_cartridge(); }},
@@ -209,63 +189,6 @@ const action_entry* find_action(core_action_kind kind) {
 
 }  // namespace
 
-void frontend_take_requests() {
-    platform_request request;
-    while (platform_next_request(request)) core_act(request);
-
-    // The sound generator's sound runs at the console's pace: unpaced frames
-    // would outrun it, and a paused machine has nothing to play.
-    const bool fast = platform_fast_forward();
-    if (fast && !ps.fast) say("Fast forward");
-    ps.fast = fast;
-    // A game running backwards has no sound to play either.
-    const bool rewinding = platform_rewind() && !ps.paused;
-    if (rewinding && !ps.rewinding) say("Rewind");
-    ps.rewinding = rewinding;
-    const bool hold = ps.paused || fast || rewinding;
-    if (hold != ps.sound_held) {
-        platform_sound_pause(hold ? 1 : 0);
-        ps.sound_held = hold;
-    }
-}
-
-bool frontend_take_step() {
-    if (!ps.paused || !ps.step) return false;
-    ps.step = false;
-    return true;
-}
-
-void frontend_pass() {
-    frontend_take_requests();
-    if (ps.rewinding) {
-        // At the oldest frame kept the picture holds.
-        if (!rewind_step()) frontend_present_again();
-        return;
-    }
-    switch (core_take_turn()) {
-    case core_turn::run:
-        rewind_record();
-        frontend_frame();
-        break;
-    case core_turn::step:
-        rewind_record();
-        core_run_step(core_platform_input());
-        break;
-    case core_turn::hold: frontend_present_again(); break;
-    }
-}
-
-void frontend_controls_reset() {
-    ps.paused = false;
-    ps.step = false;
-    ps.sound_held = false;
-    ps.fast = false;
-    ps.rewinding = false;
-    ps.slot = 1;
-    ps.volume = FRONTEND_START_VOLUME;
-    rewind_clear();
-}
-
 bool core_act(const core_action& action) {
     const action_entry* entry = find_action(action.kind);
     if (!entry) return false;
@@ -276,33 +199,4 @@ bool core_act(const core_action& action) {
 const char* core_action_name(core_action_kind kind) {
     const action_entry* entry = find_action(kind);
     return entry ? entry->name : "unknown action";
-}
-
-bool frontend_sound_held() { return ps.sound_held; }
-
-bool frontend_paused() { return ps.paused; }
-
-bool frontend_rewinding() { return ps.rewinding; }
-
-int frontend_slot() { return ps.slot; }
-
-int frontend_volume() { return ps.volume; }
-
-void frontend_use_rom(const std::vector<uint8_t>& image) {
-    rewind_clear();
-    ps.rom = image;
-    machine_use_rom(ps.rom.data());
-}
-
-bool frontend_insert_cartridge(const std::vector<uint8_t>& image, const std::string& name) {
-    if (!machine_insert_cartridge(image.data(), image.size())) return false;
-    rewind_clear();
-    platform_set_title(name.c_str());
-    return true;
-}
-
-void frontend_remove_cartridge() {
-    rewind_clear();
-    machine_remove_cartridge();
-    platform_set_title("");
 }
