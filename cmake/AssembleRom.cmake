@@ -2,7 +2,7 @@
 # that a failure stops the build with the assembler's errors and one line
 # saying what they mean.
 execute_process(
-  COMMAND ${ASM} ${SOURCE} -o ${IMAGE} --origin 0xE000 --size ${SIZE} --fill 0xFF
+  COMMAND ${ASM} ${SOURCE} -o ${IMAGE} --origin 0xE000 --size ${SIZE} --fill 0xFF --overlap-error
           --listing ${LISTING} --symbols ${SYMBOLS}
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

@@ -45,7 +45,7 @@ function(afterglow_add_cartridge name)
   endforeach()
   add_custom_command(OUTPUT ${image} ${dir}/${stem}.lst ${dir}/${stem}.sym
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-    COMMAND ${asm} ${source} -o ${image} --origin 0 ${includes}
+    COMMAND ${asm} ${source} -o ${image} --origin 0 --overlap-error ${includes}
             --listing ${dir}/${stem}.lst --symbols ${dir}/${stem}.sym
     COMMAND ${seal} ${image}
     DEPENDS ${source} ${AFTERGLOW_KIT_DIR}/afterglow.inc ${CART_DEPENDS} ${tool_deps}

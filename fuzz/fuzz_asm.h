@@ -25,6 +25,13 @@ inline std::string fuzz_assemble(const uint8_t* data, size_t size) {
     if (r.ok != r.errors.empty()) return "ok disagrees with the errors";
     for (const std::string& e : r.errors)
         if (e.rfind("fuzz.asm:", 0) != 0 || e.find(": error: ") == std::string::npos) return "malformed error: " + e;
+    if (r.places.size() != r.errors.size()) return "not one place per error";
+    for (size_t i = 0; i < r.errors.size(); ++i) {
+        const asm_error_place& p = r.places[i];
+        if (p.column < 0 || (p.column > 0 && (size_t(p.column) > p.source.size() + 1 || p.length < 1)))
+            return "error place off its line: " + r.errors[i];
+        if (asm_error_text(r, i).compare(0, r.errors[i].size(), r.errors[i]) != 0) return "error text does not start with the error";
+    }
     if (!r.ok) return "";
     if (r.entry < -1 || r.entry > 0xFFFF) return "entry out of range";
 

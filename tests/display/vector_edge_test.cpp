@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/vector.h"
+#include "frontend/core.h"
 #include "frontend/frontend.h"
 #include "hardware/machine.h"
 #include "platform/headless.h"

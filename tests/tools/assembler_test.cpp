@@ -249,9 +249,6 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         {"ELSE without IF", " ELSE\n", "t.asm:1: error: ELSE without IF"},
         {"IF without ENDIF", " NOP\n IF 1\n NOP\n", "t.asm:2: error: IF without ENDIF"},
         {"past the end of memory", " ORG $FFFF\n FDB 1\n", "t.asm:2: error: address beyond $FFFF"},
-        {"assembled twice", " ORG $10\n FCB 1,2\n ORG $11\n FCB 3,4\n", "t.asm:4: error: address $0011 is assembled twice (first at t.asm:2)"},
-        {"code grown into a fixed address", " ORG $F19C\n FDB 1,2\n ORG $F19E\n NOP\n",
-         "t.asm:4: error: address $F19E is assembled twice (first at t.asm:2)"},
         {"missing bracket", " LDA [,X\n", "t.asm:1: error: syntax error: missing ']'"},
         {"unknown index register", " LDA 1,Q\n", "t.asm:1: error: syntax error: index register expected"},
         {"TFR with one register", " TFR A\n", "t.asm:1: error: syntax error: TFR needs two registers"},
@@ -273,6 +270,85 @@ TEST(Assembler, ReportsErrorsWithFileAndLine) {
         ASSERT_EQ(r.errors.size(), 1u) << r.errors[0] << (r.errors.size() > 1 ? "\n" + r.errors[1] : "");
         EXPECT_EQ(r.errors[0], c.message);
     }
+}
+
+// Each error shows where it is: the line and column, the line, a caret
+// under the offending token, and for a name not defined the nearest
+// defined names when one is close. The first line stays the message.
+TEST(Assembler, ErrorsShowWhereTheyAre) {
+    const struct {
+        const char* name;
+        const char* source;
+        const char* text;  // asm_error_text of the first error
+    } cases[] = {
+        {"a near-miss name", "start NOP\n\tLDA strat\n",
+         "t.asm:2: error: undefined symbol 'strat'\n    2:6 | \tLDA strat\n        | \t    ^~~~~\n        | did you mean 'start'?"},
+        {"a distant name has no hint", "start NOP\n LDA nowhere_at_all\n",
+         "t.asm:2: error: undefined symbol 'nowhere_at_all'\n    2:6 |  LDA nowhere_at_all\n        |      ^~~~~~~~~~~~~~"},
+        {"two names as near", "ab1 NOP\nab2 NOP\n JMP ab\n",
+         "t.asm:3: error: undefined symbol 'ab'\n    3:6 |  JMP ab\n        |      ^~\n        | did you mean 'ab1' or 'ab2'?"},
+        {"an instruction misspelt", " LDAA #1\n",
+         "t.asm:1: error: unknown operation 'LDAA'\n    1:2 |  LDAA #1\n        |  ^~~~\n        | did you mean 'DAA' or 'LDA'?"},
+        {"a value too large", " LDA #$1FF\n",
+         "t.asm:1: error: value out of range: 511 does not fit in 8 bits\n    1:7 |  LDA #$1FF\n        |       ^~~~"},
+        {"a bad number", " LDX #1x\n", "t.asm:1: error: syntax error: bad number\n    1:7 |  LDX #1x\n        |       ^~"},
+        {"an addressing mode", " STA #1\n",
+         "t.asm:1: error: addressing mode not valid for STA\n    1:6 |  STA #1\n        |      ^~"},
+        {"a label defined twice", "start NOP\nstart NOP\n",
+         "t.asm:2: error: duplicate symbol 'start'\n    2:1 | start NOP\n        | ^~~~~"},
+        {"an index register", " LDA 1,Q\n",
+         "t.asm:1: error: syntax error: index register expected\n    1:8 |  LDA 1,Q\n        |        ^"},
+        {"a register in the wrong list", " PSHS A,S\n",
+         "t.asm:1: error: register S cannot be in the list of PSHS\n    1:9 |  PSHS A,S\n        |         ^"},
+        {"a line number in front counts", "0010  JMP strt\nstart NOP\n",
+         "t.asm:1: error: undefined symbol 'strt'\n    1:11 | 0010  JMP strt\n         |           ^~~~\n         | did you mean 'start'?"},
+        {"junk after the operand", " FCB 1)\n",
+         "t.asm:1: error: syntax error: unexpected ')'\n    1:7 |  FCB 1)\n        |       ^"},
+        {"a branch too far", " BRA far\n RMB 200\nfar NOP\n",
+         "t.asm:1: error: branch out of range (offset 200)\n    1:6 |  BRA far\n        |      ^~~"},
+        // Found at the end of the source, shown at the line that opened the block.
+        {"an IF never closed", " NOP\n\tIF 1\n NOP\n", "t.asm:2: error: IF without ENDIF\n    2:2 | \tIF 1\n        | \t^~"},
+        {"an IFEQ never closed", " IFNE 0\n", "t.asm:1: error: IFNE without ENDC\n    1:2 |  IFNE 0\n        |  ^~~~"},
+        {"a MACRO never closed", " NOP\nm MACRO\n NOP\n",
+         "t.asm:2: error: MACRO without ENDM\n    2:3 | m MACRO\n        |   ^~~~~"},
+        {"a STRUCT never closed", "s STRUCT\nx RMB 1\n",
+         "t.asm:1: error: STRUCT without ENDSTRUCT\n    1:3 | s STRUCT\n        |   ^~~~~~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "t.asm");
+        ASSERT_FALSE(r.errors.empty());
+        ASSERT_EQ(r.places.size(), r.errors.size());
+        EXPECT_EQ(asm_error_text(r, 0), c.text);
+        EXPECT_EQ(asm_error_text(r, 0).substr(0, r.errors[0].size()), r.errors[0]);
+    }
+}
+
+// Two statements writing one address: with overlap_is_error (the system
+// ROM's and the cartridges' builds) an error naming both lines; by default
+// a warning, the later bytes kept, as lwasm keeps them.
+TEST(Assembler, OverlapIsAnErrorWhenAsked) {
+    const error_case cases[] = {
+        {"assembled twice", " ORG $10\n FCB 1,2\n ORG $11\n FCB 3,4\n", "t.asm:4: error: address $0011 is assembled twice (first at t.asm:2)"},
+        {"code grown into a fixed address", " ORG $F19C\n FDB 1,2\n ORG $F19E\n NOP\n",
+         "t.asm:4: error: address $F19E is assembled twice (first at t.asm:2)"},
+    };
+    asm_options strict;
+    strict.overlap_is_error = true;
+    for (const error_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const asm_result r = asm_assemble(c.source, "t.asm", strict);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_EQ(r.errors[0], c.message);
+        const asm_result kept = asm_assemble(c.source, "t.asm");
+        ASSERT_TRUE(kept.ok);
+        ASSERT_EQ(kept.warnings.size(), 1u);
+        EXPECT_EQ(kept.warnings[0], std::string(c.message).replace(std::string(c.message).find("error"), 5, "warning") + "; the later bytes are kept, as lwasm does");
+    }
+    const asm_result kept = asm_assemble(cases[0].source, "t.asm");
+    EXPECT_EQ(kept.memory[0x10], 1);
+    EXPECT_EQ(kept.memory[0x11], 3);
+    EXPECT_EQ(kept.memory[0x12], 4);
 }
 
 }  // namespace

@@ -167,15 +167,16 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         {"unknown option", " NOP\n", "bad.asm -o out.bin --frob", 2, "afterglow-asm: error: unknown option '--frob' (try --help)\n"},
         {"size without origin", " NOP\n", "bad.asm -o out.bin --size 16", 2, "afterglow-asm: error: --size needs --origin\n"},
         {"unknown format", " NOP\n", "bad.asm -o out.bin --format elf", 2,
-         "afterglow-asm: error: --format 'elf' is not raw, srec, ihex or decb\n"},
+         "afterglow-asm: error: --format 'elf' is not raw, srec, ihex, decb or os9\n"},
         {"define without a name", " NOP\n", "bad.asm -o out.bin -D =3", 2,
          "afterglow-asm: error: -D '=3' does not start with a symbol name\n"},
         {"define with a bad value", " NOP\n", "bad.asm -o out.bin -DLEVEL=x", 2,
          "afterglow-asm: error: -D 'LEVEL=x': 'x' is not a number\n"},
         {"unknown pragma", " NOP\n", "bad.asm -o out.bin --pragma=6800compat,frob", 2,
          "afterglow-asm: error: --pragma: unknown pragma 'frob'\n"},
-        {"unsupported pragma", " NOP\n", "bad.asm -o out.bin --pragma cescapes", 2,
-         "afterglow-asm: error: --pragma: pragma 'cescapes' is not supported\n"},
+        {"unsupported pragma", " NOP\n", "bad.asm -o out.bin --pragma undefextern", 2,
+         "afterglow-asm: error: --pragma: pragma 'undefextern' is only for object files (lwasm's --format=obj), which are not "
+         "supported\n"},
         {"format without a name", " NOP\n", "bad.asm -o out.bin --format", 2, "afterglow-asm: error: --format needs a value\n"},
         {"S-records of a bad source", " JMP nowhere\n", "bad.asm -o out.s19 --format srec", 1,
          "bad.asm:1: error: undefined symbol 'nowhere'\n"},
@@ -187,12 +188,34 @@ TEST(Command, FailsWithAMessageAndLeavesNoOutput) {
         run_result r = run(dir, c.args);
         EXPECT_EQ(r.status, c.status);
         if (c.message) {
-            EXPECT_EQ(r.err, c.message);
+            // Each error's first line; where it stands on its line (indented
+            // lines under it) is the ErrorsShowWhereTheyAre test's.
+            std::string first_lines;
+            for (size_t at = 0; at < r.err.size();) {
+                const size_t end = std::min(r.err.find('\n', at), r.err.size() - 1) + 1;
+                if (r.err[at] != ' ') first_lines += r.err.substr(at, end - at);
+                at = end;
+            }
+            EXPECT_EQ(first_lines, c.message);
         } else {
             EXPECT_NE(r.err.find("error:"), std::string::npos) << r.err;
         }
         EXPECT_EQ(outputs(dir), std::vector<std::string>{});
     }
+}
+
+// What the user sees of an error: the message, then the line with a caret
+// under the mistake and a hint; the exit status stays 1.
+TEST(Command, ErrorsShowWhereTheyAre) {
+    fs::path dir = scratch("command-caret");
+    write(dir / "bad.asm", "start NOP\n BRA strat\n");
+    run_result r = run(dir, "bad.asm -o out.bin");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bad.asm:2: error: undefined symbol 'strat'\n"
+                     "    2:6 |  BRA strat\n"
+                     "        |      ^~~~~\n"
+                     "        | did you mean 'start'?\n");
+    EXPECT_EQ(outputs(dir), std::vector<std::string>{});
 }
 
 TEST(Command, AFailedBuildRemovesAnOlderOutput) {
@@ -292,6 +315,21 @@ TEST(Command, DiskBinaryDefinesAndPragmas) {
     write(dir / "q.asm", " ORG $1000\n NOP\n END\n");
     ASSERT_EQ(run(dir, "q.asm -o q.bin --format=decb").status, 0);
     EXPECT_EQ(read(dir / "q.bin"), std::string("\x00\x00\x01\x10\x00\x12\xFF\x00\x00\x00\x00", 11));
+}
+
+// An OS-9 module: the file lwasm 4.18 -9 --format=os9 writes for the same
+// source (header with its parity byte, the code, the CRC). Without the
+// format, MOD is an error naming it.
+TEST(Command, Os9Module) {
+    fs::path dir = scratch("command-os9");
+    write(dir / "m.asm", " MOD eom,name,$11,$81,start,256\nname FCS /Hi/\nstart LDA #1\n OS9 $8C\n CLRB\n EMOD\neom EQU *\n");
+    ASSERT_EQ(run(dir, "m.asm -o m.bin --format=os9").status, 0);
+    const std::string expected("\x87\xCD\x00\x18\x00\x0D\x11\x81\x30\x00\x0F\x01\x00\x48\xE9\x86\x01\x10\x3F\x8C\x5F\xEB\x6D\x01", 24);
+    EXPECT_EQ(read(dir / "m.bin"), expected);
+    run_result plain = run(dir, "m.asm -o p.bin");
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.err.rfind("m.asm:1: error: directive MOD is only for OS-9 modules (--format=os9)\n", 0), 0u) << plain.err;
+    EXPECT_FALSE(fs::exists(dir / "p.bin"));
 }
 
 TEST(Command, ASourceWithoutBytesWritesAnEmptyImage) {

@@ -54,6 +54,7 @@ bool asm_parse_format(const std::string& name, asm_format& format) {
     else if (name == "srec") format = asm_format::srec;
     else if (name == "ihex") format = asm_format::ihex;
     else if (name == "decb") format = asm_format::decb;
+    else if (name == "os9") format = asm_format::os9;
     else return false;
     return true;
 }

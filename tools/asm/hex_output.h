@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
-enum class asm_format { raw, srec, ihex, decb };
+enum class asm_format { raw, srec, ihex, decb, os9 };
 
-// "raw", "srec", "ihex" or "decb"; false for anything else.
+// "raw", "srec", "ihex", "decb" or "os9" (an OS-9 module: the raw bytes, with
+// MOD/EMOD taken); false for anything else.
 bool asm_parse_format(const std::string& name, asm_format& format);
 
 // S1 data records for `size` bytes loaded at `address` (address + size must

@@ -28,15 +28,17 @@ const char usage[] =
     "  --format F       raw (default): the bytes alone; srec: S1 records and an S9 record\n"
     "                   with the start address (END's operand); ihex: Intel hex;\n"
     "                   decb: the disk binary that LOADM reads (each run of bytes, then\n"
-    "                   the start address)\n"
+    "                   the start address); os9: an OS-9 module (MOD, EMOD and OS9 taken)\n"
     "  --origin ADDR    first address of the image (default: the lowest address assembled)\n"
     "  --size N         bytes in the image, with --origin (default: up to the highest address assembled)\n"
     "  --fill BYTE      value of image bytes that no statement assembles (default 0)\n"
     "  --listing FILE   write a listing: address, bytes, source line ('-' = standard output)\n"
     "  --symbols FILE   write every symbol as 'name EQU $hhhh', sorted by name\n"
-    "  -I DIR           search DIR for INCLUDE files (may be repeated)\n"
+    "  -I DIR           search DIR for INCLUDE and INCLUDEBIN files (may be repeated)\n"
     "  -D NAME[=VALUE]  define NAME as VALUE (default 1) before the first line (may be repeated)\n"
     "  --pragma=LIST    lwasm pragmas in force from the first line, separated by commas\n"
+    "  --overlap-error  two statements writing one address is an error (by default the\n"
+    "                   later bytes are kept with a warning, as lwasm keeps them)\n"
     "  -h, --help       show this text\n"
     "\n"
     "Numbers may be written as 57344, 0xE000 or $E000. With --origin, a byte assembled\n"
@@ -124,9 +126,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
             const char* v = arg == "--format" ? value_of("--format") : argv[i] + 9;
             if (!asm_parse_format(v, format)) {
-                std::fprintf(stderr, "afterglow-asm: error: --format '%s' is not raw, srec, ihex or decb\n", v);
+                std::fprintf(stderr, "afterglow-asm: error: --format '%s' is not raw, srec, ihex, decb or os9\n", v);
                 return 2;
             }
+        } else if (arg == "--overlap-error") {
+            options.overlap_is_error = true;
         } else if (arg == "--listing") {
             listing_path = value_of("--listing");
         } else if (arg == "--symbols") {
@@ -195,8 +199,10 @@ int main(int argc, char** argv) {
         options.size = uint32_t(size >= 0 ? size : 0x10000 - origin);
     }
 
+    options.os9 = format == asm_format::os9;
     asm_result result = asm_assemble_file(source, options);
-    for (const std::string& e : result.errors) std::fprintf(stderr, "%s\n", e.c_str());
+    for (const std::string& w : result.warnings) std::fprintf(stderr, "%s\n", w.c_str());
+    for (size_t i = 0; i < result.errors.size(); ++i) std::fprintf(stderr, "%s\n", asm_error_text(result, i).c_str());
     if (!result.ok) {
         // A failed build leaves no output behind, not even an older one that
         // a later step could mistake for the result of this source.
@@ -237,7 +243,7 @@ int main(int argc, char** argv) {
     if (image.empty())
         std::fprintf(stderr, "afterglow-asm: warning: %s assembles no bytes; %s holds no data\n", source.c_str(),
                      output.c_str());
-    if (format == asm_format::raw) {
+    if (format == asm_format::raw || format == asm_format::os9) {
         stage(output, image.data(), image.size());
     } else if (format == asm_format::decb) {
         // Each run of assembled bytes in the image is a block of its own;
