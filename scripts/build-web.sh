@@ -30,7 +30,7 @@ cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_
 # The core, the front end from its one list (cmake/frontend_sources.cmake,
 # which the native build uses too), the page's platform and main.
 mapfile -t frontend_sources < <(sed -n '/^set(AFTERGLOW_FRONTEND_FILES/,/)/p' cmake/frontend_sources.cmake |
-                                  sed 's/#.*//' | grep -o 'frontend/[a-z_]*\.cpp')
+                                  sed 's/#.*//' | grep -o 'frontend/[a-z0-9_]*\.cpp')
 [ "${#frontend_sources[@]}" -gt 0 ] || { echo "build-web: no front-end sources in cmake/frontend_sources.cmake" >&2; exit 1; }
 sources=(cpu/*.cpp hardware/*.cpp display/*.cpp sound/*.cpp "${frontend_sources[@]}"
          frontend/web_main.cpp platform/web.cpp "$host/generated/system_rom_data.cpp")
