@@ -22,7 +22,7 @@ fault() {
 # The front end's floors (docs/architecture.md), by file name without extension.
 floor_of() {
   case $1 in
-    frontend) echo 1 ;;
+    frontend | crc32 | file_replace) echo 1 ;;
     state | rom_image | screenshot | analog | input_script | frame_hash) echo 2 ;;
     rewind) echo 3 ;;
     core) echo 4 ;;
