@@ -53,6 +53,11 @@ frontend_controls core_map_controls(const core_input& input) {
     // pot value reaches the console.
     if (!(input.buttons & (BUTTON_LEFT | BUTTON_RIGHT))) c.pot_x = input.pot_x;
     if (!(input.buttons & (BUTTON_UP | BUTTON_DOWN))) c.pot_y = input.pot_y;
+    // The second controller by the same rules, its buttons in bits 4-7.
+    const frontend_controls p2 = frontend_map_controls(input.buttons2);
+    c.pot2_x = (input.buttons2 & (BUTTON_LEFT | BUTTON_RIGHT)) ? p2.pot_x : input.pot2_x;
+    c.pot2_y = (input.buttons2 & (BUTTON_UP | BUTTON_DOWN)) ? p2.pot_y : input.pot2_y;
+    c.buttons = static_cast<uint8_t>((c.buttons & 0x0F) | (p2.buttons & 0x0F) << 4);
     return c;
 }
 
@@ -64,6 +69,8 @@ core_frame core_run_frame(const core_input& input) {
     if (core.sound_in_step && !frontend_sound_held()) {
         machine_render_sound(core.sound, PLATFORM_FRAME_SAMPLES);
         out.sound = core.sound;
+    } else if (core.sound_in_step) {
+        machine_drop_queued_sound();  // a held frame's DAC sound is not played later
     }
     return out;
 }
@@ -77,6 +84,9 @@ core_input core_platform_input() {
     // win the axis it holds.
     int16_t x = 0, y = 0;
     if (platform_read_stick(0, x, y)) frontend_stick_to_pots(x, y, in.pot_x, in.pot_y);
+    // The second controller, where one is plugged in or its keys held.
+    in.buttons2 = platform_read_buttons(1);
+    if (platform_read_stick(1, x, y)) frontend_stick_to_pots(x, y, in.pot2_x, in.pot2_y);
     return in;
 }
 

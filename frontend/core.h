@@ -115,7 +115,7 @@ void core_set_volume(int level);
 // (a file dropped on the window).
 void frontend_use_rom(const std::vector<uint8_t>& image);
 
-// Puts `image` (1 to 32,768 bytes, checked by rom_image_read with
+// Puts `image` (1 to 65,536 bytes, checked by rom_image_read with
 // rom_image_kind::cartridge) into the slot from the next machine_init on and
 // names it (`name`, its file's name) in the title bar; the rewind history
 // goes. Before frontend_startup (the command line) or followed by

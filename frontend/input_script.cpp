@@ -55,25 +55,30 @@ bool script_parse(const std::string& text, std::vector<script_change>& changes,
                                   std::to_string(changes.back().frame) + " of an earlier line");
 
         script_change change{frame, 0};
-        uint32_t& mask = change.mask;
         int count = 0;
         bool none = false;
-        std::string word;
-        while (words >> word) {
+        std::string written;
+        while (words >> written) {
             ++count;
-            if (word == "none") {
+            if (written == "none") {
                 none = true;
                 continue;
             }
+            // p2- in front: the same word for the second controller.
+            const bool second = written.rfind("p2-", 0) == 0;
+            const std::string word = second ? written.substr(3) : written;
+            const std::string prefix = second ? "p2-" : "";
+            uint32_t& mask = second ? change.mask2 : change.mask;
             if (word.size() >= 2 && (word[0] == 'x' || word[0] == 'y') && word[1] == '=') {
-                int32_t& pot = word[0] == 'x' ? change.pot_x : change.pot_y;
-                const std::string axis = word[0] == 'x' ? "x=" : "y=";
+                int32_t& pot = word[0] == 'x' ? (second ? change.pot2_x : change.pot_x)
+                                              : (second ? change.pot2_y : change.pot_y);
+                const std::string axis = prefix + (word[0] == 'x' ? "x=" : "y=");
                 const std::string value = word.substr(2);
                 const bool digits = !value.empty() && value.size() <= 3 &&
                                     std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
                 if (!digits || std::stoi(value) > 255)
                     return input_fail(error, number,
-                                      "'" + word + "' is not a pot value (" + axis + "0 to " + axis + "255)");
+                                      "'" + written + "' is not a pot value (" + axis + "0 to " + axis + "255)");
                 if (pot != SCRIPT_NO_POT) return input_fail(error, number, "'" + axis + "' given twice");
                 pot = std::stoi(value);
                 continue;
@@ -83,9 +88,10 @@ bool script_parse(const std::string& text, std::vector<script_change>& changes,
                 if (word == w.word) found = &w;
             if (!found)
                 return input_fail(error, number,
-                                  "unknown word '" + word +
-                                      "' (expected up, down, left, right, b1, b2, b3, b4, x=N, y=N or none)");
-            if (mask & found->mask) return input_fail(error, number, "'" + word + "' given twice");
+                                  "unknown word '" + written +
+                                      "' (expected up, down, left, right, b1, b2, b3, b4, x=N, y=N, the same with "
+                                      "p2- in front for the second controller, or none)");
+            if (mask & found->mask) return input_fail(error, number, "'" + written + "' given twice");
             mask |= found->mask;
         }
         if (count == 0)
@@ -105,14 +111,20 @@ uint32_t script_mask_at(const std::vector<script_change>& changes, uint32_t fram
     return mask;
 }
 
+namespace {
+uint8_t pot_or_centre(int32_t pot) { return pot != SCRIPT_NO_POT ? static_cast<uint8_t>(pot) : CORE_POT_CENTRE; }
+}  // namespace
+
 core_input script_core_input(const script_change& c) {
-    const uint8_t x = c.pot_x != SCRIPT_NO_POT ? static_cast<uint8_t>(c.pot_x) : CORE_POT_CENTRE;
-    const uint8_t y = c.pot_y != SCRIPT_NO_POT ? static_cast<uint8_t>(c.pot_y) : CORE_POT_CENTRE;
-    return {c.mask, x, y};
+    core_input in{c.mask, pot_or_centre(c.pot_x), pot_or_centre(c.pot_y)};
+    in.buttons2 = c.mask2;
+    in.pot2_x = pot_or_centre(c.pot2_x);
+    in.pot2_y = pot_or_centre(c.pot2_y);
+    return in;
 }
 
 script_change script_line_of(const core_input& input) {
-    return script_change{0, input.buttons, input.pot_x, input.pot_y};
+    return script_change{0, input.buttons, input.pot_x, input.pot_y, input.buttons2, input.pot2_x, input.pot2_y};
 }
 
 core_script script_play(const std::vector<script_change>& changes) {

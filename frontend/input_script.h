@@ -20,6 +20,11 @@ struct core_input {
     uint32_t buttons = 0;              // button_mask: d-pad and buttons 1-4 held
     uint8_t pot_x = CORE_POT_CENTRE;   // an analog stick's horizontal pot value: 0 left, 255 right
     uint8_t pot_y = CORE_POT_CENTRE;   // its vertical pot value: 0 down, 255 up
+    // The second controller, the same way (nothing held and the stick
+    // centred is what the console sees with none plugged in).
+    uint32_t buttons2 = 0;
+    uint8_t pot2_x = CORE_POT_CENTRE;
+    uint8_t pot2_y = CORE_POT_CENTRE;
 };
 
 // An input script: what is held from which frame on (1-based frames, strictly
@@ -42,8 +47,10 @@ core_input core_script_input(core_script& script, uint32_t frame);
 // Input script: one line per change, `FRAME WORD...`; what a line names is
 // held from that frame until the next line. Frames count from 1 (the first
 // frame run). Words: up down left right b1 b2 b3 b4, the analog stick as
-// x=N and y=N (N the pot value 0-255, 128 centred), or none alone. A stick
-// word and the d-pad on the same axis: the d-pad wins, as in the front ends.
+// x=N and y=N (N the pot value 0-255, 128 centred), the same words with p2-
+// in front for the second controller (p2-left, p2-b1, p2-x=200, p2-y=64),
+// or none alone. A stick word and the d-pad on the same axis: the d-pad
+// wins, as in the front ends.
 
 inline constexpr int32_t SCRIPT_NO_POT = -1;  // the axis is left to the d-pad
 
@@ -52,6 +59,11 @@ struct script_change {
     uint32_t mask;                   // button_mask held from that frame on
     int32_t pot_x = SCRIPT_NO_POT;   // x=N: the horizontal pot the stick holds, 0-255
     int32_t pot_y = SCRIPT_NO_POT;   // y=N: the vertical pot the stick holds, 0-255
+    // The second controller, the same words with p2- in front (p2-left,
+    // p2-b1, p2-x=200): nothing held and the stick centred unless named.
+    uint32_t mask2 = 0;
+    int32_t pot2_x = SCRIPT_NO_POT;
+    int32_t pot2_y = SCRIPT_NO_POT;
 };
 
 struct script_error {

@@ -87,6 +87,16 @@ const retro_input_descriptor input_descriptors[] = {
     {0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Button 4"},
     {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Joystick X"},
     {0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y, "Joystick Y"},
+    {1, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_UP, "Up"},
+    {1, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_DOWN, "Down"},
+    {1, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_LEFT, "Left"},
+    {1, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_RIGHT, "Right"},
+    {1, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_B, "Button 1"},
+    {1, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_A, "Button 2"},
+    {1, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_Y, "Button 3"},
+    {1, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_X, "Button 4"},
+    {1, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X, "Joystick X"},
+    {1, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y, "Joystick Y"},
     {0, 0, 0, 0, nullptr},
 };
 
@@ -164,16 +174,23 @@ retro_game_geometry geometry() {
     return g;
 }
 
+// One RetroPad: its buttons as a button_mask, its left stick as the pots.
+void read_port(unsigned port, uint32_t& buttons, uint8_t& pot_x, uint8_t& pot_y) {
+    for (const pad_button& b : pad_buttons)
+        if (lr.input_state_cb(port, RETRO_DEVICE_JOYPAD, 0, b.id)) buttons |= b.mask;
+    const int16_t x = lr.input_state_cb(port, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X);
+    const int16_t y = lr.input_state_cb(port, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y);
+    // The RetroPad's y grows downwards as the platforms' sticks do: the
+    // shared mapping flips it for the vertical pot (frontend/analog.h).
+    frontend_stick_to_pots(x, y, pot_x, pot_y);
+}
+
+// Port 1 is the first controller, port 2 the second.
 core_input read_pad() {
     lr.input_poll_cb();
     core_input in;
-    for (const pad_button& b : pad_buttons)
-        if (lr.input_state_cb(0, RETRO_DEVICE_JOYPAD, 0, b.id)) in.buttons |= b.mask;
-    const int16_t x = lr.input_state_cb(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_X);
-    const int16_t y = lr.input_state_cb(0, RETRO_DEVICE_ANALOG, RETRO_DEVICE_INDEX_ANALOG_LEFT, RETRO_DEVICE_ID_ANALOG_Y);
-    // The RetroPad's y grows downwards as the platforms' sticks do: the
-    // shared mapping flips it for the vertical pot (frontend/analog.h).
-    frontend_stick_to_pots(x, y, in.pot_x, in.pot_y);
+    read_port(0, in.buttons, in.pot_x, in.pot_y);
+    read_port(1, in.buttons2, in.pot2_x, in.pot2_y);
     return in;
 }
 

@@ -29,8 +29,8 @@ constexpr int EXIT_BAD_INPUT = 2;
 constexpr const char* usage =
     "Usage: afterglow [OPTION]... [CARTRIDGE]\n"
     "Emulates the vector console. Without CARTRIDGE it runs the built-in system ROM\n"
-    "and its game, MOONDROP; with it, that cartridge image (1 to 32,768 bytes) in\n"
-    "the console's cartridge slot.\n"
+    "and its game, MOONDROP; with it, that cartridge image (1 to 65,536 bytes; over\n"
+    "32,768, two banks that the cartridge switches) in the console's cartridge slot.\n"
     "\n"
     "  --system FILE     run this 8,192-byte system ROM image instead of the built-in one\n"
     "  --fullscreen      start in full screen\n"
@@ -43,6 +43,8 @@ constexpr const char* usage =
 constexpr const char* usage_end =
     "A game controller's d-pad and A B X Y work as the arrow keys and A S D F; its\n"
     "left stick moves the joystick in proportion (the d-pad wins for the axis it holds).\n"
+    "The first game controller plugged in is the first controller, the second one the\n"
+    "second controller (as I J K L and Q W E R), with its stick as analog.\n"
     "Dropping a cartridge file on the window puts it in the slot and starts afresh.\n"
     "States are kept in $XDG_DATA_HOME/afterglow/states (~/.local/share/afterglow/states).\n"
     "\n"

@@ -12,7 +12,7 @@ namespace {
 
 // The largest file of a kind that is still an image.
 size_t largest(rom_image_kind kind) {
-    return kind == rom_image_kind::system ? SYSTEM_ROM_SIZE : CARTRIDGE_AREA_SIZE;
+    return kind == rom_image_kind::system ? SYSTEM_ROM_SIZE : CARTRIDGE_IMAGE_MAX;
 }
 
 // What a message calls the file.
@@ -22,12 +22,12 @@ const char* noun(rom_image_kind kind) { return kind == rom_image_kind::system ? 
 std::string rule(rom_image_kind kind) {
     if (kind == rom_image_kind::system)
         return "a system ROM image must be exactly " + std::to_string(SYSTEM_ROM_SIZE) + " bytes";
-    return "the cartridge slot takes at most " + std::to_string(CARTRIDGE_AREA_SIZE) +
-           " bytes (bank-switched cartridges are not supported)";
+    return "the cartridge slot takes at most " + std::to_string(CARTRIDGE_IMAGE_MAX) + " bytes (two banks of " +
+           std::to_string(CARTRIDGE_AREA_SIZE) + ")";
 }
 
 bool fits(rom_image_kind kind, size_t size) {
-    return kind == rom_image_kind::system ? size == SYSTEM_ROM_SIZE : size >= 1 && size <= CARTRIDGE_AREA_SIZE;
+    return kind == rom_image_kind::system ? size == SYSTEM_ROM_SIZE : size >= 1 && size <= CARTRIDGE_IMAGE_MAX;
 }
 
 std::string size_message(rom_image_kind kind, const std::string& name, const std::string& size_text, size_t size) {

@@ -14,7 +14,7 @@
 // What a file is taken as: its size rule and what messages call it.
 enum class rom_image_kind : uint8_t {
     system,     // exactly 8,192 bytes, at 0xE000-0xFFFF
-    cartridge,  // 1 to 32,768 bytes, in the slot from 0x0000
+    cartridge,  // 1 to 65,536 bytes, in the slot from 0x0000 (over 32,768: two banks)
 };
 
 // "" when `size` bytes make an image of `kind`; otherwise the message,

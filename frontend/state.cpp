@@ -120,28 +120,28 @@ void field(state_reader& r, uint8_t (&block)[N]) { r.bytes(block, N); }
 template <typename IO, typename R>
 void walk(IO& io, R& rec, uint32_t version = STATE_FORMAT_VERSION) {
     field(io, rec.frame_count);
-    if (version < STATE_FORMAT_VERSION) {
+    if (version < STATE_FORMAT_NO_REPORT) {
         uint32_t report_sum = 0;
         field(io, report_sum);
         field(io, report_sum);
     }
-    machine_state_fields(rec.machine, [&io](auto& value) { field(io, value); });
+    machine_state_fields(rec.machine, [&io](auto& value) { field(io, value); },
+                         version >= STATE_FORMAT_WHOLE_CONSOLE);
 }
 
-// The payload's size in format 3; the earlier formats' is 8 bytes more.
-size_t payload_bytes() {
-    static const size_t size = [] {
+// The payload's size in a format.
+size_t payload_bytes(uint32_t version) {
+    static const auto size_of = [](uint32_t v) {
         std::vector<uint8_t> out;
         state_writer w{out};
         static state_record blank;
-        walk(w, blank);
+        walk(w, blank, v);
         return out.size();
-    }();
-    return size;
-}
-
-size_t payload_bytes(uint32_t version) {
-    return payload_bytes() + (version < STATE_FORMAT_VERSION ? 2 * sizeof(uint32_t) : 0);
+    };
+    static const size_t whole = size_of(STATE_FORMAT_VERSION);
+    static const size_t no_report = size_of(STATE_FORMAT_NO_REPORT);
+    static const size_t with_report = size_of(STATE_FORMAT_NO_CARTRIDGE);
+    return version >= STATE_FORMAT_WHOLE_CONSOLE ? whole : version == STATE_FORMAT_NO_REPORT ? no_report : with_report;
 }
 
 uint32_t get_u32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
@@ -177,11 +177,13 @@ bool check_values(const state_record& record, std::string& error) {
     if (!byte_range(b.dac) || !byte_range(b.y_hold) || !byte_range(b.offset_hold) || !byte_range(b.compare_ref) ||
         (b.compare != 0 && b.compare != VIA_PB_COMPARE) || b.dx != b.dac - b.offset_hold ||
         b.dy != b.offset_hold - b.y_hold || !byte_range(r.pot_x) || !byte_range(r.pot_y) ||
+        !byte_range(r.pot2_x) || !byte_range(r.pot2_y) ||
         (b.segment_open && !beam_detail::on_screen(b.segment_x0, b.segment_y0)))
         return fail(error, std::string(bad) + "beam)");
     if (r.carry.open || r.carry.pending != 0) return fail(error, std::string(bad) + "saved inside a frame)");
     if (!psg_state_consistent(r.psg)) return fail(error, std::string(bad) + "sound generator)");
     if (r.psg_latch > 15) return fail(error, std::string(bad) + "sound bus)");
+    if (r.dac.level < -128 || r.dac.level > 127) return fail(error, std::string(bad) + "DAC's sound)");
     for (uint32_t byte : r.psg_read_image)
         if (byte > 0xFF) return fail(error, std::string(bad) + "sound bus)");
     return true;
@@ -219,11 +221,11 @@ void state_install(const state_record& r) {
 
 std::vector<uint8_t> state_encode(const state_record& record, uint64_t rom_hash, uint64_t cartridge_hash) {
     std::vector<uint8_t> out;
-    out.reserve(STATE_HEADER_BYTES + payload_bytes() + STATE_CHECKSUM_BYTES);
+    out.reserve(STATE_HEADER_BYTES + payload_bytes(STATE_FORMAT_VERSION) + STATE_CHECKSUM_BYTES);
     state_writer w{out};
     w.bytes(reinterpret_cast<const uint8_t*>(STATE_MAGIC), sizeof STATE_MAGIC);
     w.u32(STATE_FORMAT_VERSION);
-    w.u32(static_cast<uint32_t>(payload_bytes()));
+    w.u32(static_cast<uint32_t>(payload_bytes(STATE_FORMAT_VERSION)));
     w.u64(rom_hash);
     w.u64(cartridge_hash);
     walk(w, record);
@@ -270,6 +272,10 @@ bool state_decode(const uint8_t* data, size_t size, uint64_t rom_hash, state_rec
     }
 
     state_reader r{data + header, declared};
+    // A state from before the whole console: no second controller, the
+    // DAC's sound silent.
+    record.machine.pot2_x = record.machine.pot2_y = BEAM_NO_CONTROLLER_POT;
+    record.machine.dac = dac_sound_state{};
     walk(r, record, version);
     if (r.short_read || r.left != 0) return fail(error, "is damaged (payload size)");
     if (r.bad_flag) return fail(error, "is damaged (a flag other than 0 or 1)");

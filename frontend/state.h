@@ -29,14 +29,19 @@
 #include "hardware/machine.h"
 
 inline constexpr char STATE_MAGIC[8] = {'A', 'G', 'L', 'W', 'S', 'T', 'A', 'T'};
-// Format 3, written now: the header with both hashes (the cartridge's 0 for
-// an empty slot) and the payload without the timing report's sums. Formats
+// Format 3: the header with both hashes (the cartridge's 0 for an empty
+// slot) and the payload without the timing report's sums. Formats
 // 1 (slot empty, no cartridge hash) and 2 (a cartridge in) are still read;
 // their payload carries the two sums after the frame count, which a load
 // passes over.
+// Format 4, written now, adds the whole console's state at the payload's end: the second
+// controller's pots and the DAC's sound channel (hardware/machine.h); a
+// file of formats 1-3 loads with no second controller and the DAC silent.
 inline constexpr uint32_t STATE_FORMAT_NO_CARTRIDGE = 1;
 inline constexpr uint32_t STATE_FORMAT_CARTRIDGE = 2;
-inline constexpr uint32_t STATE_FORMAT_VERSION = 3;  // the format written, the newest this build reads
+inline constexpr uint32_t STATE_FORMAT_NO_REPORT = 3;
+inline constexpr uint32_t STATE_FORMAT_WHOLE_CONSOLE = 4;
+inline constexpr uint32_t STATE_FORMAT_VERSION = 4;  // the format written, the newest this build reads
 inline constexpr size_t STATE_FORMAT_1_HEADER_BYTES = 24;  // format 1: magic, version, payload size, ROM hash
 inline constexpr size_t STATE_HEADER_BYTES = 32;  // formats 2 and 3: ... and the cartridge's hash
 inline constexpr uint64_t STATE_NO_CARTRIDGE = 0;  // the cartridge hash of an empty slot

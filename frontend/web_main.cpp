@@ -174,7 +174,7 @@ EMSCRIPTEN_KEEPALIVE int web_check_rom(const char* name, double size) {
     return 0;
 }
 
-// The same for a cartridge: 1 to 32,768 bytes.
+// The same for a cartridge: 1 to 65,536 bytes (over 32,768, two banks).
 EMSCRIPTEN_KEEPALIVE int web_check_cartridge(const char* name, double size) {
     const size_t bytes = size < static_cast<double>(SIZE_MAX) ? static_cast<size_t>(size) : SIZE_MAX;
     const std::string error = rom_image_check(name ? name : "", bytes, rom_image_kind::cartridge);

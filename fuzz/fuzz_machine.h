@@ -49,7 +49,7 @@ struct fuzz_outcome {
     uint32_t max_frame_cycles; // the longest frame
     int capped_frames;         // frames ended by the cycle cap
     uint32_t segments;         // segments handed to draw_line
-    bool audio_in_range;       // every sample rendered was 0-32767
+    bool audio_in_range;       // every sample rendered was mono (left = right) and at least -DAC_SOUND_SWING
 };
 
 // The ROM image that an input installs.
@@ -95,8 +95,10 @@ inline fuzz_outcome fuzz_run_image(const uint8_t* rom, const std::vector<fuzz_fr
         compose_frame(surface.data(), intensity_buffer);
         if (out.frames % 2 == 0) {
             audio_fill(nullptr, audio, FUZZ_AUDIO_FRAMES);
-            for (int16_t s : audio)
-                if (s < 0) out.audio_in_range = false;
+            // The sound generator's mix is 0-32767; the DAC's sound, when a
+            // program plays it, adds its filtered swing either side.
+            for (int i = 0; i < FUZZ_AUDIO_FRAMES; ++i)
+                if (audio[2 * i] != audio[2 * i + 1] || audio[2 * i] < -DAC_SOUND_SWING) out.audio_in_range = false;
         }
         ++out.frames;
         out.cycles += frame.cycles;

@@ -61,7 +61,7 @@ inline std::string fuzz_load(const uint8_t* data, size_t size, rom_image_kind ki
     std::string error;
     ok = rom_image_load(in, "fuzz.bin", image, error, kind);
     std::fclose(in);
-    const bool fits = kind == rom_image_kind::system ? size == SYSTEM_ROM_SIZE : size >= 1 && size <= CARTRIDGE_AREA_SIZE;
+    const bool fits = kind == rom_image_kind::system ? size == SYSTEM_ROM_SIZE : size >= 1 && size <= CARTRIDGE_IMAGE_MAX;
     if (ok != fits) return "accepted or refused against its size: " + error;
     if (!ok) {
         if (!image.empty()) return "a refused image left bytes behind";
@@ -97,9 +97,10 @@ inline std::string fuzz_rom_loader(const uint8_t* data, size_t size) {
     if (!machine_insert_cartridge(cartridge.data(), cartridge.size())) return "the slot refused a checked cartridge";
     machine_init();
     machine_remove_cartridge();
-    // The slot: the cartridge's bytes, then zeros to the end of the area.
-    if (std::memcmp(&address_space[CARTRIDGE_BASE], data, size) != 0) return "the slot holds another cartridge";
-    for (size_t a = size; a < CARTRIDGE_AREA_SIZE; ++a)
+    // The slot: the cartridge's first bank, then zeros to the end of the area.
+    const size_t shown = size < CARTRIDGE_AREA_SIZE ? size : CARTRIDGE_AREA_SIZE;
+    if (std::memcmp(&address_space[CARTRIDGE_BASE], data, shown) != 0) return "the slot holds another cartridge";
+    for (size_t a = shown; a < CARTRIDGE_AREA_SIZE; ++a)
         if (address_space[CARTRIDGE_BASE + a] != 0) return "the slot is not zero past the cartridge's end";
     return "";
 }

@@ -1,8 +1,12 @@
 #include "hardware/beam.h"
 
+#include "sound/dac.h"
+
 beam_state beam;
 int32_t joy_pot_x = 128;
 int32_t joy_pot_y = 128;
+int32_t joy2_pot_x = BEAM_NO_CONTROLLER_POT;
+int32_t joy2_pot_y = BEAM_NO_CONTROLLER_POT;
 uint32_t beam_segment_count;
 beam_segment_observer beam_observer;
 beam_segment_observer beam_picture_sink;
@@ -32,11 +36,13 @@ void beam_update_inputs() {
             break;
         case 2:
             beam.brightness = via.ora;
-            beam.compare_ref = BEAM_BRIGHTNESS_REFERENCE;
+            beam.compare_ref = joy2_pot_x;
             break;
         default:
-            // The sound channel: nothing on the beam side holds it.
-            beam.compare_ref = BEAM_BRIGHTNESS_REFERENCE;
+            // The sound channel: the amplifier hears the DAC; nothing on the
+            // beam side holds it.
+            beam.compare_ref = joy2_pot_y;
+            dac_sound_input(beam.dac);
             break;
         }
     }

@@ -6,10 +6,12 @@
 // integrators' rates in beam units per cycle; each stretch of movement with
 // the beam on becomes one straight segment for the rasterizer, from where it
 // opened to where the beam is on the first stepped cycle with the beam
-// blanked. Not modelled: integrator drift and settling, the sound output
-// of multiplexer channel 3, any curvature of a stroke (a bent path is drawn
-// as its chord), clipping in the exact picture (a segment ending off the beam
-// area is dropped there; the vector picture shows it up to the edge).
+// blanked. Multiplexer channel 3 is also the console's sound channel: its
+// value goes to sound/dac.h. The comparator's references on channels 2 and 3
+// are the second controller's pots. Not modelled: integrator drift and
+// settling, any curvature of a stroke (a bent path is drawn as its chord),
+// clipping in the exact picture (a segment ending off the beam area is
+// dropped there; the vector picture shows it up to the edge).
 //
 // Beam units: the beam area (display/beam_area.h), X 0-32999 left to right,
 // Y 0-40999 top to bottom; centre (16500, 20500). The rasterizer divides by
@@ -23,7 +25,7 @@
 #include "display/raster.h"
 #include "hardware/via.h"
 
-inline constexpr int32_t BEAM_BRIGHTNESS_REFERENCE = 128;  // comparator reference on channels 2 and 3
+inline constexpr int32_t BEAM_NO_CONTROLLER_POT = 128;  // a pot's reading with no controller plugged in
 
 struct beam_state {
     int32_t dac;           // DAC output 0-255: port A XOR 0x80 (port A is signed around 128)
@@ -56,6 +58,10 @@ void beam_state_fields(S& b, F&& visit) {
 }
 extern int32_t joy_pot_x;  // joystick horizontal pot 0-255, 128 centred; written by the front end
 extern int32_t joy_pot_y;  // joystick vertical pot 0-255, 128 centred; written by the front end
+// The second controller's pots, the comparator's references on channels 2
+// (horizontal) and 3 (vertical): 0-255, BEAM_NO_CONTROLLER_POT with none.
+extern int32_t joy2_pot_x;
+extern int32_t joy2_pot_y;
 
 // Segments handed to draw_line since start-up; wraps. The frame scheduler
 // reports the difference per frame.

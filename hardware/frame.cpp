@@ -7,6 +7,7 @@
 #include "hardware/via.h"
 
 frame_stats frame_last;
+uint32_t frame_clock;
 frame_instruction_hook frame_trace_hook = nullptr;
 
 namespace {
@@ -85,6 +86,7 @@ inline void frame_open_run_ahead() {
 // One instruction's n cycles in the mode the table gives.
 template <bool each_cycle>
 inline void frame_step_instruction(int n, frame_stats& stats) {
+    frame_clock += static_cast<uint32_t>(n);
     const frame_mode m = frame_choose_mode();
     if (m.mode == stepping_mode::idle) {
         via_step_cycles(n);
@@ -98,6 +100,7 @@ inline void frame_step_instruction(int n, frame_stats& stats) {
 template <bool each_cycle, bool traced = false>
 void frame_run() {
     frame_sync();
+    frame_clock = 0;
     frame_stats stats{};
     const uint32_t segments_before = beam_segment_count;
     const uint32_t psg_writes_before = via_psg_write_count;
@@ -131,6 +134,7 @@ void frame_run() {
     stats.segments = beam_segment_count - segments_before;
     stats.psg_writes = via_psg_write_count - psg_writes_before;
     frame_last = stats;
+    frame_clock = 0;  // between frames: where the next one starts
 }
 
 }  // namespace
@@ -141,6 +145,7 @@ void frame_sync() {
     const uint32_t n = ahead.pending;
     if (n == 0) return;
     ahead.pending = 0;
+    frame_clock += n;
     via.t1_counter = static_cast<uint16_t>(via.t1_counter - n);
     via.t2_counter = static_cast<uint16_t>(via.t2_counter - n);
     if (ahead.ramp) {
@@ -164,5 +169,6 @@ void frame_carry_set(const frame_carry& c) { ahead = c; }
 
 void frame_reset() {
     ahead = frame_carry{};
+    frame_clock = 0;
     frame_last = frame_stats{};
 }

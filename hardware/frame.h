@@ -62,6 +62,11 @@ void emulate_frame_per_cycle();
 // it does nothing.
 void frame_sync();
 
+// Cycles of the frame being run that the timers and the beam have been
+// brought up to: during a VIA access, the cycles of the instructions before
+// the one accessing it. 0 at the start of each frame and between frames.
+extern uint32_t frame_clock;
+
 // Back to the state at power-on: nothing run ahead, no last frame.
 void frame_reset();
 

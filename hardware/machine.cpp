@@ -2,11 +2,11 @@
 
 #include <cstring>
 
+#include "hardware/slot.h"
+#include "sound/dac.h"
 
 namespace {
 const uint8_t* rom_override = nullptr;      // a caller's image, or nullptr for the built-in one
-uint8_t cartridge_store[CARTRIDGE_AREA_SIZE];  // the slot's image, cartridge_bytes of it in use
-size_t cartridge_bytes = 0;                 // 0: the slot is empty
 }
 
 void machine_use_rom(const uint8_t* image) { rom_override = image; }
@@ -14,29 +14,35 @@ void machine_use_rom(const uint8_t* image) { rom_override = image; }
 const uint8_t* machine_rom() { return rom_override ? rom_override : system_rom; }
 
 bool machine_insert_cartridge(const uint8_t* image, size_t size) {
-    if (image == nullptr || size == 0 || size > CARTRIDGE_AREA_SIZE) return false;
-    std::memcpy(cartridge_store, image, size);
-    cartridge_bytes = size;
+    if (image == nullptr || size == 0 || size > CARTRIDGE_IMAGE_MAX) return false;
+    std::memcpy(slot.store, image, size);
+    std::memset(slot.store + size, 0, CARTRIDGE_IMAGE_MAX - size);
+    slot.size = size;
+    slot.banked = size > CARTRIDGE_AREA_SIZE;
     return true;
 }
 
-void machine_remove_cartridge() { cartridge_bytes = 0; }
+void machine_remove_cartridge() {
+    slot.size = 0;
+    slot.banked = false;
+}
 
-const uint8_t* machine_cartridge() { return cartridge_bytes ? cartridge_store : nullptr; }
+const uint8_t* machine_cartridge() { return slot.size ? slot.store : nullptr; }
 
-size_t machine_cartridge_size() { return cartridge_bytes; }
+size_t machine_cartridge_size() { return slot.size; }
 
 void machine_init() {
     // Only the displayed rows are cleared; the margin keeps what it holds.
     std::memset(intensity_buffer, 0, INTENSITY_DISPLAYED_BYTES);
     beam_units_per_pixel = BEAM_UNITS_PER_PIXEL;
     std::memcpy(&address_space[SYSTEM_ROM_BASE], machine_rom(), SYSTEM_ROM_SIZE);
-    // The slot: the cartridge's bytes, then zeros to the end of the area.
-    std::memcpy(&address_space[CARTRIDGE_BASE], cartridge_store, cartridge_bytes);
-    std::memset(&address_space[CARTRIDGE_BASE + cartridge_bytes], 0, CARTRIDGE_AREA_SIZE - cartridge_bytes);
+    // The slot: the bank port B's bit 6 selects (bank 0 at power-on, where
+    // DDRB is 0), the cartridge's bytes, then zeros to the end of the area.
+    slot_show_bank(slot.banked ? slot_bank_of(via.orb, via.ddrb) : 0);
     cpu_reset();
     beam_center();
     psg_init();
+    dac_sound_reset();
 }
 
 void machine_reset() {
@@ -46,6 +52,7 @@ void machine_reset() {
     static machine_state power_on;
     power_on = machine_state{};
     power_on.pot_x = power_on.pot_y = 128;
+    power_on.pot2_x = power_on.pot2_y = BEAM_NO_CONTROLLER_POT;
     psg_init();
     power_on.psg = psg_snapshot();
     std::memset(address_space, 0, sizeof address_space);
@@ -57,13 +64,18 @@ void machine_reset() {
 void machine_set_controls(const machine_controls& c) {
     joy_pot_x = c.pot_x;
     joy_pot_y = c.pot_y;
+    joy2_pot_x = c.pot2_x;
+    joy2_pot_y = c.pot2_y;
     psg_set_port_a_input(c.buttons);
 }
 
 frame_stats machine_run_frame() {
     emulate_frame();
+    dac_sound_end_frame();
     return frame_last;
 }
+
+void machine_drop_queued_sound() { dac_sound_drop_queued(); }
 
 void machine_render_sound(int16_t* out, int frames) { audio_fill_blocks(out, frames); }
 
@@ -100,11 +112,15 @@ void machine_state_get(machine_state& s) {
     s.psg_latch = psg_latch;
     std::memcpy(s.ram, &address_space[RAM_BASE], RAM_SIZE);
     std::memcpy(s.intensity, intensity_buffer, INTENSITY_BUFFER_BYTES);
+    s.pot2_x = joy2_pot_x;
+    s.pot2_y = joy2_pot_y;
+    s.dac = dac_sound;
 }
 
 void machine_state_set(const machine_state& s) {
     cpu = s.cpu;
     via = s.via;
+    slot_port_b(via.orb, via.ddrb);  // a two-bank cartridge shows the bank port B selects
     beam = s.beam;
     joy_pot_x = s.pot_x;
     joy_pot_y = s.pot_y;
@@ -114,4 +130,7 @@ void machine_state_set(const machine_state& s) {
     psg_latch = s.psg_latch;
     std::memcpy(&address_space[RAM_BASE], s.ram, RAM_SIZE);
     std::memcpy(intensity_buffer, s.intensity, INTENSITY_BUFFER_BYTES);
+    joy2_pot_x = s.pot2_x;
+    joy2_pot_y = s.pot2_y;
+    dac_sound_install(s.dac);
 }

@@ -1,19 +1,21 @@
 // The machine: the one door through which everything above hardware/ (the
 // front end, the fuzz targets, the runner and its debugger) enters the
-// console. Power-on and the media, the controls in, one frame run, where the
-// beam's segments go, and the whole machine's state out and in as one
+// console. Power-on and the media (a cartridge of one or two banks), the
+// controls of both controllers in, one frame run (with its DAC sound), where
+// the beam's segments go, and the whole machine's state out and in as one
 // record. Nothing above this module writes a chip's globals; the chips'
 // records (cpu.h, via.h, beam.h, psg.h) may be read by chip-level tools.
 //
 // The machine's wiring: what sits in the address space at power-on and how
 // the console is started. The system ROM goes in at 0xE000-0xFFFF; the
-// cartridge slot maps an image of 1 to 32,768 bytes from 0x0000 upward, and
-// the rest of the cartridge area reads zeros, as an empty slot does. The
+// cartridge slot (hardware/slot.h) maps an image of 1 to 32,768 bytes from
+// 0x0000 upward, or the bank port B's bit 6 selects of one of up to 65,536
+// bytes, and the rest of the cartridge area reads zeros, as an empty slot does. The
 // bus (hardware/bus.h) stays the memory map: it reads whatever this module
 // put into `address_space` and drops writes to the ROM and cartridge areas.
 //
-// Not modelled: bank switching, and anything a cartridge could drive back
-// into the console (its lines are not wired here).
+// Not modelled: anything a cartridge could drive back into the console
+// beyond pulling up the bank line.
 #pragma once
 
 #include <cstddef>
@@ -25,10 +27,12 @@
 #include "hardware/bus.h"
 #include "hardware/frame.h"
 #include "hardware/via.h"
+#include "sound/dac.h"
 #include "sound/psg.h"
 
 inline constexpr uint16_t CARTRIDGE_BASE = 0x0000;
-inline constexpr uint32_t CARTRIDGE_AREA_SIZE = 0x8000;  // the largest image the slot maps
+inline constexpr uint32_t CARTRIDGE_AREA_SIZE = 0x8000;   // one bank: the largest image shown whole
+inline constexpr uint32_t CARTRIDGE_IMAGE_MAX = 0x10000;  // two banks: the largest image the slot takes
 
 // One-time start-up of the emulated machine: clears the displayed intensity
 // buffer, sets the beam scale, installs the system ROM and the cartridge
@@ -51,7 +55,8 @@ void machine_use_rom(const uint8_t* image);
 const uint8_t* machine_rom();
 
 // Puts a cartridge into the slot for the next machine_init: `size` bytes,
-// 1 to CARTRIDGE_AREA_SIZE, copied into the slot's own store. False (and the
+// 1 to CARTRIDGE_IMAGE_MAX (over CARTRIDGE_AREA_SIZE: two banks), copied
+// into the slot's own store. False (and the
 // slot unchanged) for an empty or larger image: files are checked before
 // they get here (frontend/rom_image.h), this is the last guard.
 bool machine_insert_cartridge(const uint8_t* image, size_t size);
@@ -68,28 +73,40 @@ size_t machine_cartridge_size();
 
 // What the controller's stick and buttons drive on the console's side: the
 // two pots the beam's comparator reads through the multiplexer and the
-// button lines on the sound generator's port A. A second controller's two
-// pots and its buttons (port A's bits 4-7) will join this record.
+// button lines on the sound generator's port A, for both controllers. The
+// second controller's pots are the comparator's references on channels 2
+// and 3, its buttons port A's bits 4-7; with none plugged in they stay at
+// 128 and 1, as an idle one leaves them.
 struct machine_controls {
     int32_t pot_x = 128;     // horizontal pot: 0 left, 128 centre, 255 right
     int32_t pot_y = 128;     // vertical pot: 0 down, 128 centre, 255 up
-    uint8_t buttons = 0xFF;  // port A's input: bits 0-3 = buttons 1-4, 0 = pressed
+    uint8_t buttons = 0xFF;  // port A's input: bits 0-3 = buttons 1-4, 4-7 the second controller's, 0 = pressed
+    int32_t pot2_x = BEAM_NO_CONTROLLER_POT;  // the second controller's pots, as the first's
+    int32_t pot2_y = BEAM_NO_CONTROLLER_POT;
 };
 
-// Puts `controls` on the console's lines (joy_pot_x, joy_pot_y and port A's
-// input); the program sees them at its next read, within a frame too.
+// Puts `controls` on the console's lines (joy_pot_x, joy_pot_y, joy2_pot_x,
+// joy2_pot_y and port A's input); the program sees them at its next read,
+// within a frame too.
 void machine_set_controls(const machine_controls& controls);
 
 // ---------------------------------------------------------------------------
 // Running.
 
-// Runs one console frame (emulate_frame) and returns what it did.
+// Runs one console frame (emulate_frame), queues the frame's DAC sound for
+// the sound's side (sound/dac.h) and returns what the frame did.
 frame_stats machine_run_frame();
 
+// The DAC sound of the frames run so far will not be played (the sound is
+// held on a path that renders it in step): its queue is emptied, so that it
+// does not come late.
+void machine_drop_queued_sound();
+
 // The sound out: `frames` stereo frames of the sound generator's output
-// (left, right), rendered in the sound thread's blocks so that they are the
-// samples the thread would give (audio_fill_blocks). For a front end
-// without a sound thread, right after each frame.
+// with the DAC's sound queued for them (left, right), rendered in the sound
+// thread's blocks so that they are the samples the thread would give
+// (audio_fill_blocks). For a front end without a sound thread, right after
+// each frame.
 void machine_render_sound(int16_t* out, int frames);
 
 // Where the beam's segments go besides the intensity buffer: called once per
@@ -130,12 +147,19 @@ struct machine_state {
     uint32_t psg_latch;             // latched sound register number
     uint8_t ram[RAM_SIZE];          // 0xC000-0xCFFF
     uint8_t intensity[INTENSITY_BUFFER_BYTES];  // the afterglow, margin included
+    // From state format 4 on (the whole console): the second controller's
+    // pots as the last frame read them and the DAC's sound channel. The
+    // cartridge's bank follows from port B and DDRB in `via`.
+    int32_t pot2_x, pot2_y;
+    dac_sound_state dac;
 };
 
 // The record's fields one by one, in that order: each chip lists its own.
 // `visit` is called on each value and on the two byte arrays (ram, intensity).
+// Without `whole_console`, the fields stop where they stopped before the
+// second controller and the DAC's sound (the payload of state formats 1-3).
 template <typename S, typename F>
-void machine_state_fields(S& s, F&& visit) {
+void machine_state_fields(S& s, F&& visit, bool whole_console = true) {
     cpu_state_fields(s.cpu, visit);
     via_state_fields(s.via, visit);
     beam_state_fields(s.beam, visit);
@@ -146,6 +170,9 @@ void machine_state_fields(S& s, F&& visit) {
     visit(s.psg_latch);
     visit(s.ram);
     visit(s.intensity);
+    if (!whole_console) return;
+    visit(s.pot2_x), visit(s.pot2_y);
+    dac_sound_state_fields(s.dac, visit);
 }
 
 // The running machine, between frames. The sound generator is taken with

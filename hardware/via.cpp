@@ -2,6 +2,7 @@
 
 #include "cpu/cpu.h"
 #include "hardware/beam.h"
+#include "hardware/slot.h"
 #include "sound/psg.h"
 
 via_state via;
@@ -80,9 +81,15 @@ uint8_t via_read(int reg) {
 
 void via_write(int reg, uint8_t value) {
     switch (reg & 0x0F) {
-    case VIA_ORB: via_write_port(via.orb, value); break;
+    case VIA_ORB:
+        via_write_port(via.orb, value);
+        slot_port_b(via.orb, via.ddrb);
+        break;
     case VIA_ORA: via_write_port(via.ora, value); break;
-    case VIA_DDRB: via.ddrb = value; break;
+    case VIA_DDRB:
+        via.ddrb = value;
+        slot_port_b(via.orb, via.ddrb);
+        break;
     case VIA_DDRA: via.ddra = value; break;
     case VIA_T1CL:
     case VIA_T1LL: via.t1_latch = static_cast<uint16_t>((via.t1_latch & 0xFF00) | value); break;

@@ -5,7 +5,7 @@
 //                  data bus, all eight bits
 //   port B (ORB)   bit 0 multiplexer disable, bits 2-1 multiplexer channel,
 //                  bit 3 sound BC1, bit 4 sound BDIR, bit 5 comparator input,
-//                  bit 7 RAMP
+//                  bit 6 the cartridge's bank line (hardware/slot.h), bit 7 RAMP
 //   timer 1        times a beam ramp through its PB7 output
 //   timer 2        the console's frame timer
 //   shift register shifts out on CB2, which is BLANK (1 = beam on)
@@ -17,8 +17,9 @@
 // Deliberately not modelled: handshake lines, CA1/CB1 inputs, input latching,
 // pulse counting on timer 2 (in that mode the counter still counts cycles,
 // but its expiry does nothing), shift modes other than out under the system
-// clock, manual CB2 output. The data direction registers are only stored,
-// and the IRQ output ignores the interrupt enable register.
+// clock, manual CB2 output. The data direction registers are only stored
+// (DDRB bit 6 also decides whether the bank line is an input), and the IRQ
+// output ignores the interrupt enable register.
 //
 // Sources: the R6522/SY6522 data sheets for the register map, the timer
 // expiry rules and the shift register; the console's wiring for what each

@@ -21,7 +21,7 @@ struct headless_state {
     int current;                                        // index of the current surface
     const uint16_t* presented;                          // last surface presented, or nullptr
     uint32_t present_count;                             // platform_present calls
-    uint32_t buttons;                                   // button_mask reported by platform_read_buttons
+    uint32_t buttons[PLATFORM_PLAYERS];                 // button_mask reported by platform_read_buttons, per controller
     bool sound_paused;                                  // the pause flag of the sound "thread"
     int volume_left, volume_right;                      // mixer levels after scaling
     bool fixed_ticks;                                   // the caller sets the tick count
@@ -36,8 +36,8 @@ headless_state hs;
 std::deque<platform_request> requests;
 bool fast_forward_held = false;
 bool rewind_held = false;
-bool stick_present = false;     // a stick is reported
-int16_t stick_x = 0, stick_y = 0;
+bool stick_present[PLATFORM_PLAYERS] = {};  // a stick is reported, per controller
+int16_t stick_x[PLATFORM_PLAYERS] = {}, stick_y[PLATFORM_PLAYERS] = {};
 std::string last_message;
 std::string status;
 std::string title;
@@ -67,12 +67,13 @@ void platform_present() {
     hs.current ^= 1;
 }
 
-uint32_t platform_read_buttons(int) { return hs.buttons; }
+uint32_t platform_read_buttons(int which) { return hs.buttons[which == 1 ? 1 : 0]; }
 
-bool platform_read_stick(int, int16_t& x, int16_t& y) {
-    x = stick_x;
-    y = stick_y;
-    return stick_present;
+bool platform_read_stick(int which, int16_t& x, int16_t& y) {
+    which = which == 1 ? 1 : 0;
+    x = stick_x[which];
+    y = stick_y[which];
+    return stick_present[which];
 }
 
 uint32_t platform_ticks() {
@@ -89,7 +90,7 @@ void platform_set_volume(int left, int right) {
     hs.volume_right = platform_mixer_level(right);
 }
 
-void headless_set_buttons(uint32_t mask) { hs.buttons = mask; }
+void headless_set_buttons(uint32_t mask, int which) { hs.buttons[which == 1 ? 1 : 0] = mask; }
 
 bool headless_render_sound(int16_t* out, int frames) {
     if (hs.sound_paused) {
@@ -147,10 +148,11 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
 void headless_push_request(const platform_request& request) { requests.push_back(request); }
 void headless_set_fast_forward(bool held) { fast_forward_held = held; }
 void headless_set_rewind(bool held) { rewind_held = held; }
-void headless_set_stick(bool present, int16_t x, int16_t y) {
-    stick_present = present;
-    stick_x = x;
-    stick_y = y;
+void headless_set_stick(bool present, int16_t x, int16_t y, int which) {
+    which = which == 1 ? 1 : 0;
+    stick_present[which] = present;
+    stick_x[which] = x;
+    stick_y[which] = y;
 }
 const std::string& headless_last_message() { return last_message; }
 const std::string& headless_status() { return status; }

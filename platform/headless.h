@@ -8,12 +8,13 @@
 
 #include "platform/platform.h"
 
-// The button_mask that platform_read_buttons returns from now on.
-void headless_set_buttons(uint32_t mask);
+// The button_mask that platform_read_buttons(which) returns from now on
+// (which 0 the first controller, 1 the second).
+void headless_set_buttons(uint32_t mask, int which = 0);
 
-// The stick that platform_read_stick reports from now on; `present` false:
-// no stick (as at start).
-void headless_set_stick(bool present, int16_t x, int16_t y);
+// The stick that platform_read_stick(which) reports from now on; `present`
+// false: no stick (as at start).
+void headless_set_stick(bool present, int16_t x, int16_t y, int which = 0);
 
 // Renders `frames` stereo frames of sound into `out` (2 * frames samples) by
 // calling audio_fill in blocks of at most 128 frames, as the sound thread

@@ -29,6 +29,7 @@ struct platform_key {
     const char* sdl_name;           // SDL_GetScancodeFromName's name of the same key
     key_does does;
     uint32_t button = 0;            // hold: the button_mask bit
+    int player = 0;                 // hold: whose controls, 0 the first controller's, 1 the second's
     platform_request_kind request{};  // request: what is asked for
     int value = 0;                  // request: select_slot's slot
     bool shift = false;             // only with Shift held
@@ -49,6 +50,16 @@ inline constexpr platform_key platform_keys[] = {
     {.code = "KeyS", .sdl_name = "S", .does = key_does::hold, .button = BUTTON_2},
     {.code = "KeyD", .sdl_name = "D", .does = key_does::hold, .button = BUTTON_3},
     {.code = "KeyF", .sdl_name = "F", .does = key_does::hold, .button = BUTTON_4},
+    {.code = "KeyI", .sdl_name = "I", .does = key_does::hold, .button = BUTTON_UP, .player = 1,
+     .help_keys = "I J K L", .help = "the second controller's joystick (up, left, down, right)"},
+    {.code = "KeyK", .sdl_name = "K", .does = key_does::hold, .button = BUTTON_DOWN, .player = 1},
+    {.code = "KeyJ", .sdl_name = "J", .does = key_does::hold, .button = BUTTON_LEFT, .player = 1},
+    {.code = "KeyL", .sdl_name = "L", .does = key_does::hold, .button = BUTTON_RIGHT, .player = 1},
+    {.code = "KeyQ", .sdl_name = "Q", .does = key_does::hold, .button = BUTTON_1, .player = 1,
+     .help_keys = "Q W E R", .help = "the second controller's buttons 1-4"},
+    {.code = "KeyW", .sdl_name = "W", .does = key_does::hold, .button = BUTTON_2, .player = 1},
+    {.code = "KeyE", .sdl_name = "E", .does = key_does::hold, .button = BUTTON_3, .player = 1},
+    {.code = "KeyR", .sdl_name = "R", .does = key_does::hold, .button = BUTTON_4, .player = 1},
     {.code = "KeyP", .sdl_name = "P", .does = key_does::request, .request = platform_request_kind::pause,
      .help_keys = "P", .help = "pause and resume (the sound pauses too)"},
     {.code = "KeyN", .sdl_name = "N", .does = key_does::request, .request = platform_request_kind::step_frame,

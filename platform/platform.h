@@ -68,10 +68,16 @@ constexpr uint16_t platform_xrgb_to_rgb565(uint32_t p) {
 // Shows the current surface and may make another surface current.
 void platform_present();
 
-// The held controls as a button_mask. `which` 0 is the platform's own controls.
+// The console has two controller ports. `which` 0 is the first controller
+// (the platform's own controls: the first set of keys, the first game
+// controller plugged in), 1 the second (the second set of keys, the second
+// game controller plugged in).
+inline constexpr int PLATFORM_PLAYERS = 2;
+
+// The held controls of controller `which` as a button_mask.
 uint32_t platform_read_buttons(int which);
 
-// The analog stick of `which` (0: the platform's own controls): each axis
+// The analog stick of controller `which`: each axis
 // -32768..32767, x growing to the right and y downwards, as SDL and the
 // Gamepad API report them. False when there is no stick; the d-pad alone
 // then decides.

@@ -13,9 +13,11 @@
 // F9 takes the cartridge out; a file dropped on the window asks for that
 // cartridge. Tab held is fast forward: presents stop waiting for the
 // console's pace; Backspace held is rewind. Messages show in the title bar
-// for a few seconds. Any game controller: its d-pad is the d-pad, its left
-// stick the analog stick (platform_read_stick), its
-// A B X Y the four buttons; controllers may come and go while running.
+// for a few seconds. I J K L and Q W E R are the second controller's
+// joystick and buttons. Game controllers: the first plugged in is the first
+// controller, any other the second; a controller's d-pad is the d-pad, its
+// left stick the analog stick (platform_read_stick), its A B X Y the four
+// buttons; controllers may come and go while running.
 //
 // NOTE: the console ran unpaced on the handheld, which was about as fast as
 // the console itself. A desktop is many times faster, so platform_present
@@ -204,10 +206,12 @@ void look_up_keys() {
         pad_buttons[i] = SDL_GameControllerGetButtonFromString(platform_pad_buttons[i].sdl_name);
 }
 
-bool key_held(key_does does, const Uint8* keys, uint32_t* mask) {
+// Whether a key of that kind is held; for the hold keys, only `player`'s.
+bool key_held(key_does does, const Uint8* keys, uint32_t* mask, int player = 0) {
     bool held = false;
     for (size_t i = 0; i < std::size(platform_keys); ++i) {
         if (platform_keys[i].does != does || !keys[key_scancodes[i]]) continue;
+        if (does == key_does::hold && platform_keys[i].player != player) continue;
         held = true;
         if (mask) *mask |= platform_keys[i].button;
     }
@@ -407,24 +411,32 @@ void platform_present() {
 
 uint32_t platform_frames_skipped() { return sp.pacing.skipped; }
 
-uint32_t platform_read_buttons(int) {
-    handle_events();
+// Which controller port a game controller serves: the first open one (in
+// the order they were plugged in) the first port, every other the second.
+int controller_player(const SDL_GameController* gc) {
+    for (SDL_GameController* open : sp.controllers)
+        if (open) return open == gc ? 0 : 1;
+    return 0;
+}
+
+uint32_t platform_read_buttons(int which) {
+    if (which == 0) handle_events();  // once a frame, with the first controller's reading
     uint32_t mask = 0;
-    key_held(key_does::hold, SDL_GetKeyboardState(nullptr), &mask);
+    key_held(key_does::hold, SDL_GetKeyboardState(nullptr), &mask, which);
     for (SDL_GameController* gc : sp.controllers) {
-        if (!gc) continue;
+        if (!gc || controller_player(gc) != which) continue;
         for (size_t i = 0; i < std::size(platform_pad_buttons); ++i)
             if (SDL_GameControllerGetButton(gc, pad_buttons[i])) mask |= platform_pad_buttons[i].button;
     }
     return mask;
 }
 
-bool platform_read_stick(int, int16_t& x, int16_t& y) {
-    // With several controllers, each axis follows the stick pushed furthest.
+bool platform_read_stick(int which, int16_t& x, int16_t& y) {
+    // With several controllers on a port, each axis follows the stick pushed furthest.
     bool any = false;
     int32_t best_x = 0, best_y = 0;
     for (SDL_GameController* gc : sp.controllers) {
-        if (!gc) continue;
+        if (!gc || controller_player(gc) != which) continue;
         any = true;
         const int32_t ax = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTX);
         const int32_t ay = SDL_GameControllerGetAxis(gc, SDL_CONTROLLER_AXIS_LEFTY);

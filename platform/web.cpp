@@ -33,13 +33,13 @@ struct web_state {
     int current;                                        // index of the current surface
     const uint16_t* presented;                          // last surface presented, or nullptr
     bool shown_current;                                 // the canvas already shows what was presented
-    uint32_t keyboard;                                  // button_mask held on the keyboard
-    uint32_t gamepads;                                  // button_mask held on any game controller
-    uint32_t touch;                                     // button_mask held on the on-screen buttons
+    uint32_t keyboard[PLATFORM_PLAYERS];                // button_mask held on the keyboard, per controller
+    uint32_t gamepads[PLATFORM_PLAYERS];                // button_mask held on the game controllers of each
+    uint32_t touch;                                     // button_mask held on the on-screen buttons (the first)
     bool fast_forward;                                  // Tab held
     bool rewind;                                        // Backspace held
-    bool pad_stick;                                     // a game controller with a stick is connected
-    int16_t pad_x, pad_y;                               // its stick (the one pushed furthest), platform_read_stick's terms
+    bool pad_stick[PLATFORM_PLAYERS];                   // a game controller with a stick serves that controller
+    int16_t pad_x[PLATFORM_PLAYERS], pad_y[PLATFORM_PLAYERS];  // its stick (the one pushed furthest), platform_read_stick's terms
     bool sound_paused;                                  // no sound is made while set
     int volume;                                         // mixer level 0-80 (platform_mixer_level)
     bool exact;                                         // the exact 320x240 picture, not the picture function's
@@ -117,7 +117,8 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
     for (const platform_key& k : platform_keys) {
         if (!k.page || std::strcmp(e->code, k.code) != 0) continue;
         if (k.does == key_does::hold) {
-            ws.keyboard = down ? (ws.keyboard | k.button) : (ws.keyboard & ~k.button);
+            uint32_t& held = ws.keyboard[k.player];
+            held = down ? (held | k.button) : (held & ~k.button);
             return EM_TRUE;
         }
         if (k.does == key_does::fast_forward) {
@@ -153,7 +154,7 @@ EM_BOOL on_key(int type, const EmscriptenKeyboardEvent* e, void*) {
 
 EM_BOOL on_blur(int, const EmscriptenFocusEvent*, void*) {
     // A key released while the page had no focus never reports its release.
-    ws.keyboard = 0;
+    ws.keyboard[0] = ws.keyboard[1] = 0;
     ws.fast_forward = false;
     ws.rewind = false;
     return EM_FALSE;
@@ -172,11 +173,14 @@ void platform_init(uint32_t timer_rate, int, int, int, int, int, int) {
     ws.current = 0;
     ws.presented = nullptr;
     ws.shown_current = false;
-    ws.keyboard = ws.gamepads = ws.touch = 0;
+    for (int p = 0; p < PLATFORM_PLAYERS; ++p) {
+        ws.keyboard[p] = ws.gamepads[p] = 0;
+        ws.pad_stick[p] = false;
+        ws.pad_x[p] = ws.pad_y[p] = 0;
+    }
+    ws.touch = 0;
     ws.fast_forward = false;
     ws.rewind = false;
-    ws.pad_stick = false;
-    ws.pad_x = ws.pad_y = 0;
     ws.sound_paused = true;
     ws.volume = platform_mixer_level(100);
     ws.glow = true;
@@ -206,12 +210,16 @@ void platform_present() {
     ws.current ^= 1;
 }
 
-uint32_t platform_read_buttons(int) { return ws.keyboard | ws.gamepads | ws.touch; }
+uint32_t platform_read_buttons(int which) {
+    const int p = which == 1 ? 1 : 0;
+    return ws.keyboard[p] | ws.gamepads[p] | (p == 0 ? ws.touch : 0);
+}
 
-bool platform_read_stick(int, int16_t& x, int16_t& y) {
-    x = ws.pad_x;
-    y = ws.pad_y;
-    return ws.pad_stick;
+bool platform_read_stick(int which, int16_t& x, int16_t& y) {
+    const int p = which == 1 ? 1 : 0;
+    x = ws.pad_x[p];
+    y = ws.pad_y[p];
+    return ws.pad_stick[p];
 }
 
 uint32_t platform_ticks() {
@@ -281,27 +289,34 @@ bool platform_capture(std::vector<uint32_t>& pixels, int& width, int& height) {
 // The page's extras.
 
 void web_poll_input() {
-    ws.gamepads = 0;
-    ws.pad_stick = false;
-    ws.pad_x = ws.pad_y = 0;
+    for (int p = 0; p < PLATFORM_PLAYERS; ++p) {
+        ws.gamepads[p] = 0;
+        ws.pad_stick[p] = false;
+        ws.pad_x[p] = ws.pad_y[p] = 0;
+    }
     if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) return;
     const int count = emscripten_get_num_gamepads();
+    int connected = 0;
     for (int i = 0; i < count; ++i) {
         EmscriptenGamepadEvent pad;
         if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
+        // The first gamepad connected is the first controller, any other the second.
+        const int p = connected++ == 0 ? 0 : 1;
+        uint32_t& gamepads = ws.gamepads[p];
         // The standard mapping: the buttons as platform_pad_buttons lists
         // them; axes 0 and 1 the left stick, +1 right and down. With several
-        // controllers, each axis follows the stick pushed furthest.
+        // controllers on the second port, each axis follows the stick pushed
+        // furthest.
         const auto button = [&pad](int b) { return b < pad.numButtons && pad.digitalButton[b]; };
         if (pad.numAxes > 1) {
             const int16_t x = platform_axis_from_unit(pad.axis[0]);
             const int16_t y = platform_axis_from_unit(pad.axis[1]);
-            if (!ws.pad_stick || std::abs(x) > std::abs(ws.pad_x)) ws.pad_x = x;
-            if (!ws.pad_stick || std::abs(y) > std::abs(ws.pad_y)) ws.pad_y = y;
-            ws.pad_stick = true;
+            if (!ws.pad_stick[p] || std::abs(x) > std::abs(ws.pad_x[p])) ws.pad_x[p] = x;
+            if (!ws.pad_stick[p] || std::abs(y) > std::abs(ws.pad_y[p])) ws.pad_y[p] = y;
+            ws.pad_stick[p] = true;
         }
         for (const platform_pad_button& b : platform_pad_buttons)
-            if (button(b.standard)) ws.gamepads |= b.button;
+            if (button(b.standard)) gamepads |= b.button;
     }
 }
 

@@ -30,7 +30,7 @@ if command -v ccache > /dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=c
 # in place of the open ROM, as the cache variable of that name does.
 cmake -S . -B "$host" -DCMAKE_BUILD_TYPE=Release -DAFTERGLOW_DESKTOP=OFF -DAFTERGLOW_TESTS=OFF \
   -DAFTERGLOW_SYSTEM_ROM="${AFTERGLOW_SYSTEM_ROM:-}" "${launcher[@]}" > /dev/null
-cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_needle > /dev/null
+cmake --build "$host" -j"$jobs" --target afterglow_core afterglow-run cartridge_needle cartridge_rally > /dev/null
 
 # The page's program from CMake (AFTERGLOW_WEB, cmake/Web.cmake): the core
 # and the front end from their usual lists, the page's entry and platform.
@@ -42,7 +42,7 @@ cp "$wasm/afterglow.js" "$wasm/afterglow.wasm" "$out/"
 cp web/index.html web/page.js web/style.css "$out/"
 # The games on cartridges, which the page's links open with ?cart=.
 mkdir -p "$out/cartridges"
-cp "$host/cartridges/needle.bin" "$out/cartridges/"
+cp "$host/cartridges/needle.bin" "$host/cartridges/rally.bin" "$out/cartridges/"
 # Installable and offline: the manifest, the icons and the service worker.
 scripts/web-offline.sh "$out" "$host/tools/runner/afterglow-run"
 wasm_bytes=$(stat -c %s "$out/afterglow.wasm")

@@ -1,7 +1,10 @@
 #include "sound/psg.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "sound/dac.h"
 
 psg_state psg;
 uint32_t read_image[16];
@@ -251,6 +254,7 @@ handoff_state handoff;
 // thread never allocates.
 constexpr int FILL_CHUNK = 512;
 uint16_t fill_buffers[3][FILL_CHUNK];
+int16_t fill_dac[FILL_CHUNK];  // the DAC's sound for the same samples (sound/dac.h)
 
 }  // namespace
 
@@ -464,9 +468,13 @@ void audio_fill(void*, int16_t* out, int n) {
         const int k = n < FILL_CHUNK ? (n < 0 ? 0 : n) : FILL_CHUNK;
         uint16_t* buffers[3] = {fill_buffers[0], fill_buffers[1], fill_buffers[2]};
         psg_synthesize(0, buffers, k);
+        dac_sound_take(fill_dac, k);
         for (int i = 0; i < k; ++i) {
-            const int16_t s = static_cast<int16_t>(
+            // The DAC's sound is 0 unless a program selects its channel, and
+            // then the sum stays within 16 bits.
+            const int32_t psg_mix = static_cast<int32_t>(
                 (static_cast<uint32_t>(fill_buffers[0][i]) + fill_buffers[1][i] + fill_buffers[2][i]) / 3);
+            const int16_t s = static_cast<int16_t>(std::clamp(psg_mix + fill_dac[i], -32768, 32767));
             out[2 * i] = s;
             out[2 * i + 1] = s;
         }

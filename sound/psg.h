@@ -135,9 +135,10 @@ void psg_set_port_a_input(uint8_t buttons);
 void psg_synthesize(int chip, uint16_t* buffers[3], int n);
 
 // The sound thread's entry: fills `out` with n stereo frames, each a left and
-// a right sample equal to (A + B + C) / 3. `context` is unused. Allocates
-// nothing: the channel buffers are kept between calls. One sound thread at a
-// time may call it.
+// a right sample equal to (A + B + C) / 3 plus the DAC's sound queued for
+// them (sound/dac.h; 0 unless a program plays the DAC), limited to 16 bits.
+// `context` is unused. Allocates nothing: the channel buffers are kept
+// between calls. One sound thread at a time may call it.
 void audio_fill(void* context, int16_t* out, int n);
 
 // The desktop's sound thread asks for blocks of this many stereo frames.

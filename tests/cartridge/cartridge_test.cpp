@@ -213,7 +213,7 @@ TEST(CartridgeRunner, ACartridgeRunGivesTheRecordedFramesAndEveryOutput) {
 TEST(CartridgeRunner, BadCartridgeFilesStopTheRunWithStatusTwoAndNoOutput) {
     const fs::path dir = fresh_dir("bad");
     write_bytes(dir / "empty.bin", {});
-    write_bytes(dir / "large.bin", std::vector<uint8_t>(CARTRIDGE_AREA_SIZE + 1, 0x12));
+    write_bytes(dir / "large.bin", std::vector<uint8_t>(CARTRIDGE_IMAGE_MAX + 1, 0x12));
     fs::create_directories(dir / "folder.bin");
     struct bad_case {
         const char* name;
@@ -222,8 +222,8 @@ TEST(CartridgeRunner, BadCartridgeFilesStopTheRunWithStatusTwoAndNoOutput) {
     };
     const bad_case cases[] = {
         {"empty", (dir / "empty.bin").string(), " is empty"},
-        {"32,769 bytes", (dir / "large.bin").string(),
-         " is 32769 bytes; the cartridge slot takes at most 32768 bytes (bank-switched cartridges are not supported)"},
+        {"65,537 bytes", (dir / "large.bin").string(),
+         " is 65537 bytes; the cartridge slot takes at most 65536 bytes (two banks of 32768)"},
         {"a directory", (dir / "folder.bin").string(), ": Is a directory"},
         {"missing", (dir / "none.bin").string(), ": No such file or directory"},
         // Opens, but every read fails: what an unreadable file does, even to root.

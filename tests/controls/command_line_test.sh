@@ -27,7 +27,9 @@ if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
   run 0 --help
   for word in 'Usage: afterglow \[OPTION\]... \[CARTRIDGE\]' '--system FILE' --fullscreen --exact --version ' P ' \
               ' N ' F4 F5 F7 F9 'Shift+1..4' F12 Tab Backspace 'left stick' 'volume down / up' F11 Escape \
-              'Dropping a cartridge'; do
+              'Dropping a cartridge' "I J K L  *the second controller's joystick" \
+              "Q W E R  *the second controller's buttons 1-4" 'second game controller\|the second one the' \
+              '65,536 bytes'; do
     grep -q -- "$word" "$work/out.txt" || fail "--help does not mention $word"
   done
   run 0 --version
@@ -35,7 +37,7 @@ if [ -z "${AFTERGLOW_IN_XVFB:-}" ]; then
 
   head -c 100 /dev/zero > "$work/short.bin"
   : > "$work/empty.bin"
-  head -c 32769 /dev/zero > "$work/large.bin"
+  head -c 65537 /dev/zero > "$work/large.bin"
   mkdir -p "$work/folder.bin"
   "$asm" "$source" -o "$work/line.bin" --origin 0xE000 --size 8192 || fail "cannot assemble $source"
   "$asm" "$slot_sources/slot_system.asm" -o "$work/slot_system.bin" --origin 0xE000 --size 8192 ||
@@ -54,7 +56,7 @@ system ROM that is a folder|--system=$work/folder.bin|afterglow: cannot read ROM
 system ROM not named|--system|afterglow: --system needs a file name
 system ROM twice|--system $work/short.bin --system $work/short.bin|afterglow: --system given twice
 empty cartridge|$work/empty.bin|afterglow: cartridge $work/empty.bin is empty
-cartridge of 32,769 bytes|$work/large.bin|afterglow: cartridge $work/large.bin is 32769 bytes; the cartridge slot takes at most 32768 bytes (bank-switched cartridges are not supported)
+cartridge of 65,537 bytes|$work/large.bin|afterglow: cartridge $work/large.bin is 65537 bytes; the cartridge slot takes at most 65536 bytes (two banks of 32768)
 cartridge that is a folder|$work/folder.bin|afterglow: cannot read cartridge $work/folder.bin: Is a directory
 missing cartridge|$work/none.bin|afterglow: cannot read cartridge $work/none.bin: No such file or directory
 unreadable cartridge|/proc/self/mem|afterglow: cannot read cartridge /proc/self/mem: Input/output error

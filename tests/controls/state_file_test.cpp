@@ -133,7 +133,7 @@ TEST_F(StateFileTest, BadFilesAreRefusedAndTheMachineGoesOnUntouched) {
     b = good_;
     put_u32(b, 8, STATE_FORMAT_VERSION + 1);
     reseal(b);
-    cases.push_back({"another version", b, "state format 4; this Afterglow reads formats 1 to 3"});
+    cases.push_back({"another version", b, "state format 5; this Afterglow reads formats 1 to 4"});
     cases.push_back({"another ROM", encode_running(rom_hash_ ^ 1), "another ROM image"});
     cases.push_back({"empty", {}, "is empty"});
     cases.push_back({"not a state", std::vector<uint8_t>(9000, 'x'), "not an Afterglow state"});

@@ -71,8 +71,14 @@ TEST(DebugParse, InputTakesTheInputScriptsWords) {
     EXPECT_EQ(got.mask, static_cast<uint32_t>(BUTTON_2));
     EXPECT_EQ(got.pot_x, 3);
     EXPECT_EQ(got.pot_y, 250);
+    ASSERT_TRUE(debug_parse("input p2-up p2-b3 p2-x=77 b1", got, error)) << error;
+    EXPECT_EQ(got.mask, static_cast<uint32_t>(BUTTON_1));
+    EXPECT_EQ(got.mask2, static_cast<uint32_t>(BUTTON_UP | BUTTON_3));
+    EXPECT_EQ(got.pot2_x, 77);
+    EXPECT_EQ(got.pot2_y, SCRIPT_NO_POT);
     ASSERT_TRUE(debug_parse("input none", got, error)) << error;
     EXPECT_EQ(got.mask, 0u);
+    EXPECT_EQ(got.mask2, 0u);
     EXPECT_EQ(got.pot_x, SCRIPT_NO_POT);
     EXPECT_EQ(got.pot_y, SCRIPT_NO_POT);
 }

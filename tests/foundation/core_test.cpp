@@ -42,6 +42,32 @@ TEST(CoreControls, TheDpadWinsTheAxisItHoldsTheStickTheOther) {
     }
 }
 
+TEST(CoreControls, TheSecondControllerByTheSameRulesInItsOwnPotsAndBits) {
+    struct second_case {
+        const char* name;
+        core_input input;
+        int32_t pot_x, pot_y, pot2_x, pot2_y;
+        uint8_t buttons;
+    };
+    const second_case cases[] = {
+        {"none: centred, its bits 1", {}, 128, 128, 128, 128, 0xFF},
+        {"its stick alone", {0, 128, 128, 0, 37, 201}, 128, 128, 37, 201, 0xFF},
+        {"its d-pad wins its axes", {0, 128, 128, BUTTON_LEFT | BUTTON_UP, 200, 20}, 128, 128, 0, 255, 0xFF},
+        {"its buttons in bits 4-7", {0, 128, 128, BUTTON_1 | BUTTON_3, 128, 128}, 128, 128, 128, 128, 0xAF},
+        {"both at once, each its own", {BUTTON_RIGHT | BUTTON_2, 128, 9, BUTTON_DOWN | BUTTON_4, 250, 128}, 255, 9,
+         250, 0, 0x7D},
+    };
+    for (const second_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const frontend_controls got = core_map_controls(c.input);
+        EXPECT_EQ(got.pot_x, c.pot_x);
+        EXPECT_EQ(got.pot_y, c.pot_y);
+        EXPECT_EQ(got.pot2_x, c.pot2_x);
+        EXPECT_EQ(got.pot2_y, c.pot2_y);
+        EXPECT_EQ(got.buttons, c.buttons);
+    }
+}
+
 TEST(CoreScript, HoldsEachChangeFromItsFrameOnAndCanStartLate) {
     const core_script changes{{{3, {BUTTON_1, 128, 128}}, {5, {0, 40, 220}}, {9, {BUTTON_UP, 128, 128}}}};
     struct held_case {

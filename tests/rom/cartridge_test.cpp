@@ -760,6 +760,17 @@ TEST(CartridgeSeal, SealsAValidImageAndRefusesBrokenOnes) {
     EXPECT_EQ(info.title, "TABLE TEST");
     EXPECT_EQ(info.length, sealed.size());
 
+    // Two banks: the sum covers the first, the one the executive reads at
+    // power-on; an odd size is left as it is (the second bank reads zeros
+    // past it).
+    std::vector<uint8_t> two_banks = image;
+    two_banks.resize(40001, 0x5A);
+    ASSERT_TRUE(cart_seal(two_banks, error)) << error;
+    EXPECT_EQ(two_banks.size(), 40001u);
+    ASSERT_TRUE(cart_check(two_banks.data(), two_banks.size(), info, error)) << error;
+    EXPECT_EQ(info.length, 32768);
+    EXPECT_EQ(cart_word_sum(two_banks.data(), 32768), 0);
+
     struct bad_case {
         const char* name;
         void (*spoil)(std::vector<uint8_t>&);
@@ -771,7 +782,7 @@ TEST(CartridgeSeal, SealsAValidImageAndRefusesBrokenOnes) {
         {"empty title", [](std::vector<uint8_t>& c) { c[0x10] = 0; }, "title at $0010 is empty"},
         {"lower case title", [](std::vector<uint8_t>& c) { c[0x10] = 'a'; }, "cannot draw"},
         {"entry outside", [](std::vector<uint8_t>& c) { put_word(c, 6, 0x7000); }, "entry $7000 lies outside"},
-        {"too big", [](std::vector<uint8_t>& c) { c.resize(40000); }, "at most 32768"},
+        {"too big", [](std::vector<uint8_t>& c) { c.resize(65537); }, "65537 bytes; a cartridge holds at most 65536"},
         {"too short", [](std::vector<uint8_t>& c) { c.resize(12); }, "too short"},
     };
     for (const bad_case& c : cases) {

@@ -83,6 +83,49 @@ TEST(RunnerInput, AnalogWordsGiveThePotsHeld) {
     }
 }
 
+TEST(RunnerInput, SecondControllerWordsHaveP2InFront) {
+    struct p2_case {
+        const char* name;
+        const char* script;
+        uint32_t mask, mask2;
+        int32_t pot2_x, pot2_y;
+        core_input console;  // what the line gives the front-end core
+    };
+    const p2_case cases[] = {
+        {"none given: no second controller", "1 up b1\n", UP | B1, 0, SCRIPT_NO_POT, SCRIPT_NO_POT,
+         {UP | B1, 128, 128, 0, 128, 128}},
+        {"the d-pad and buttons", "1 p2-left p2-b1 p2-b4\n", 0, LEFT | B1 | B4, SCRIPT_NO_POT, SCRIPT_NO_POT,
+         {0, 128, 128, LEFT | B1 | B4, 128, 128}},
+        {"the second stick's pots", "1 p2-x=200 p2-y=64\n", 0, 0, 200, 64, {0, 128, 128, 0, 200, 64}},
+        {"both controllers on a line, the same word each", "1 b1 p2-b1 x=3 p2-x=250 p2-down\n", B1, B1 | DOWN,
+         250, SCRIPT_NO_POT, {B1, 3, 128, B1 | DOWN, 250, 128}},
+    };
+    for (const p2_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<script_change> changes;
+        script_error error{};
+        ASSERT_TRUE(script_parse(c.script, changes, error)) << "line " << error.line << ": " << error.message;
+        ASSERT_EQ(changes.size(), 1u);
+        const script_change& got = changes.front();
+        EXPECT_EQ(got.mask, c.mask);
+        EXPECT_EQ(got.mask2, c.mask2);
+        EXPECT_EQ(got.pot2_x, c.pot2_x);
+        EXPECT_EQ(got.pot2_y, c.pot2_y);
+        const core_input in = script_core_input(got);
+        EXPECT_EQ(in.buttons, c.console.buttons);
+        EXPECT_EQ(in.pot_x, c.console.pot_x);
+        EXPECT_EQ(in.buttons2, c.console.buttons2);
+        EXPECT_EQ(in.pot2_x, c.console.pot2_x);
+        EXPECT_EQ(in.pot2_y, c.console.pot2_y);
+    }
+    // A later line without p2- words lets the second controller go.
+    std::vector<script_change> changes;
+    script_error error{};
+    ASSERT_TRUE(script_parse("1 p2-b2 p2-y=9\n5 up\n", changes, error));
+    EXPECT_EQ(changes[1].mask2, 0u);
+    EXPECT_EQ(changes[1].pot2_y, SCRIPT_NO_POT);
+}
+
 struct malformed_case {
     const char* name;
     const char* script;
@@ -115,6 +158,12 @@ TEST(RunnerInput, MalformedLinesAreRefusedWithTheirLineNumber) {
         {"pot given twice", "1 x=1 x=2\n", 1, "'x=' given twice"},
         {"none with a pot", "1 none y=3\n", 1, "'none' cannot be combined"},
         {"upper-case axis", "1 X=3\n", 1, "unknown word 'X=3'"},
+        {"second controller's unknown word", "1 p2-jump\n", 1, "unknown word 'p2-jump'"},
+        {"second controller's word repeated", "1 p2-b1 p2-b1\n", 1, "'p2-b1' given twice"},
+        {"second controller's pot past 255", "1 p2-y=300\n", 1, "'p2-y=300' is not a pot value (p2-y=0 to p2-y=255)"},
+        {"second controller's pot twice", "1 p2-x=1 p2-x=2\n", 1, "'p2-x=' given twice"},
+        {"no third controller", "1 p3-up\n", 1, "unknown word 'p3-up'"},
+        {"none with the second's word", "1 none p2-b1\n", 1, "'none' cannot be combined"},
     };
     for (const malformed_case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -345,7 +345,7 @@ TEST(RunnerProgram, BadInputStopsTheRunWithStatusTwoAndNoOutput) {
         {"ROM that never ends", {}, {"--rom", "/dev/zero", "--wav", "a.wav"},
          "ROM image /dev/zero is more than 8192 bytes; a system ROM image must be exactly 8192 bytes"},
         {"cartridge that never ends", {}, {"--cart", "/dev/zero", "--wav", "a.wav"},
-         "cartridge /dev/zero is more than 32768 bytes; the cartridge slot takes at most 32768 bytes"},
+         "cartridge /dev/zero is more than 65536 bytes; the cartridge slot takes at most 65536 bytes (two banks of 32768)"},
         {"malformed input line",
          {{"keys.txt", "# ok so far\n1 up\n\n4 upp\n"}},
          {"--input", "keys.txt", "--wav", "a.wav", "--png", "a.png"},

@@ -226,7 +226,8 @@ TEST(RunnerStates, StatesOfEveryEarlierFormatLoadAndRunOn) {
         uint32_t version;
         bool cartridge;
     };
-    const format_case cases[] = {{"format1.state.gz", 1, false}, {"format2.state.gz", 2, true}};
+    const format_case cases[] = {
+        {"format1.state.gz", 1, false}, {"format2.state.gz", 2, true}, {"format3.state.gz", 3, false}};
     for (const format_case& c : cases) {
         SCOPED_TRACE(c.file);
         const fs::path dir = fresh_dir(std::string("format") + std::to_string(c.version));

@@ -20,7 +20,7 @@ bool check_fields(const uint8_t* image, size_t size, cart_info& info, std::strin
         return false;
     }
     if (size > CART_MAX_SIZE) {
-        error = "the image is " + std::to_string(size) + " bytes; a cartridge holds at most 32768";
+        error = "the image is " + std::to_string(size) + " bytes; a cartridge holds at most 65536 (two banks of 32768)";
         return false;
     }
     if (image[0] != 'G' || image[1] != 'L' || image[2] != 'O' || image[3] != 'W') {
@@ -95,9 +95,10 @@ bool cart_check(const uint8_t* image, size_t size, cart_info& info, std::string&
         error = "not sealed: run afterglow-cart " + file;
         return false;
     }
-    if (info.length < CART_HEADER_SIZE + 2 || info.length % 2 != 0 || info.length > size) {
+    const size_t bank0 = size < CART_BANK_SIZE ? size : CART_BANK_SIZE;
+    if (info.length < CART_HEADER_SIZE + 2 || info.length % 2 != 0 || info.length > bank0) {
         error = "the length " + std::to_string(info.length) + " is not an even byte count within the image's " +
-                std::to_string(size);
+                std::to_string(bank0) + (size > CART_BANK_SIZE ? " of its first bank" : "");
         return false;
     }
     if (info.entry >= info.length) {
@@ -116,14 +117,16 @@ bool cart_check(const uint8_t* image, size_t size, cart_info& info, std::string&
 bool cart_seal(std::vector<uint8_t>& image, std::string& error) {
     cart_info info;
     std::vector<uint8_t> sealed = image;
-    if (sealed.size() % 2) sealed.push_back(0);
+    if (sealed.size() % 2 && sealed.size() < CART_BANK_SIZE) sealed.push_back(0);
     if (!check_fields(sealed.data(), sealed.size(), info, error)) return false;
-    if (info.entry >= sealed.size()) {
-        error = "the entry " + hex4(info.entry) + " lies outside the cartridge's " + std::to_string(sealed.size()) +
+    // Two banks: the sum covers the first, which the executive reads.
+    const size_t covered = sealed.size() < CART_BANK_SIZE ? sealed.size() : CART_BANK_SIZE;
+    if (info.entry >= covered) {
+        error = "the entry " + hex4(info.entry) + " lies outside the cartridge's " + std::to_string(covered) +
                 " bytes";
         return false;
     }
-    const uint16_t length = static_cast<uint16_t>(sealed.size());
+    const uint16_t length = static_cast<uint16_t>(covered);
     sealed[0x08] = static_cast<uint8_t>(length >> 8);
     sealed[0x09] = static_cast<uint8_t>(length);
     sealed[0x0A] = sealed[0x0B] = 0;

@@ -19,7 +19,8 @@
 
 inline constexpr size_t CART_HEADER_SIZE = 16;      // fixed part, before the title
 inline constexpr size_t CART_TITLE_MAX = 24;        // characters, without the 0
-inline constexpr size_t CART_MAX_SIZE = 32768;      // the cartridge area $0000-$7FFF
+inline constexpr size_t CART_BANK_SIZE = 32768;     // the cartridge area $0000-$7FFF: one bank
+inline constexpr size_t CART_MAX_SIZE = 65536;      // two banks (port B bit 6 switches)
 inline constexpr uint8_t CART_FORMAT = 1;
 inline constexpr uint8_t CART_TABLE_VERSION = 1;    // the table version this ROM has
 inline constexpr uint16_t CART_RAM_MAX = 0x0E00;    // $C100-$CEFF
@@ -49,6 +50,7 @@ bool cart_check(const uint8_t* image, size_t size, cart_info& info, std::string&
                 const std::string& file = "FILE");
 
 // Pads the image to an even length and writes its length and checksum into
-// the header. Fails, leaving the image as it was, when the header is not
+// the header. An image of two banks (over 32768 bytes) is covered over its
+// first bank, the one the executive sees at power-on: length 32768. Fails, leaving the image as it was, when the header is not
 // one (magic, format, title, entry, RAM) or the image does not fit.
 bool cart_seal(std::vector<uint8_t>& image, std::string& error);

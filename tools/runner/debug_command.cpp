@@ -39,7 +39,8 @@ constexpr command_spec commands[] = {
     {"psg", "", debug_op::psg, "psg", "the sound generator: registers, periods, envelope position"},
     {"screen", "", debug_op::screen, "screen FILE.png", "write the current 320x240 picture as PNG"},
     {"input", "i", debug_op::input, "input WORD...",
-     "hold these controls from now on: up down left right b1 b2 b3 b4, x=N y=N (the stick's pots 0-255), or none"},
+     "hold these controls from now on: up down left right b1 b2 b3 b4, x=N y=N (the stick's pots 0-255), "
+     "the same with p2- in front for the second controller (p2-left, p2-b1, p2-y=64), or none"},
     {"checks", "", debug_op::checks, "checks on|off",
      "report an author's mistakes from now on, as --checks does (a 'check:' line each), or stop"},
     {"quit", "q", debug_op::quit, "quit", "end the run (the current frame is finished and the outputs written)"},
@@ -162,6 +163,9 @@ bool debug_parse(const std::string& line, debug_command& c, std::string& error) 
         c.mask = changes.empty() ? 0 : changes.front().mask;
         c.pot_x = changes.empty() ? SCRIPT_NO_POT : changes.front().pot_x;
         c.pot_y = changes.empty() ? SCRIPT_NO_POT : changes.front().pot_y;
+        c.mask2 = changes.empty() ? 0 : changes.front().mask2;
+        c.pot2_x = changes.empty() ? SCRIPT_NO_POT : changes.front().pot2_x;
+        c.pot2_y = changes.empty() ? SCRIPT_NO_POT : changes.front().pot2_y;
         c.args = args;
         return true;
     }

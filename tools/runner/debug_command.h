@@ -47,6 +47,9 @@ struct debug_command {
     uint32_t mask = 0;              // input: the button_mask
     int32_t pot_x = -1;             // input x=N: the horizontal pot held by the stick; -1 not given
     int32_t pot_y = -1;             // input y=N: the vertical pot; -1 not given
+    uint32_t mask2 = 0;             // input p2-...: the second controller's, as above
+    int32_t pot2_x = -1;
+    int32_t pot2_y = -1;
 };
 
 // Parses one line. Returns false with a one-line message (no "error:"

@@ -751,13 +751,14 @@ bool execute(const debug_command& c) {
     case debug_op::input: {
         if (!machine_only("input")) return false;
         dbg.controls_held = true;
-        dbg.controls = script_change{0, c.mask, c.pot_x, c.pot_y};
+        dbg.controls = script_change{0, c.mask, c.pot_x, c.pot_y, c.mask2, c.pot2_x, c.pot2_y};
         // The console reads its pots and buttons whenever the program asks,
         // so the new controls count from the next instruction.
         machine_set_controls(core_map_controls(script_core_input(dbg.controls)));
         std::string words;
         for (const std::string& w : c.args) words += " " + w;
-        const bool any = c.mask || c.pot_x != SCRIPT_NO_POT || c.pot_y != SCRIPT_NO_POT;
+        const bool any = c.mask || c.pot_x != SCRIPT_NO_POT || c.pot_y != SCRIPT_NO_POT || c.mask2 ||
+                         c.pot2_x != SCRIPT_NO_POT || c.pot2_y != SCRIPT_NO_POT;
         say("holding%s from now on\n", any ? words.c_str() : " nothing");
         return false;
     }

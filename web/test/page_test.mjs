@@ -331,6 +331,41 @@ await test('a game controller\'s A button starts a game', async () => {
   await page.close();
 });
 
+await test('the second game controller is the second player: its A button starts RALLY', async () => {
+  // Two standard-mapping controllers; only the second one's A button is
+  // pressed (while window.pad2Held is set). RALLY's title, in the exact
+  // picture, has its name in columns 55-130, rows 58-78; the court has
+  // nothing there.
+  const page = await browser.newPage();
+  const log = { lines: [], errors: [] };
+  page.on('console', (m) => {
+    if (m.type() === 'log' || m.type() === 'info') log.lines.push(m.text());
+    if (m.type() === 'error') log.errors.push(m.text());
+  });
+  page.on('pageerror', (e) => log.errors.push('page error: ' + e.message));
+  await page.evaluateOnNewDocument(() => {
+    window.pad2Held = false;
+    const pad = (index, held) => ({
+      id: `test controller ${index}`, index, connected: true, mapping: 'standard', timestamp: performance.now(),
+      axes: [0, 0, 0, 0],
+      buttons: Array.from({ length: 17 }, (_, i) => ({ pressed: i === 0 && held, touched: false, value: i === 0 && held ? 1 : 0 })),
+    });
+    navigator.getGamepads = () => [pad(0, false), pad(1, window.pad2Held)];
+  });
+  await page.goto(url + '?exact&cart=cartridges/rally.bin', { waitUntil: 'load' });
+  const rallyTitle = () => litPixels(page, 55, 58, 75, 20);
+  await waitFor('RALLY\'s title', 8000, async () => (await rallyTitle()) > 50);
+  await page.evaluate(() => { window.pad2Held = true; });
+  await new Promise((r) => setTimeout(r, 300));
+  await page.evaluate(() => { window.pad2Held = false; });
+  await waitFor('the court (the title gone after the second controller\'s A)', 5000, async () => {
+    const lit = await rallyTitle();
+    return lit >= 0 && lit < 5;
+  });
+  check(log.errors.length === 0, `console errors: ${log.errors.join('; ')}`);
+  await page.close();
+});
+
 // A fingerprint of what the canvas shows.
 const canvasPrint = (page) => page.evaluate(() => {
   const c = document.getElementById('screen');
@@ -426,11 +461,18 @@ const hashCases = [
     input: '1 none\n50 up down left right b1 b2 b3 b4\n120 none\n150 b2 b3\n' },
   { name: 'the analog stick, alone and beside the d-pad', frames: 500,
     input: '80 b1\n84 none\n150 x=200 y=64 b1\n250 x=30\n300 left y=250\n380 x=128 y=0\n450 none\n' },
+  { name: 'RALLY for two: both controllers, both banks, the DAC\'s sampled sound', frames: 700,
+    cart: 'rally.bin',
+    input: '100 p2-b1\n102 none\n150 up p2-y=40\n300 p2-x=10 p2-down b1\n400 none\n' },
 ];
 for (const c of hashCases) {
   await test(`same frames as afterglow-run: ${c.name}`, async () => {
     const args = ['--frames', String(c.frames), '--hash'];
     let query = `?frames=${c.frames}`;
+    if (c.cart) {
+      args.push('--cart', join(served, '..', 'cartridges', c.cart));
+      query += `&cart=cartridges/${c.cart}`;
+    }
     if (c.input !== null) {
       const scriptPath = join(work, 'input.txt');
       writeFileSync(scriptPath, c.input);
@@ -467,11 +509,11 @@ await test('a wrong cartridge file dropped on the page: the message, and the gam
   // A drop as the browser delivers it: a DataTransfer holding the file.
   await page.evaluate(() => {
     const transfer = new DataTransfer();
-    transfer.items.add(new File([new Uint8Array(32769)], 'large.bin'));
+    transfer.items.add(new File([new Uint8Array(65537)], 'large.bin'));
     window.dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
   });
-  const expected = 'cartridge large.bin is 32769 bytes; the cartridge slot takes at most 32768 bytes ' +
-    '(bank-switched cartridges are not supported)';
+  const expected = 'cartridge large.bin is 65537 bytes; the cartridge slot takes at most 65536 bytes ' +
+    '(two banks of 32768)';
   await waitFor(`the message "${expected}"`, 2000, async () => (await messageText(page)) === expected);
   // Still running the built-in game: button 1 still starts it.
   await pressA(page, log);

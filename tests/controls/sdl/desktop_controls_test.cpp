@@ -25,6 +25,7 @@
 #include "hardware/machine.h"
 #include "platform/keys.h"
 #include "platform/platform.h"
+#include "sound/psg.h"
 #include "tools/asm/assembler.h"
 #include "tests/virtual_controller.h"
 
@@ -95,7 +96,7 @@ void run_drops(const fs::path& dir) {
     std::ofstream(dir / "slot_test.bin", std::ios::binary)
         .write(reinterpret_cast<const char*>(cartridge.data()), static_cast<std::streamsize>(cartridge.size()));
     std::ofstream(dir / "empty.bin").close();
-    std::ofstream(dir / "large.bin", std::ios::binary) << std::string(CARTRIDGE_AREA_SIZE + 1, 'x');
+    std::ofstream(dir / "large.bin", std::ios::binary) << std::string(CARTRIDGE_IMAGE_MAX + 1, 'x');
     fs::create_directories(dir / "folder.bin");
     start_desktop(dir);
     if (machine_cartridge()) fail_child("started with a cartridge");
@@ -137,8 +138,8 @@ TEST(DesktopControls, ADroppedCartridgeRestartsTheMachineWithItOrSaysWhyNot) {
     const fs::path dir = fresh_dir("drop");
     EXPECT_EXIT(run_drops(dir), ::testing::ExitedWithCode(0),
                 "title: Afterglow - cartridge .*empty.bin is empty; the running game goes on\n"
-                ".*title: Afterglow - cartridge .*large.bin is 32769 bytes; the cartridge slot takes at most 32768 "
-                "bytes \\(bank-switched cartridges are not supported\\); the running game goes on\n"
+                ".*title: Afterglow - cartridge .*large.bin is 65537 bytes; the cartridge slot takes at most 65536 "
+                "bytes \\(two banks of 32768\\); the running game goes on\n"
                 ".*title: Afterglow - cannot read cartridge .*folder.bin: Is a directory; the running game goes on\n"
                 ".*title: Afterglow - cannot read cartridge .*none.bin: No such file or directory; the running game "
                 "goes on\n"
@@ -252,6 +253,70 @@ void run_stick(const fs::path& dir) {
     SDL_JoystickClose(stick);
     if (platform_read_stick(0, x, y)) fail_child("a stick reported after the controller went");
     std::exit(0);
+}
+
+// Two game controllers: the first plugged in is the first controller, the
+// second one the second, each with its stick, d-pad and buttons on its own
+// pots and button bits; with the first pulled out, the second one is the
+// first controller.
+void run_two_controllers(const fs::path& dir) {
+    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    start_desktop(dir);
+    int first_index = -1, second_index = -1;
+    SDL_Joystick* first = attach_virtual_controller(first_index);
+    if (!first) fail_child("cannot attach a virtual controller");
+    frontend_pass();
+    SDL_Joystick* second = attach_virtual_controller(second_index);
+    if (!second) fail_child("cannot attach a second virtual controller");
+    frontend_pass();
+
+    struct position {
+        const char* name;
+        Sint16 first_y, second_x, second_y;  // SDL's axes: y grows downwards
+        bool first_a, second_a, second_dpad_up;
+    };
+    const position positions[] = {
+        {"at rest", 0, 0, 0, false, false, false},
+        {"first up, second right and down", -32768, 32767, 32767, false, false, false},
+        {"second's A", 0, 0, 0, false, true, false},
+        {"first's A, second's d-pad up over its stick", 0, -32768, 32767, true, false, true},
+    };
+    for (const position& p : positions) {
+        SDL_JoystickSetVirtualAxis(first, SDL_CONTROLLER_AXIS_LEFTY, p.first_y);
+        SDL_JoystickSetVirtualButton(first, SDL_CONTROLLER_BUTTON_A, p.first_a ? 1 : 0);
+        SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, p.second_x);
+        SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTY, p.second_y);
+        SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, p.second_a ? 1 : 0);
+        SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_DPAD_UP, p.second_dpad_up ? 1 : 0);
+        SDL_JoystickUpdate();
+        frontend_pass();
+        std::fprintf(stderr, "%s: %d %d / %d %d / %02X\n", p.name, joy_pot_x, joy_pot_y, joy2_pot_x, joy2_pot_y,
+                     psg_read_register(PSG_IO_PORT_A));
+    }
+    SDL_JoystickDetachVirtual(first_index);
+    SDL_JoystickClose(first);
+    frontend_pass();
+    SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(second, SDL_CONTROLLER_BUTTON_DPAD_UP, 0);
+    SDL_JoystickSetVirtualAxis(second, SDL_CONTROLLER_AXIS_LEFTY, 0);
+    SDL_JoystickUpdate();
+    frontend_pass();
+    std::fprintf(stderr, "the second alone: %d %d / %d %d\n", joy_pot_x, joy_pot_y, joy2_pot_x, joy2_pot_y);
+    SDL_JoystickDetachVirtual(second_index);
+    SDL_JoystickClose(second);
+    std::exit(0);
+}
+
+TEST(DesktopControls, TheSecondControllerPluggedInIsPlayerTwo) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const fs::path dir = fresh_dir("two");
+    EXPECT_EXIT(run_two_controllers(dir), ::testing::ExitedWithCode(0),
+                "at rest: 128 128 / 128 128 / FF\n"
+                "first up, second right and down: 128 255 / 255 0 / FF\n"
+                "second's A: 128 128 / 128 128 / EF\n"
+                "first's A, second's d-pad up over its stick: 128 128 / 0 255 / FE\n"
+                "the second alone: 255 128 / 128 128\n");
 }
 
 TEST(DesktopControls, ControllerStickSetsThePotsInProportion) {

@@ -51,6 +51,9 @@ struct frontend_double {
     size_t sound_calls = 0;
     uint32_t buttons = 0;                      // button_mask held this frame
     int16_t stick_x = 0, stick_y = 0;
+    uint32_t buttons2 = 0;                     // the RetroPad in port 2, the same way
+    int16_t stick2_x = 0, stick2_y = 0;
+    std::vector<std::string> port2_descriptions;  // the input descriptors given for port 2
     std::string log;                           // everything the core logged
 };
 
@@ -116,7 +119,11 @@ bool environment(unsigned cmd, void* data) {
     case RETRO_ENVIRONMENT_SET_MESSAGE: fd.messages.push_back(static_cast<const retro_message*>(data)->msg); return true;
     case RETRO_ENVIRONMENT_GET_AUDIO_VIDEO_ENABLE: *static_cast<int*>(data) = fd.av_enable; return true;
     case RETRO_ENVIRONMENT_GET_CAN_DUPE: *static_cast<bool*>(data) = true; return true;
-    case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS: fd.descriptors_given = true; return true;
+    case RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS:
+        fd.descriptors_given = true;
+        for (const auto* d = static_cast<const retro_input_descriptor*>(data); d->description; ++d)
+            if (d->port == 1) fd.port2_descriptions.push_back(d->description);
+        return true;
     case RETRO_ENVIRONMENT_GET_VARIABLE: {
         auto* v = static_cast<retro_variable*>(data);
         if (std::strcmp(v->key, "afterglow_picture") == 0) v->value = fd.picture.c_str();
@@ -156,9 +163,12 @@ size_t audio_batch(const int16_t* data, size_t frames) {
 void input_poll() {}
 
 int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id) {
-    if (port != 0) return 0;
-    if (device == RETRO_DEVICE_ANALOG && index == RETRO_DEVICE_INDEX_ANALOG_LEFT)
+    if (port > 1) return 0;
+    const uint32_t buttons = port == 0 ? fd.buttons : fd.buttons2;
+    if (device == RETRO_DEVICE_ANALOG && index == RETRO_DEVICE_INDEX_ANALOG_LEFT) {
+        if (port == 1) return id == RETRO_DEVICE_ID_ANALOG_X ? fd.stick2_x : fd.stick2_y;
         return id == RETRO_DEVICE_ID_ANALOG_X ? fd.stick_x : fd.stick_y;
+    }
     if (device != RETRO_DEVICE_JOYPAD) return 0;
     static const std::pair<unsigned, uint32_t> pad[] = {
         {RETRO_DEVICE_ID_JOYPAD_UP, BUTTON_UP},     {RETRO_DEVICE_ID_JOYPAD_DOWN, BUTTON_DOWN},
@@ -167,7 +177,7 @@ int16_t input_state(unsigned port, unsigned device, unsigned index, unsigned id)
         {RETRO_DEVICE_ID_JOYPAD_Y, BUTTON_3},       {RETRO_DEVICE_ID_JOYPAD_X, BUTTON_4},
     };
     for (const auto& [pad_id, mask] : pad)
-        if (pad_id == id) return (fd.buttons & mask) ? 1 : 0;
+        if (pad_id == id) return (buttons & mask) ? 1 : 0;
     return 0;
 }
 
@@ -555,9 +565,119 @@ TEST_F(LibretroCore, SystemFolderRomAndCartridgeContentRun) {
     EXPECT_EQ(ram_area->ptr, ram) << "the map's RAM is the system RAM memory tools read";
 }
 
+// A system ROM that reads the second controller each frame as a program
+// does: the comparator's search on channels 2 and 3 (the pot less one) into
+// $C002 and $C003, the button byte into $C004.
+constexpr const char* second_controller_rom = R"(
+        ORG     $E000
+reset   LDS     #$CF00
+        LDA     #$D0
+        TFR     A,DP
+        SETDP   $D0
+        LDA     #$FF
+        STA     <$03
+        LDA     #$98
+        STA     <$0B
+        LDA     #$CC
+        STA     <$0C
+frame   LDU     #$C002
+        LDB     #$84
+        BSR     search
+        LDB     #$86
+        BSR     search
+        LDA     #14
+        STA     <$01
+        LDA     #$99
+        STA     <$00
+        LDA     #$81
+        STA     <$00
+        LDA     #$89
+        STA     <$00
+        LDA     <$01
+        STA     ,U
+        LDA     #$81
+        STA     <$00
+        LDD     #30000
+        STB     <$08
+        STA     <$09
+        JMP     poll
+search  STB     <$00
+        CLR     ,U
+        LDB     #$80
+s_loop  TFR     B,A
+        ORA     ,U
+        PSHS    A
+        EORA    #$80
+        STA     <$01
+        LDA     <$00
+        ANDA    #$20
+        PULS    A
+        BEQ     s_no
+        STA     ,U
+s_no    LSRB
+        BNE     s_loop
+        LEAU    1,U
+        RTS
+        ORG     $F19E
+poll    LDA     <$0D
+        BITA    #$20
+        BEQ     poll
+        JMP     frame
+        ORG     $FFFE
+        FDB     reset
+)";
+
+TEST_F(LibretroCore, PortTwoIsTheSecondController) {
+    const asm_result rom = asm_assemble(second_controller_rom, "second.asm");
+    ASSERT_TRUE(rom.ok) << (rom.errors.empty() ? "" : rom.errors.front());
+    const auto folder = scratch("second");
+    {
+        std::ofstream out(folder / "afterglow-system.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&rom.memory[0xE000]), 8192);
+    }
+    fd.system_folder = folder.string();
+    ASSERT_TRUE(load(nullptr)) << fd.log;
+    // Described as a RetroPad with its analog stick, as port 1 is.
+    for (const char* d : {"Up", "Down", "Left", "Right", "Button 1", "Button 2", "Button 3", "Button 4", "Joystick X",
+                          "Joystick Y"})
+        EXPECT_NE(std::find(fd.port2_descriptions.begin(), fd.port2_descriptions.end(), d), fd.port2_descriptions.end())
+            << d;
+    const auto* ram = static_cast<const uint8_t*>(core.get_memory_data(RETRO_MEMORY_SYSTEM_RAM));
+    ASSERT_NE(ram, nullptr);
+    struct port2_case {
+        const char* name;
+        uint32_t buttons, buttons2;
+        int16_t x1;        // port 1's stick
+        int16_t x2, y2;    // port 2's: y grows downwards
+        int pot_x, pot_y;  // what the search finds (the pot less one)
+        uint8_t byte;      // the button byte
+    };
+    const port2_case cases[] = {
+        {"nothing held: as with no second controller", 0, 0, 0, 0, 0, 127, 127, 0xFF},
+        {"stick right and up", 0, 0, 0, 32767, -32768, 254, 254, 0xFF},
+        {"stick half left", 0, 0, 0, -16384, 0, 72, 127, 0xFF},  // as port 1's half left
+        {"d-pad down over the stick up", 0, BUTTON_DOWN, 0, 0, -32768, 127, 0, 0xFF},
+        {"its button 1 (B)", 0, BUTTON_1, 0, 0, 0, 127, 127, 0xEF},
+        {"its buttons 2 and 4, port 1's button 1", BUTTON_1, BUTTON_2 | BUTTON_4, 0, 0, 0, 127, 127, 0x5E},
+        {"port 1's stick alone leaves port 2 at rest", 0, 0, 32767, 0, 0, 127, 127, 0xFF},
+    };
+    for (const port2_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fd.buttons = c.buttons;
+        fd.stick_x = c.x1;
+        fd.buttons2 = c.buttons2;
+        fd.stick2_x = c.x2;
+        fd.stick2_y = c.y2;
+        for (int i = 0; i < 3; ++i) core.run();
+        EXPECT_NEAR(ram[2], c.pot_x, 3);
+        EXPECT_EQ(ram[3], c.pot_y);
+        EXPECT_EQ(ram[4], c.byte);
+    }
+}
+
 TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
-    const std::vector<uint8_t> too_big(32769, 0x12);
-    const std::vector<uint8_t> largest(32768, 0x12);
+    const std::vector<uint8_t> too_big(65537, 0x12);
+    const std::vector<uint8_t> largest(65536, 0x12);
     struct content_case {
         const char* name;
         const uint8_t* data;
@@ -568,7 +688,8 @@ TEST_F(LibretroCore, ContentItCannotRunIsRefused) {
     const uint8_t one = 0;
     const content_case cases[] = {
         {"empty file", &one, 0, false, "is empty"},
-        {"one byte past the slot", too_big.data(), too_big.size(), false, "is 32769 bytes"},
+        {"one byte past the slot's two banks", too_big.data(), too_big.size(), false,
+         "is 65537 bytes; the cartridge slot takes at most 65536 bytes (two banks of 32768)"},
         {"no data handed over", nullptr, 0, false, "no content"},
         {"the largest image", largest.data(), largest.size(), true, ""},
     };
