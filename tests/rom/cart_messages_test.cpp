@@ -65,8 +65,8 @@ TEST_F(CartMessages, SayWhatIsWrongWithTheImage) {
     full.resize(32768, 0x12);
     std::vector<uint8_t> odd_full = full;
     odd_full.pop_back();
-    std::vector<uint8_t> one_over = full;
-    one_over.push_back(0);
+    std::vector<uint8_t> one_over = full;  // past two banks of 32,768
+    one_over.resize(65537, 0);
     const message_case cases[] = {
         {"never sealed", small_cart("GAME"), "--check game.bin", 1,
          "afterglow-cart: game.bin: not sealed: run afterglow-cart game.bin\n"},
@@ -75,13 +75,13 @@ TEST_F(CartMessages, SayWhatIsWrongWithTheImage) {
         {"one byte short of the limit, padded", odd_full, "game.bin && '" AFTERGLOW_CART_COMMAND "' --check game.bin", 0,
          "game.bin: \"FULL\", 32768 bytes, entry $0015, 0 bytes of RAM, table version 1\n"},
         {"one byte past the limit", one_over, "--check game.bin", 1,
-         "afterglow-cart: game.bin: the image is 32769 bytes; a cartridge holds at most 32768\n"},
-        {"40,960 zeros", std::vector<uint8_t>(40960), "--check game.bin", 1,
-         "afterglow-cart: game.bin: the image is 40960 bytes; a cartridge holds at most 32768\n"},
+         "afterglow-cart: game.bin: the image is 65537 bytes; a cartridge holds at most 65536\n"},
+        {"40,960 zeros: a two-bank size, but no header", std::vector<uint8_t>(40960), "--check game.bin", 1,
+         "afterglow-cart: game.bin: no cartridge header: the image does not start with \"GLOW\"\n"},
         {"100,000 zeros, sealing", std::vector<uint8_t>(100000), "game.bin", 1,
-         "afterglow-cart: game.bin: the image is 100000 bytes; a cartridge holds at most 32768\n"},
+         "afterglow-cart: game.bin: the image is 100000 bytes; a cartridge holds at most 65536\n"},
         {"a device without end", {}, "--check /dev/zero", 1,
-         "afterglow-cart: /dev/zero: the image is more than 32768 bytes; a cartridge holds at most 32768\n"},
+         "afterglow-cart: /dev/zero: the image is more than 65536 bytes; a cartridge holds at most 65536\n"},
         {"characters outside the font", small_cart("A#B@C#"), "game.bin", 1,
          "afterglow-cart: game.bin: the title has characters the executive cannot draw: '#', '@' (its font has "
          "space ! ' + - . / 0-9 : = ? A-Z)\n"},
